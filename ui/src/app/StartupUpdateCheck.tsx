@@ -1,0 +1,3 @@
+export function StartupUpdateCheck() {
+  return null;
+}

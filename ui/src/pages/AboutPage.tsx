@@ -1,0 +1,3 @@
+export default function AboutPage() {
+  return <div data-testid="about-page">About</div>;
+}

@@ -1,0 +1,3 @@
+export default function SettingsPage() {
+  return <div data-testid="settings-page">Settings</div>;
+}
