@@ -1,0 +1,82 @@
+// The one module that touches the bridge the native core injects into the page at document start.
+// Everything else reaches the core through ./commands, so tests replace this file alone.
+
+export type DragDropEventType = 'enter' | 'over' | 'drop' | 'leave';
+
+export interface DragDropPayload {
+  type: DragDropEventType;
+  paths?: string[];
+}
+
+export interface NativeOsInfo {
+  platform: string;
+  arch: string;
+  family: string;
+  version: string;
+  type: string;
+  exeExtension: string;
+  eol: string;
+}
+
+export interface NativeChannel {
+  readonly id: number;
+}
+
+export interface TarnvellNative {
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  Channel: new <T>(onmessage: (message: T) => void) => NativeChannel;
+  listen(event: 'drag-drop', handler: (payload: DragDropPayload) => void): () => void;
+  os: NativeOsInfo;
+}
+
+declare global {
+  interface Window {
+    __TARNVELL__?: TarnvellNative;
+  }
+}
+
+const MISSING_BRIDGE = 'The native bridge is not available';
+
+function bridge(): TarnvellNative | undefined {
+  return typeof window === 'undefined' ? undefined : window.__TARNVELL__;
+}
+
+export function hasNativeBridge(): boolean {
+  return bridge() !== undefined;
+}
+
+/** Calls a core command; rejects with an Error carrying the core's error text. */
+export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+  const native = bridge();
+  if (native === undefined) {
+    return Promise.reject(new Error(MISSING_BRIDGE));
+  }
+  try {
+    return native.invoke(cmd, args) as Promise<T>;
+  } catch (error) {
+    return Promise.reject(error);
+  }
+}
+
+/** Creates a one-way channel to pass as a command argument; messages arrive in order. */
+export function createChannel<T>(onmessage: (message: T) => void): NativeChannel {
+  const native = bridge();
+  if (native === undefined) {
+    throw new Error(MISSING_BRIDGE);
+  }
+  return new native.Channel<T>(onmessage);
+}
+
+/** Subscribes to the window's drag-and-drop events; the answer ends the subscription. */
+export function listenDragDropEvents(handler: (payload: DragDropPayload) => void): () => void {
+  const native = bridge();
+  if (native === undefined) {
+    return () => {};
+  }
+  return native.listen('drag-drop', handler);
+}
+
+/** The operating-system information the core injected, or null outside the application. */
+export function osInfo(): NativeOsInfo | null {
+  return bridge()?.os ?? null;
+}
