@@ -1,0 +1,156 @@
+// One check against the maker's version service. The check only reads: links it returns are
+// handed to the system's handler by the caller, never followed here.
+
+import { getArch, getPlatform, getVersion } from '../../bridge/commands';
+import { UPDATE_SERVICE_URL } from '../../config';
+import { selectPlatformEntry } from './platform';
+import { sanitizeUrl } from './sanitizeUrl';
+import { isNewerVersion, toText } from './version';
+
+/** The longest a check may take, counted from its start. */
+export const UPDATE_TIMEOUT_MS = 10_000;
+
+/** The version built into the web document, used when the shell cannot tell its own. */
+export const FALLBACK_VERSION = '3.0.0';
+
+export const TIMEOUT_MESSAGE = 'The operation timed out.';
+
+export interface UpdateInfo {
+  updateAvailable: boolean;
+  platformSupported: boolean;
+  downloadUrl: string | null;
+  infoUrl: string | null;
+  version: string;
+}
+
+/** The part of a fetch response the check reads; the web view's own Response fits it. */
+export interface UpdateResponse {
+  readonly status: number;
+  readonly statusText: string;
+  text(): Promise<string>;
+}
+
+export type UpdateFetch = (
+  url: string,
+  init: { method: 'GET'; signal: AbortSignal },
+) => Promise<UpdateResponse>;
+
+export interface FetchUpdateInfoOptions {
+  getVersion?: () => Promise<string> | string;
+  getPlatform?: () => Promise<string> | string;
+  getArch?: () => Promise<string> | string;
+  fetchImpl?: UpdateFetch;
+  signal?: AbortSignal;
+  /** The version service address; the build's endpoint unless a test points elsewhere. */
+  endpoint?: string;
+}
+
+function timeoutError(): Error {
+  return new DOMException(TIMEOUT_MESSAGE, 'TimeoutError');
+}
+
+function abortReason(signal: AbortSignal): unknown {
+  return signal.reason ?? new DOMException('The operation was aborted.', 'AbortError');
+}
+
+/** Answers of a lookup that may throw, reject or answer nothing, as text ('' on failure). */
+async function textOrEmpty(lookup: () => Promise<string> | string): Promise<string> {
+  try {
+    return toText(await lookup());
+  } catch {
+    return '';
+  }
+}
+
+async function runningVersion(lookup: () => Promise<string> | string): Promise<string> {
+  // An empty answer is as useless as a failed one: every service version would look newer.
+  const version = (await textOrEmpty(lookup)).trim();
+  return version === '' ? FALLBACK_VERSION : version;
+}
+
+function notAvailable(version: string, platformSupported: boolean): UpdateInfo {
+  return { updateAvailable: false, platformSupported, downloadUrl: null, infoUrl: null, version };
+}
+
+/**
+ * Runs one check and answers what the service offers for this build; rejects on a network or
+ * HTTP failure, an unreadable answer, the caller's cancellation, or after UPDATE_TIMEOUT_MS with
+ * a TimeoutError "The operation timed out.".
+ */
+export async function fetchUpdateInfo(options: FetchUpdateInfoOptions = {}): Promise<UpdateInfo> {
+  const lookupVersion = options.getVersion ?? getVersion;
+  const lookupPlatform = options.getPlatform ?? getPlatform;
+  const lookupArch = options.getArch ?? getArch;
+  const request: UpdateFetch = options.fetchImpl ?? ((url, init) => globalThis.fetch(url, init));
+  const endpoint = options.endpoint ?? UPDATE_SERVICE_URL;
+
+  const controller = new AbortController();
+  const combined = controller.signal;
+  const timer = setTimeout(() => controller.abort(timeoutError()), UPDATE_TIMEOUT_MS);
+  const forwardCallerAbort = () => {
+    if (options.signal) controller.abort(abortReason(options.signal));
+  };
+  if (options.signal?.aborted) {
+    forwardCallerAbort();
+  } else {
+    options.signal?.addEventListener('abort', forwardCallerAbort, { once: true });
+  }
+
+  // Every wait below is raced against the combined token, so a request facility or a version
+  // query that ignores cancellation still cannot hold the check past its time-out.
+  let stopListening = () => {};
+  const aborted = new Promise<never>((_, reject) => {
+    const onAbort = () => reject(abortReason(combined));
+    if (combined.aborted) {
+      onAbort();
+      return;
+    }
+    combined.addEventListener('abort', onAbort, { once: true });
+    stopListening = () => combined.removeEventListener('abort', onAbort);
+  });
+  aborted.catch(() => {});
+  const untilAborted = <T>(work: Promise<T>): Promise<T> => Promise.race([work, aborted]);
+
+  try {
+    if (combined.aborted) throw abortReason(combined);
+    const [current, response] = await untilAborted(
+      Promise.all([
+        runningVersion(lookupVersion),
+        Promise.resolve().then(() => request(endpoint, { method: 'GET', signal: combined })),
+      ]),
+    );
+    if (response.status < 200 || response.status > 299) {
+      throw new Error(response.statusText || `HTTP ${response.status}`);
+    }
+    const document: unknown = JSON.parse(await untilAborted(response.text()));
+    const record =
+      typeof document === 'object' && document !== null && !Array.isArray(document)
+        ? (document as Record<string, unknown>)
+        : {};
+    const semver = toText(record.semver).trim();
+
+    if (semver === '' || !isNewerVersion(current, semver)) {
+      return notAvailable(semver === '' ? current : semver, true);
+    }
+
+    const [platform, arch] = await untilAborted(
+      Promise.all([textOrEmpty(lookupPlatform), textOrEmpty(lookupArch)]),
+    );
+    const entry = selectPlatformEntry(record.platforms, platform, arch);
+    if (entry === null) return notAvailable(semver, false);
+    const downloadUrl = sanitizeUrl(entry.downloadUrl);
+    const infoUrl = sanitizeUrl(entry.infoUrl);
+    if (downloadUrl === null && infoUrl === null) return notAvailable(semver, false);
+    return {
+      updateAvailable: true,
+      platformSupported: true,
+      downloadUrl,
+      infoUrl,
+      version: semver,
+    };
+  } finally {
+    clearTimeout(timer);
+    stopListening();
+    options.signal?.removeEventListener('abort', forwardCallerAbort);
+  }
+}
