@@ -1,0 +1,135 @@
+// Thin client wrappers, one per core command or shell facility. They pass arguments through and
+// hand back what the core answers; the few that shape an answer say so.
+
+import type { AlgorithmSelection } from '../lib/algorithms';
+import { type ExportFormat, isExportFormat } from '../state/settings/exportFormats';
+import {
+  createChannel,
+  type DragDropPayload,
+  invoke,
+  listenDragDropEvents,
+  osInfo,
+} from './native';
+
+export interface HashResult {
+  type: string;
+  hash: string;
+}
+
+export interface HashProgress {
+  bytesProcessed: number;
+  totalBytes: number;
+  percentage: number;
+}
+
+export type CancelledAnswer = { status: 'cancelled' };
+
+export type FileHashAnswer =
+  | { status: 'completed'; hashes: HashResult[]; totalBytes: number; elapsedMs: number }
+  | CancelledAnswer;
+
+export type TextHashAnswer =
+  { status: 'completed'; hashes: HashResult[] } | CancelledAnswer | HashResult[];
+
+export type { DragDropPayload };
+
+/** The text a failure is shown with: the core's error text as it is, anything else as text. */
+export function errorText(reason: unknown): string {
+  if (reason instanceof Error) {
+    return reason.message;
+  }
+  return String(reason);
+}
+
+export async function calculateFileHash(
+  path: string,
+  options: AlgorithmSelection,
+  onProgress: (progress: HashProgress) => void,
+  calcId: number,
+): Promise<FileHashAnswer> {
+  const channel = createChannel<HashProgress>(onProgress);
+  return invoke<FileHashAnswer>('calculate_file_hash', {
+    filePath: path,
+    options,
+    calcId,
+    onProgress: channel,
+  });
+}
+
+export function cancelFileHash(calcId?: number | null): Promise<unknown> {
+  return invoke('cancel_file_hash', { calcId: calcId ?? null });
+}
+
+export function calculateTextHash(
+  text: string,
+  options: AlgorithmSelection,
+  calcId: number,
+): Promise<TextHashAnswer> {
+  return invoke<TextHashAnswer>('calculate_text_hash', { text, options, calcId });
+}
+
+export function cancelTextHash(calcId?: number | null): Promise<unknown> {
+  return invoke('cancel_text_hash', { calcId: calcId ?? null });
+}
+
+/** The local calendar date as YYYY-MM-DD, for proposed export file names. */
+export function exportDateStamp(date: Date = new Date()): string {
+  const month = String(date.getMonth() + 1).padStart(2, '0');
+  const day = String(date.getDate()).padStart(2, '0');
+  return `${date.getFullYear()}-${month}-${day}`;
+}
+
+/** Answers true when a file was written, false when the user dismissed the save dialog. */
+export async function exportHashes(
+  format: ExportFormat | string,
+  results: readonly HashResult[],
+): Promise<boolean> {
+  if (!isExportFormat(format)) {
+    throw new Error(`Unsupported export format: ${format}`);
+  }
+  const answer = await invoke<unknown>('export_hashes', {
+    format,
+    defaultFileName: `Tarnvell-Export-${exportDateStamp()}.${format}`,
+    hashes: results,
+  });
+  return answer === true;
+}
+
+export async function openHelpDocumentation(): Promise<void> {
+  await invoke('open_help_documentation');
+}
+
+/** Never rejects: a failed query counts as running outside a sandbox. */
+export async function detectFlatpak(): Promise<boolean> {
+  try {
+    return Boolean(await invoke<unknown>('is_flatpak'));
+  } catch {
+    return false;
+  }
+}
+
+export async function selectFile(): Promise<string | null> {
+  const answer = await invoke<unknown>('plugin:dialog|open', { multiple: false, directory: false });
+  return typeof answer === 'string' ? answer : null;
+}
+
+export async function openUrl(url: string): Promise<void> {
+  await invoke('plugin:opener|open_url', { url });
+}
+
+export function getVersion(): Promise<string> {
+  return invoke<string>('plugin:app|version');
+}
+
+export function getPlatform(): string {
+  return osInfo()?.platform ?? 'unknown';
+}
+
+export function getArch(): string {
+  return osInfo()?.arch ?? 'unknown';
+}
+
+/** Subscribes to files dragged over and dropped on the window; the answer unsubscribes. */
+export function listenDragDrop(handler: (event: DragDropPayload) => void): () => void {
+  return listenDragDropEvents(handler);
+}

@@ -1,0 +1,169 @@
+// Preferences persisted in the web view's local storage, one text per key. Every helper takes the
+// store as an optional last argument and treats a missing or refusing store as empty: the
+// interface then runs on defaults and in-memory values until the next reload.
+
+import { isSupportedLocale, legacyIndexToLocale } from '../../i18n/languages';
+import {
+  ALL_ALGORITHMS,
+  type AlgorithmSelection,
+  DEFAULT_ALGORITHM_SELECTION,
+} from '../../lib/algorithms';
+import { type ExportFormat, isExportFormat } from './exportFormats';
+
+export { EXPORT_FORMATS, type ExportFormat, isExportFormat } from './exportFormats';
+
+export type SettingsStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
+
+export interface Settings {
+  locale: string;
+  autoUpdate: boolean;
+  canDragDrop: boolean;
+  showHeaderThemeButton: boolean;
+  showHeaderLanguageButton: boolean;
+  showPageHeaders: boolean;
+  uppercaseHashes: boolean;
+  exportFormat: ExportFormat;
+}
+
+export type BooleanSettingKey = {
+  [K in keyof Settings]: Settings[K] extends boolean ? K : never;
+}[keyof Settings];
+
+/** In the order a reset writes them. */
+export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
+  locale: 'en',
+  autoUpdate: true,
+  canDragDrop: true,
+  showHeaderThemeButton: true,
+  showHeaderLanguageButton: true,
+  showPageHeaders: true,
+  uppercaseHashes: false,
+  exportFormat: 'csv',
+});
+
+export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
+  'autoUpdate',
+  'canDragDrop',
+  'showHeaderThemeButton',
+  'showHeaderLanguageButton',
+  'showPageHeaders',
+  'uppercaseHashes',
+];
+
+/** Where early versions kept the language, as a position in the language table. */
+export const LEGACY_LANGUAGE_INDEX_KEY = 'languageIndex';
+
+// Reading window.localStorage itself throws where storage is denied, so it is looked up inside
+// each guarded call rather than once at module load.
+function defaultStorage(): SettingsStorage | undefined {
+  return typeof window === 'undefined' ? undefined : window.localStorage;
+}
+
+export function readStoredString(
+  key: string,
+  fallback: string,
+  storage: SettingsStorage | undefined = undefined,
+): string {
+  try {
+    const value = (storage ?? defaultStorage())?.getItem(key);
+    return value ?? fallback;
+  } catch {
+    return fallback;
+  }
+}
+
+export function readStoredBoolean(
+  key: string,
+  fallback: boolean,
+  storage: SettingsStorage | undefined = undefined,
+): boolean {
+  try {
+    const value = (storage ?? defaultStorage())?.getItem(key);
+    return value == null ? fallback : value === 'true';
+  } catch {
+    return fallback;
+  }
+}
+
+export function writeStoredValue(
+  key: string,
+  value: string | boolean | number,
+  storage: SettingsStorage | undefined = undefined,
+): void {
+  try {
+    (storage ?? defaultStorage())?.setItem(key, String(value));
+  } catch {
+    // A full or refusing store keeps the in-memory value for this session only.
+  }
+}
+
+export function removeStoredValue(
+  key: string,
+  storage: SettingsStorage | undefined = undefined,
+): void {
+  try {
+    (storage ?? defaultStorage())?.removeItem(key);
+  } catch {
+    // Nothing to undo: the key simply stays.
+  }
+}
+
+/**
+ * The stored language; a stored legacy index is migrated to a code once. An unsupported stored
+ * code is left in storage untouched, so a newer version that knows it still finds it.
+ */
+export function readStoredLocale(storage: SettingsStorage | undefined = undefined): string {
+  const stored = readStoredString('locale', '', storage);
+  if (isSupportedLocale(stored)) {
+    return stored;
+  }
+  const legacyIndex = readStoredString(LEGACY_LANGUAGE_INDEX_KEY, '', storage);
+  if (legacyIndex !== '') {
+    const migrated = legacyIndexToLocale(legacyIndex);
+    writeStoredValue('locale', migrated, storage);
+    removeStoredValue(LEGACY_LANGUAGE_INDEX_KEY, storage);
+    return migrated;
+  }
+  return DEFAULT_SETTINGS.locale;
+}
+
+export function readStoredExportFormat(
+  storage: SettingsStorage | undefined = undefined,
+): ExportFormat {
+  const stored = readStoredString('exportFormat', DEFAULT_SETTINGS.exportFormat, storage);
+  return isExportFormat(stored) ? stored : DEFAULT_SETTINGS.exportFormat;
+}
+
+export function loadSettings(storage: SettingsStorage | undefined = undefined): Settings {
+  const settings: Settings = { ...DEFAULT_SETTINGS, locale: readStoredLocale(storage) };
+  for (const key of BOOLEAN_SETTING_KEYS) {
+    settings[key] = readStoredBoolean(key, DEFAULT_SETTINGS[key], storage);
+  }
+  settings.exportFormat = readStoredExportFormat(storage);
+  return settings;
+}
+
+export function writeDefaultSettings(storage: SettingsStorage | undefined = undefined): void {
+  for (const [key, value] of Object.entries(DEFAULT_SETTINGS)) {
+    writeStoredValue(key, value, storage);
+  }
+  removeStoredValue(LEGACY_LANGUAGE_INDEX_KEY, storage);
+}
+
+export function loadAlgorithmSelection(
+  storage: SettingsStorage | undefined = undefined,
+): AlgorithmSelection {
+  const selection = { ...DEFAULT_ALGORITHM_SELECTION };
+  for (const entry of ALL_ALGORITHMS) {
+    selection[entry.key] = readStoredBoolean(entry.key, entry.defaultEnabled, storage);
+  }
+  return selection;
+}
+
+export function writeDefaultAlgorithmSelection(
+  storage: SettingsStorage | undefined = undefined,
+): void {
+  for (const entry of ALL_ALGORITHMS) {
+    writeStoredValue(entry.key, DEFAULT_ALGORITHM_SELECTION[entry.key], storage);
+  }
+}
