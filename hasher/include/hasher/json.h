@@ -24,14 +24,14 @@ using Result = tl::expected<T, std::string>;
 // `invalid length 20, expected fewer elements in array`, `invalid type: integer `5`, expected
 // struct HashOptions`.
 Result<HashOptions> decode_hash_options(const nlohmann::json& value);
-Result<HashOptions> decode_hash_options(std::string_view json_text);
+Result<HashOptions> parse_hash_options(std::string_view json_text);
 
 // An object with string fields `type` and `hash` (other keys ignored) or a [type, hash] array.
 // Errors: "missing field `type`", `invalid type: integer `1`, expected a string`,
 // "invalid length 1, expected struct HashResult with 2 elements", `invalid type: null, expected
 // struct HashResult`.
 Result<HashResult> decode_hash_result(const nlohmann::json& value);
-Result<HashResult> decode_hash_result(std::string_view json_text);
+Result<HashResult> parse_hash_result(std::string_view json_text);
 
 // An array of HashResult; an element's error is reported as is.
 Result<std::vector<HashResult>> decode_hash_results(const nlohmann::json& value);

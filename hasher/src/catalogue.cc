@@ -1,0 +1,101 @@
+#include "hasher/catalogue.h"
+
+#include <array>
+
+#include "hasher/digest.h"
+#include "digest_impl.h"
+
+namespace tarnvell::hasher {
+namespace {
+
+using Factory = std::unique_ptr<detail::DigestImpl> (*)();
+
+struct CatalogueRow {
+  AlgorithmInfo info;
+  Factory create;
+};
+
+template <HashAlgorithm A>
+std::unique_ptr<detail::DigestImpl> openssl() {
+  return detail::make_openssl_digest(A);
+}
+
+template <HashAlgorithm A>
+std::unique_ptr<detail::DigestImpl> gcrypt() {
+  return detail::make_gcrypt_digest(A);
+}
+
+using enum HashAlgorithm;
+
+// Result order. Libraries were chosen by measured single-core speed on the target machines.
+constexpr std::array<CatalogueRow, ALGORITHM_COUNT> ROWS{{
+    {{sha224, "sha224", "SHA-224", 28, 56, 3}, openssl<sha224>},
+    {{sha256, "sha256", "SHA-256", 32, 64, 3}, openssl<sha256>},
+    {{sha384, "sha384", "SHA-384", 48, 96, 2}, openssl<sha384>},
+    {{sha512, "sha512", "SHA-512", 64, 128, 2}, openssl<sha512>},
+    {{sha3256, "sha3256", "SHA3-256", 32, 64, 4}, openssl<sha3256>},
+    {{sha3512, "sha3512", "SHA3-512", 64, 128, 6}, openssl<sha3512>},
+    {{blake2b512, "blake2b512", "BLAKE2b-512", 64, 128, 1}, openssl<blake2b512>},
+    {{blake2s256, "blake2s256", "BLAKE2s-256", 32, 64, 2}, openssl<blake2s256>},
+    {{blake3, "blake3", "BLAKE3", 32, 64, 1}, detail::make_blake3_digest},
+    // libgcrypt's MD4 keeps OpenSSL's legacy provider out of the process.
+    {{md4, "md4", "MD4", 16, 32, 1}, gcrypt<md4>},
+    {{md5, "md5", "MD5", 16, 32, 2}, openssl<md5>},
+    {{sha1, "sha1", "SHA-1", 20, 40, 2}, openssl<sha1>},
+    {{ripemd160, "ripemd160", "RIPEMD-160", 20, 40, 5}, gcrypt<ripemd160>},
+    {{crc1, "crc1", "CRC1", 1, 2, 1}, detail::make_byte_sum_digest},
+    {{crc8, "crc8", "CRC8", 1, 2, 1}, detail::make_crc8_digest},
+    {{crc16, "crc16", "CRC16", 2, 4, 1}, detail::make_crc16_digest},
+    {{crc24, "crc24", "CRC24", 3, 6, 1}, gcrypt<crc24>},
+    {{crc32, "crc32", "CRC32", 4, 8, 1}, detail::make_crc32_digest},
+    {{xxh364, "xxh364", "XXH3-64", 8, 16, 1}, detail::make_xxh3_digest},
+}};
+
+constexpr std::array<AlgorithmInfo, ALGORITHM_COUNT> infos() {
+  std::array<AlgorithmInfo, ALGORITHM_COUNT> out{};
+  for (std::size_t i = 0; i < ALGORITHM_COUNT; ++i) {
+    out[i] = ROWS[i].info;
+  }
+  return out;
+}
+
+constexpr std::array<AlgorithmInfo, ALGORITHM_COUNT> INFOS = infos();
+
+// Position in result order, indexed by declaration order.
+constexpr std::array<std::size_t, ALGORITHM_COUNT> positions() {
+  std::array<std::size_t, ALGORITHM_COUNT> out{};
+  for (std::size_t i = 0; i < ALGORITHM_COUNT; ++i) {
+    out[static_cast<std::size_t>(ROWS[i].info.algorithm)] = i;
+  }
+  return out;
+}
+
+constexpr std::array<std::size_t, ALGORITHM_COUNT> POSITIONS = positions();
+
+}  // namespace
+
+std::span<const AlgorithmInfo> catalogue() noexcept {
+  return INFOS;
+}
+
+const AlgorithmInfo& algorithm_info(HashAlgorithm algorithm) noexcept {
+  return INFOS[POSITIONS[static_cast<std::size_t>(algorithm)]];
+}
+
+std::optional<HashAlgorithm> algorithm_from_key(std::string_view key) noexcept {
+  for (const auto& info : INFOS) {
+    if (info.key == key) {
+      return info.algorithm;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace detail {
+
+std::unique_ptr<DigestImpl> create_impl(HashAlgorithm algorithm) {
+  return ROWS[POSITIONS[static_cast<std::size_t>(algorithm)]].create();
+}
+
+}  // namespace detail
+}  // namespace tarnvell::hasher

@@ -1,0 +1,96 @@
+#include "hasher/digest.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstdint>
+
+#include "digest_impl.h"
+
+namespace tarnvell::hasher {
+
+DigestState::DigestState(HashAlgorithm algorithm, std::unique_ptr<detail::DigestImpl> impl)
+    : algorithm_(algorithm), impl_(std::move(impl)) {}
+
+DigestState::DigestState(DigestState&&) noexcept = default;
+
+DigestState& DigestState::operator=(DigestState&&) noexcept = default;
+
+DigestState::~DigestState() = default;
+
+DigestState DigestState::create(HashAlgorithm algorithm) {
+  return DigestState(algorithm, detail::create_impl(algorithm));
+}
+
+unsigned DigestState::weight() const noexcept {
+  return algorithm_info(algorithm_).weight;
+}
+
+void DigestState::update(const void* data, std::size_t size) {
+  assert(impl_ && "update after finish");
+  if (size == 0) {
+    return;
+  }
+  impl_->update(static_cast<const std::uint8_t*>(data), size);
+}
+
+HashResult DigestState::finish() && {
+  assert(impl_ && "finish called twice");
+  const AlgorithmInfo& info = algorithm_info(algorithm_);
+  std::array<std::uint8_t, 64> digest{};
+  impl_->finish(digest.data());
+  impl_.reset();
+
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(info.hex_digits);
+  for (std::size_t i = 0; i < info.digest_bytes; ++i) {
+    text.push_back(HEX[digest[i] >> 4]);
+    text.push_back(HEX[digest[i] & 0x0f]);
+  }
+  return HashResult{std::string(info.display_name), std::move(text)};
+}
+
+DigestList build_digest_list(const HashOptions& options) {
+  DigestList list;
+  for (const AlgorithmInfo& info : catalogue()) {
+    if (options.is_selected(info.algorithm)) {
+      list.push_back(DigestState::create(info.algorithm));
+    }
+  }
+  return list;
+}
+
+unsigned total_weight(const DigestList& list) noexcept {
+  unsigned sum = 0;
+  for (const auto& state : list) {
+    sum += state.weight();
+  }
+  return sum;
+}
+
+std::vector<DigestGroup> assign_groups(DigestList list, std::size_t group_count) {
+  assert(group_count >= 1);
+  std::vector<IndexedDigest> pairs;
+  pairs.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    pairs.push_back(IndexedDigest{i, std::move(list[i])});
+  }
+  // Heaviest first; a stable sort keeps equal weights in ascending index order.
+  std::stable_sort(pairs.begin(), pairs.end(), [](const IndexedDigest& a, const IndexedDigest& b) {
+    return a.state.weight() > b.state.weight();
+  });
+
+  std::vector<DigestGroup> groups(group_count);
+  std::vector<unsigned> loads(group_count, 0);
+  for (auto& pair : pairs) {
+    // min_element returns the first of equal minima, so ties go to the lowest-numbered group.
+    const auto lightest = static_cast<std::size_t>(
+        std::min_element(loads.begin(), loads.end()) - loads.begin());
+    loads[lightest] += pair.state.weight();
+    groups[lightest].push_back(std::move(pair));
+  }
+  return groups;
+}
+
+}  // namespace tarnvell::hasher

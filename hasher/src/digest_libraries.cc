@@ -1,0 +1,287 @@
+// Digest states backed by installed libraries: OpenSSL EVP, libgcrypt, BLAKE3, libxxhash, ISA-L
+// and libcrcutil.
+#include <blake3.h>
+#include <gcrypt.h>
+#include <isa-l/crc.h>
+#include <openssl/evp.h>
+
+#include <array>
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#define XXH_DISPATCH_DISABLE_REPLACE 1
+#include <xxh_x86dispatch.h>
+#include <xxhash.h>
+
+#include <crcutil/generic_crc.h>
+
+#include "digest_impl.h"
+
+namespace tarnvell::hasher::detail {
+namespace {
+
+void store_big_endian(std::uint64_t value, std::size_t bytes, std::uint8_t* out) {
+  for (std::size_t i = 0; i < bytes; ++i) {
+    out[i] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
+  }
+}
+
+// A missing digest library is an installation fault, not something a user can act on.
+[[noreturn]] void fatal(std::string_view what) {
+  std::fprintf(stderr, "tarnvell hasher: %.*s\n", static_cast<int>(what.size()), what.data());
+  std::abort();
+}
+
+const char* openssl_name(HashAlgorithm algorithm) {
+  switch (algorithm) {
+    case HashAlgorithm::sha224: return "SHA2-224";
+    case HashAlgorithm::sha256: return "SHA2-256";
+    case HashAlgorithm::sha384: return "SHA2-384";
+    case HashAlgorithm::sha512: return "SHA2-512";
+    case HashAlgorithm::sha3256: return "SHA3-256";
+    case HashAlgorithm::sha3512: return "SHA3-512";
+    case HashAlgorithm::blake2b512: return "BLAKE2B-512";
+    case HashAlgorithm::blake2s256: return "BLAKE2S-256";
+    case HashAlgorithm::md5: return "MD5";
+    case HashAlgorithm::sha1: return "SHA1";
+    default: return nullptr;
+  }
+}
+
+// Fetching is costly (a provider lookup under a lock), so each EVP_MD is fetched once per process
+// and shared; EVP_MD objects are immutable and safe to use from many threads.
+const EVP_MD* fetched_md(HashAlgorithm algorithm) {
+  struct Table {
+    std::array<EVP_MD*, ALGORITHM_COUNT> mds{};
+    Table() {
+      for (std::size_t i = 0; i < ALGORITHM_COUNT; ++i) {
+        if (const char* name = openssl_name(static_cast<HashAlgorithm>(i))) {
+          mds[i] = EVP_MD_fetch(nullptr, name, nullptr);
+          if (mds[i] == nullptr) {
+            fatal(name);
+          }
+        }
+      }
+    }
+  };
+  static const Table table;
+  return table.mds[static_cast<std::size_t>(algorithm)];
+}
+
+class OpensslDigest final : public DigestImpl {
+ public:
+  explicit OpensslDigest(HashAlgorithm algorithm) : ctx_(EVP_MD_CTX_new()) {
+    const EVP_MD* md = fetched_md(algorithm);
+    if (ctx_ == nullptr || md == nullptr || EVP_DigestInit_ex2(ctx_, md, nullptr) != 1) {
+      fatal("cannot start an OpenSSL digest");
+    }
+  }
+
+  OpensslDigest(const OpensslDigest&) = delete;
+  OpensslDigest& operator=(const OpensslDigest&) = delete;
+
+  ~OpensslDigest() override { EVP_MD_CTX_free(ctx_); }
+
+  void update(const std::uint8_t* data, std::size_t size) override {
+    EVP_DigestUpdate(ctx_, data, size);
+  }
+
+  void finish(std::uint8_t* out) override {
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(ctx_, out, &length);
+  }
+
+ private:
+  EVP_MD_CTX* ctx_;
+};
+
+void init_gcrypt() {
+  // Another library in the process (the web view's) may have initialised libgcrypt already.
+  static const bool done = [] {
+    if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P) == 0) {
+      if (gcry_check_version(nullptr) == nullptr) {
+        fatal("libgcrypt version check failed");
+      }
+      gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+      gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
+int gcrypt_id(HashAlgorithm algorithm) {
+  switch (algorithm) {
+    case HashAlgorithm::md4: return GCRY_MD_MD4;
+    case HashAlgorithm::ripemd160: return GCRY_MD_RMD160;
+    case HashAlgorithm::crc24: return GCRY_MD_CRC24_RFC2440;
+    default: fatal("no libgcrypt digest for this algorithm");
+  }
+}
+
+class GcryptDigest final : public DigestImpl {
+ public:
+  explicit GcryptDigest(HashAlgorithm algorithm) : id_(gcrypt_id(algorithm)) {
+    init_gcrypt();
+    if (gcry_md_open(&handle_, id_, 0) != 0) {
+      fatal("cannot start a libgcrypt digest");
+    }
+  }
+
+  GcryptDigest(const GcryptDigest&) = delete;
+  GcryptDigest& operator=(const GcryptDigest&) = delete;
+
+  ~GcryptDigest() override { gcry_md_close(handle_); }
+
+  void update(const std::uint8_t* data, std::size_t size) override {
+    gcry_md_write(handle_, data, size);
+  }
+
+  // CRC24's three bytes come out big-endian, which is already the value's text order.
+  void finish(std::uint8_t* out) override {
+    const unsigned char* digest = gcry_md_read(handle_, id_);
+    std::memcpy(out, digest, gcry_md_get_algo_dlen(id_));
+  }
+
+ private:
+  int id_;
+  gcry_md_hd_t handle_ = nullptr;
+};
+
+class Blake3Digest final : public DigestImpl {
+ public:
+  Blake3Digest() { blake3_hasher_init(&hasher_); }
+
+  void update(const std::uint8_t* data, std::size_t size) override {
+    blake3_hasher_update(&hasher_, data, size);
+  }
+
+  void finish(std::uint8_t* out) override { blake3_hasher_finalize(&hasher_, out, BLAKE3_OUT_LEN); }
+
+ private:
+  blake3_hasher hasher_;
+};
+
+class Xxh3Digest final : public DigestImpl {
+ public:
+  Xxh3Digest() : state_(XXH3_createState()) {
+    if (state_ == nullptr) {
+      fatal("cannot allocate an XXH3 state");
+    }
+    XXH3_64bits_reset(state_);
+  }
+
+  Xxh3Digest(const Xxh3Digest&) = delete;
+  Xxh3Digest& operator=(const Xxh3Digest&) = delete;
+
+  ~Xxh3Digest() override { XXH3_freeState(state_); }
+
+  // The dispatching update picks the widest vector unit at run time; the plain one in the
+  // distribution's build is limited to SSE2 and about four times slower.
+  void update(const std::uint8_t* data, std::size_t size) override {
+    XXH3_64bits_update_dispatch(state_, data, size);
+  }
+
+  void finish(std::uint8_t* out) override { store_big_endian(XXH3_64bits_digest(state_), 8, out); }
+
+ private:
+  XXH3_state_t* state_;
+};
+
+class Crc32Digest final : public DigestImpl {
+ public:
+  // crc32_gzip_refl takes and returns the finished value, so chaining needs no extra inversion.
+  void update(const std::uint8_t* data, std::size_t size) override {
+    crc_ = crc32_gzip_refl(crc_, data, size);
+  }
+
+  void finish(std::uint8_t* out) override { store_big_endian(crc_, 4, out); }
+
+ private:
+  std::uint32_t crc_ = 0;
+};
+
+// CRC-16/ARC is the reflected polynomial 0x8005 (0xA001 reversed), init 0, no final xor.
+using Crc16Engine = crcutil::GenericCrc<std::uint64_t, std::uint64_t, std::uint64_t, 4>;
+
+const Crc16Engine& crc16_engine() {
+  static const Crc16Engine engine(0xA001, 16, false);
+  return engine;
+}
+
+class Crc16Digest final : public DigestImpl {
+ public:
+  Crc16Digest() : engine_(crc16_engine()) {}
+
+  void update(const std::uint8_t* data, std::size_t size) override {
+    crc_ = engine_.CrcDefault(data, size, crc_);
+  }
+
+  void finish(std::uint8_t* out) override { store_big_endian(crc_ & 0xffff, 2, out); }
+
+ private:
+  const Crc16Engine& engine_;
+  std::uint64_t crc_ = 0;
+};
+
+class Crc8Digest final : public DigestImpl {
+ public:
+  void update(const std::uint8_t* data, std::size_t size) override {
+    crc_ = crc8_smbus_update(crc_, data, size);
+  }
+
+  void finish(std::uint8_t* out) override { out[0] = crc_; }
+
+ private:
+  std::uint8_t crc_ = 0;
+};
+
+class ByteSumDigest final : public DigestImpl {
+ public:
+  void update(const std::uint8_t* data, std::size_t size) override {
+    sum_ = byte_sum_update(sum_, data, size);
+  }
+
+  void finish(std::uint8_t* out) override { out[0] = sum_; }
+
+ private:
+  std::uint8_t sum_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<DigestImpl> make_openssl_digest(HashAlgorithm algorithm) {
+  return std::make_unique<OpensslDigest>(algorithm);
+}
+
+std::unique_ptr<DigestImpl> make_gcrypt_digest(HashAlgorithm algorithm) {
+  return std::make_unique<GcryptDigest>(algorithm);
+}
+
+std::unique_ptr<DigestImpl> make_blake3_digest() {
+  return std::make_unique<Blake3Digest>();
+}
+
+std::unique_ptr<DigestImpl> make_xxh3_digest() {
+  return std::make_unique<Xxh3Digest>();
+}
+
+std::unique_ptr<DigestImpl> make_crc32_digest() {
+  return std::make_unique<Crc32Digest>();
+}
+
+std::unique_ptr<DigestImpl> make_crc16_digest() {
+  return std::make_unique<Crc16Digest>();
+}
+
+std::unique_ptr<DigestImpl> make_crc8_digest() {
+  return std::make_unique<Crc8Digest>();
+}
+
+std::unique_ptr<DigestImpl> make_byte_sum_digest() {
+  return std::make_unique<ByteSumDigest>();
+}
+
+}  // namespace tarnvell::hasher::detail
