@@ -1,0 +1,69 @@
+# Install rules for the program `tarnvell` (define the target before including this file), the
+# CTest check of the desktop metadata, and the Debian package (cmake/package.cmake).
+#
+# Under the prefix:
+#   bin/tarnvell
+#   share/tarnvell/docs/help.pdf           the resource directory, found as <exe>/../share/tarnvell
+#   share/applications/com.bramwick.tarnvell.desktop
+#   share/metainfo/com.bramwick.tarnvell.metainfo.xml
+#   share/icons/hicolor/{32x32,128x128,256x256}/apps/com.bramwick.tarnvell.png
+#   share/icons/hicolor/scalable/apps/com.bramwick.tarnvell.svg
+#
+# Everything is in the install component "tarnvell"; the package takes only that component, so
+# install rules of third-party subprojects never end up in it.
+
+include_guard(GLOBAL)
+
+if(NOT TARGET tarnvell)
+  message(FATAL_ERROR "cmake/install.cmake needs the executable target tarnvell; include it "
+                      "after add_executable(tarnvell ...)")
+endif()
+
+get_filename_component(TARNVELL_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(TARNVELL_APP_ID com.bramwick.tarnvell)
+set(TARNVELL_INSTALL_COMPONENT tarnvell)
+
+set(TARNVELL_HELP_PDF "${TARNVELL_SOURCE_ROOT}/docs/help.pdf"
+    CACHE FILEPATH "The help document shipped in the resource directory")
+if(NOT EXISTS "${TARNVELL_HELP_PDF}")
+  message(WARNING "${TARNVELL_HELP_PDF} does not exist yet; 'cmake --install' and the package "
+                  "will fail until it does")
+endif()
+
+install(TARGETS tarnvell
+        RUNTIME DESTINATION bin
+        COMPONENT ${TARNVELL_INSTALL_COMPONENT})
+
+install(FILES "${TARNVELL_HELP_PDF}"
+        DESTINATION share/tarnvell/docs
+        RENAME help.pdf
+        COMPONENT ${TARNVELL_INSTALL_COMPONENT})
+
+install(FILES "${TARNVELL_SOURCE_ROOT}/packaging/${TARNVELL_APP_ID}.desktop"
+        DESTINATION share/applications
+        COMPONENT ${TARNVELL_INSTALL_COMPONENT})
+
+install(FILES "${TARNVELL_SOURCE_ROOT}/packaging/${TARNVELL_APP_ID}.metainfo.xml"
+        DESTINATION share/metainfo
+        COMPONENT ${TARNVELL_INSTALL_COMPONENT})
+
+foreach(icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;256x256")
+  list(GET icon 0 file)
+  list(GET icon 1 size)
+  install(FILES "${TARNVELL_SOURCE_ROOT}/icons/${file}"
+          DESTINATION share/icons/hicolor/${size}/apps
+          RENAME ${TARNVELL_APP_ID}.png
+          COMPONENT ${TARNVELL_INSTALL_COMPONENT})
+endforeach()
+
+install(FILES "${TARNVELL_SOURCE_ROOT}/icons/icon.svg"
+        DESTINATION share/icons/hicolor/scalable/apps
+        RENAME ${TARNVELL_APP_ID}.svg
+        COMPONENT ${TARNVELL_INSTALL_COMPONENT})
+
+# Tests are only generated where enable_testing() was called at the top level.
+add_test(NAME validate-metadata
+         COMMAND "${TARNVELL_SOURCE_ROOT}/scripts/validate-metadata" "${PROJECT_VERSION}")
+set_tests_properties(validate-metadata PROPERTIES LABELS packaging SKIP_RETURN_CODE 77)
+
+include("${CMAKE_CURRENT_LIST_DIR}/package.cmake")
