@@ -1,0 +1,24 @@
+export { CalculationTracker } from './CalculationTracker';
+export {
+  type FileState,
+  type HashActions,
+  type HashAlgorithmsValue,
+  type HashFileValue,
+  type HashTextValue,
+  INITIAL_FILE_STATE,
+  INITIAL_TEXT_STATE,
+  type TextState,
+} from './contexts';
+export { HashProvider, type HashProviderProps } from './HashProvider';
+export {
+  type FileStats,
+  type NormalizedFileResult,
+  type NormalizedTextResult,
+  normalizeFileResult,
+  normalizeTextResult,
+} from './results';
+export { useHashActions } from './useHashActions';
+export { useHashAlgorithms } from './useHashAlgorithms';
+export { useHashFile } from './useHashFile';
+export { useHashProgress } from './useHashProgress';
+export { useHashText } from './useHashText';
