@@ -8,6 +8,7 @@
 #   share/metainfo/com.bramwick.tarnvell.metainfo.xml
 #   share/icons/hicolor/{32x32,128x128,256x256}/apps/com.bramwick.tarnvell.png
 #   share/icons/hicolor/scalable/apps/com.bramwick.tarnvell.svg
+#   share/doc/tarnvell/copyright           the GPLv3 text
 #
 # Everything is in the install component "tarnvell"; the package takes only that component, so
 # install rules of third-party subprojects never end up in it.
@@ -59,6 +60,12 @@ endforeach()
 install(FILES "${TARNVELL_SOURCE_ROOT}/icons/icon.svg"
         DESTINATION share/icons/hicolor/scalable/apps
         RENAME ${TARNVELL_APP_ID}.svg
+        COMPONENT ${TARNVELL_INSTALL_COMPONENT})
+
+# Debian looks for a package's licence terms here.
+install(FILES "${TARNVELL_SOURCE_ROOT}/LICENSE"
+        DESTINATION share/doc/tarnvell
+        RENAME copyright
         COMPONENT ${TARNVELL_INSTALL_COMPONENT})
 
 # Tests are only generated where enable_testing() was called at the top level.
