@@ -1,0 +1,55 @@
+#include "core/lib/background_task.h"
+
+#include <exception>
+#include <utility>
+
+#include "core/lib/utf8_text.h"
+
+namespace tarnvell::core {
+namespace {
+
+std::string describe_current_exception() {
+  try {
+    throw;
+  } catch (const std::exception& failure) {
+    return to_valid_utf8(failure.what());
+  } catch (...) {
+    return "the task ended with an unknown exception";
+  }
+}
+
+}  // namespace
+
+void answer_with(shell::Reply& reply, const std::string& failure_prefix, const CommandBody& body) {
+  try {
+    Result<std::string> answer = body();
+    if (answer) {
+      reply.resolve(std::move(*answer));
+    } else {
+      reply.reject(std::move(answer.error()));
+    }
+  } catch (...) {
+    try {
+      reply.reject(failure_prefix + describe_current_exception());
+    } catch (...) {
+      // The reply itself broke; dropping it makes the shell answer the page anyway.
+    }
+  }
+}
+
+void run_background(shell::Platform& platform, std::shared_ptr<shell::Reply> reply,
+                    std::string failure_prefix, CommandBody body) {
+  try {
+    platform.spawn_blocking([reply, failure_prefix, body = std::move(body)] {
+      answer_with(*reply, failure_prefix, body);
+    });
+  } catch (...) {
+    try {
+      reply->reject(failure_prefix + describe_current_exception());
+    } catch (...) {
+      // As above: the shell answers a dropped reply itself.
+    }
+  }
+}
+
+}  // namespace tarnvell::core

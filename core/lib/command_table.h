@@ -1,0 +1,26 @@
+// The command table: the seven commands the page may call, matched on the exact name, and the
+// handler the shell calls for every page call.
+//
+// The handler runs on the main loop. Immediate commands answer before it returns; background
+// commands are handed to the platform's blocking workers and answer from there. The handler
+// keeps a reference to `state`, which must outlive it.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "core/lib/app_state.h"
+#include "core/shell/command_call.h"
+
+namespace tarnvell::core {
+
+inline constexpr std::array<std::string_view, 7> COMMAND_NAMES{
+    "calculate_file_hash", "cancel_file_hash",        "calculate_text_hash", "cancel_text_hash",
+    "export_hashes",       "open_help_documentation", "is_flatpak",
+};
+
+// Answers false for a name outside the table (the shell then answers its own not-found error);
+// otherwise takes charge of replying.
+shell::CommandHandler make_command_handler(AppState& state);
+
+}  // namespace tarnvell::core

@@ -1,0 +1,121 @@
+#include "core/lib/hash_commands.h"
+
+#include <cmath>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "hasher/json.h"
+
+namespace tarnvell::core {
+namespace {
+
+using nlohmann::ordered_json;
+
+// Gives the registry's token back however the calculation ends, an exception included.
+class ReleaseOnExit {
+ public:
+  ReleaseOnExit(CancelRegistry& registry, hasher::CancelToken token)
+      : registry_(registry), token_(std::move(token)) {}
+
+  ReleaseOnExit(const ReleaseOnExit&) = delete;
+  ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
+
+  ~ReleaseOnExit() { registry_.release(token_); }
+
+  const hasher::CancelToken& token() const { return token_; }
+
+ private:
+  CancelRegistry& registry_;
+  hasher::CancelToken token_;
+};
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+
+}  // namespace
+
+std::string cancelled_answer() { return R"({"status":"cancelled"})"; }
+
+std::string file_answer(const hasher::FileCompleted& done) {
+  ordered_json answer;
+  answer["status"] = "completed";
+  answer["hashes"] = hasher::to_json(done.hashes);
+  answer["totalBytes"] = done.total_bytes;
+  answer["elapsedMs"] = std::isfinite(done.elapsed_ms) ? ordered_json(done.elapsed_ms) : nullptr;
+  return answer.dump();
+}
+
+std::string text_answer(const hasher::TextCompleted& done) {
+  ordered_json answer;
+  answer["status"] = "completed";
+  answer["hashes"] = hasher::to_json(done.hashes);
+  return answer.dump();
+}
+
+Result<std::string> calculate_file_hash(CancelRegistry& registry, const std::string& file_path,
+                                        const hasher::HashOptions& options, std::uint64_t calc_id,
+                                        std::shared_ptr<shell::Channel> progress,
+                                        const hasher::EngineSettings& engine) {
+  auto registered = registry.register_id(calc_id);
+  if (!registered) {
+    return fail(registered.error());
+  }
+  if (!*registered) {
+    return cancelled_answer();
+  }
+  const ReleaseOnExit guard(registry, std::move(**registered));
+
+  hasher::ProgressCallback on_progress;
+  if (progress) {
+    on_progress = [progress](const hasher::HashProgress& message) {
+      // A page that went away makes the send fail; the calculation carries on regardless.
+      progress->send(hasher::progress_json(message));
+    };
+  }
+  const hasher::FileHashOutcome outcome =
+      hasher::hash_file(file_path, options, guard.token(), on_progress, engine);
+
+  return std::visit(
+      Overloaded{
+          [](const hasher::FileCompleted& done) -> Result<std::string> {
+            return file_answer(done);
+          },
+          [](const hasher::Cancelled&) -> Result<std::string> { return cancelled_answer(); },
+          [](const hasher::Failed& failed) -> Result<std::string> { return fail(failed.message); },
+      },
+      outcome);
+}
+
+Result<std::string> calculate_text_hash(CancelRegistry& registry, std::string_view text,
+                                        const hasher::HashOptions& options, std::uint64_t calc_id,
+                                        const hasher::EngineSettings& engine) {
+  auto registered = registry.register_id(calc_id);
+  if (!registered) {
+    return fail(registered.error());
+  }
+  if (!*registered) {
+    return cancelled_answer();
+  }
+  const ReleaseOnExit guard(registry, std::move(**registered));
+
+  const hasher::TextHashOutcome outcome = hasher::hash_text(text, options, guard.token(), engine);
+  if (const auto* done = std::get_if<hasher::TextCompleted>(&outcome)) {
+    return text_answer(*done);
+  }
+  return cancelled_answer();
+}
+
+Result<std::string> cancel_hash(CancelRegistry& registry, std::optional<std::uint64_t> calc_id) {
+  auto cancelled = registry.cancel(calc_id);
+  if (!cancelled) {
+    return fail(cancelled.error());
+  }
+  return std::string("null");
+}
+
+}  // namespace tarnvell::core

@@ -1,0 +1,72 @@
+#include "core/lib/run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "core/config/app_config.h"
+#include "core/config/assets.h"
+#include "core/config/permissions.h"
+#include "core/config/window_icon.h"
+#include "core/lib/app_state.h"
+#include "core/lib/command_table.h"
+
+namespace tarnvell::core {
+namespace {
+
+// Resources sit beside the sources in the build tree and under share/tarnvell once installed.
+std::filesystem::path find_resource_dir() {
+  std::error_code error;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "tarnvell";
+    if (std::filesystem::is_directory(installed, error)) {
+      return installed;
+    }
+  }
+#ifdef TARNVELL_SOURCE_DIR
+  return TARNVELL_SOURCE_DIR;
+#else
+  return exe.parent_path();
+#endif
+}
+
+}  // namespace
+
+int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir) {
+  // The registries live as long as the process: the shell's window may reload its document,
+  // and the commands may still be running when it does.
+  static AppState state;
+
+  shell::ShellOptions options;
+  options.title = std::string(config::MAIN_WINDOW.title);
+  options.identifier = std::string(config::IDENTIFIER);
+  options.version = std::string(config::VERSION);
+  options.width = config::MAIN_WINDOW.width;
+  options.height = config::MAIN_WINDOW.height;
+  options.resizable = config::MAIN_WINDOW.resizable;
+  options.decorations = config::MAIN_WINDOW.decorations;
+  options.icon_rgba = config::WINDOW_ICON_RGBA;
+  options.icon_size = 32;
+  options.scheme = std::string(config::SCHEME);
+  options.start_path = "/" + std::string(config::MAIN_WINDOW.content);
+
+  const std::string csp = config::content_security_policy(config::update_origin());
+  options.serve = [csp](std::string_view path) {
+    config::AssetResponse asset = config::serve_asset(config::embedded_assets(), path, csp);
+    return shell::SchemeAnswer{asset.status, std::move(asset.content_type),
+                               std::move(asset.body), std::move(asset.headers)};
+  };
+  options.commands = make_command_handler(state);
+  options.is_granted_plugin_call = config::is_granted_plugin_call;
+  options.is_allowed_opener_url = config::is_allowed_opener_url;
+  options.resource_dir = find_resource_dir();
+  options.data_dir = std::move(data_dir);
+  options.overrides = std::move(overrides);
+  return shell::run_shell(std::move(options));
+}
+
+int run() { return run_with({}, {}); }
+
+}  // namespace tarnvell::core

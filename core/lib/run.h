@@ -1,0 +1,15 @@
+// The program's entry: builds the application (registries, plugins, command table, the
+// configuration record) and runs the window until it closes.
+#pragma once
+
+#include "core/shell/app_shell.h"
+
+namespace tarnvell::core {
+
+// The shipped program: real dialogs, the desktop's handlers, the user's data directory.
+int run();
+
+// The same program with test seams swapped in (the test host uses it).
+int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir);
+
+}  // namespace tarnvell::core

@@ -1,0 +1,192 @@
+#include "fakes.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <stdlib.h>
+
+namespace tarnvell::core::testing {
+
+Answer resolved(std::string json) { return Answer{true, std::move(json)}; }
+
+Answer rejected(std::string message) { return Answer{false, std::move(message)}; }
+
+void FakeReply::resolve(std::string json_value) {
+  std::lock_guard lock(mutex_);
+  ++count_;
+  if (!answer_) {
+    answer_ = resolved(std::move(json_value));
+  }
+  changed_.notify_all();
+}
+
+void FakeReply::reject(std::string message) {
+  std::lock_guard lock(mutex_);
+  ++count_;
+  if (!answer_) {
+    answer_ = rejected(std::move(message));
+  }
+  changed_.notify_all();
+}
+
+Answer FakeReply::wait() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return answer_.has_value(); });
+  return *answer_;
+}
+
+std::optional<Answer> FakeReply::answer() const {
+  std::lock_guard lock(mutex_);
+  return answer_;
+}
+
+int FakeReply::answer_count() const {
+  std::lock_guard lock(mutex_);
+  return count_;
+}
+
+bool FakeChannel::send(std::string json_message) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(std::move(json_message));
+  return true;
+}
+
+std::vector<std::string> FakeChannel::messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}
+
+FakePlatform::~FakePlatform() { wait_idle(); }
+
+void FakePlatform::spawn_blocking(std::function<void()> work) {
+  if (fail_spawn) {
+    throw std::runtime_error("no worker thread could be started");
+  }
+  std::lock_guard lock(mutex_);
+  ++spawned_;
+  workers_.emplace_back(std::move(work));
+}
+
+std::optional<std::filesystem::path> FakePlatform::show_save_dialog(
+    const shell::SaveDialogRequest& request) {
+  std::lock_guard lock(mutex_);
+  dialogs_.push_back(request);
+  return save_answer;
+}
+
+Result<void> FakePlatform::open_path(const std::filesystem::path& path) {
+  std::lock_guard lock(mutex_);
+  opened_.push_back(path);
+  return open_answer;
+}
+
+std::shared_ptr<shell::Channel> FakePlatform::channel(std::uint64_t id) { return fake_channel(id); }
+
+std::shared_ptr<FakeChannel> FakePlatform::fake_channel(std::uint64_t id) {
+  std::lock_guard lock(mutex_);
+  auto& channel = channels_[id];
+  if (!channel) {
+    channel = std::make_shared<FakeChannel>();
+  }
+  return channel;
+}
+
+std::filesystem::path FakePlatform::resource_dir() const { return resources; }
+
+void FakePlatform::wait_idle() {
+  for (;;) {
+    std::vector<std::thread> batch;
+    {
+      std::lock_guard lock(mutex_);
+      batch.swap(workers_);
+    }
+    if (batch.empty()) {
+      return;
+    }
+    for (auto& worker : batch) {
+      worker.join();
+    }
+  }
+}
+
+std::vector<shell::SaveDialogRequest> FakePlatform::dialogs() const {
+  std::lock_guard lock(mutex_);
+  return dialogs_;
+}
+
+std::vector<std::filesystem::path> FakePlatform::opened() const {
+  std::lock_guard lock(mutex_);
+  return opened_;
+}
+
+int FakePlatform::spawned() const {
+  std::lock_guard lock(mutex_);
+  return spawned_;
+}
+
+std::optional<Answer> call_command(const shell::CommandHandler& handler, FakePlatform& platform,
+                                   std::string name, std::string args_json) {
+  auto reply = std::make_shared<FakeReply>();
+  const shell::CommandCall call{std::move(name), std::move(args_json), reply, &platform};
+  if (!handler(call)) {
+    return std::nullopt;
+  }
+  return reply->wait();
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tarnvell-core-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // A test may have taken permissions away; give them back so the removal succeeds.
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> TempDir::entries() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+namespace {
+
+std::size_t count_entries(const char* directory) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::size_t open_descriptor_count() { return count_entries("/proc/self/fd"); }
+
+std::size_t thread_count() { return count_entries("/proc/self/task"); }
+
+}  // namespace tarnvell::core::testing

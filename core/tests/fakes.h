@@ -1,0 +1,123 @@
+// Test doubles of the shell's neutral interface: a reply that records its answer, a channel
+// that records its messages and a platform whose workers are real threads.
+//
+// All are safe from any thread. FakePlatform joins its workers in wait_idle() and on destruction.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/shell/command_call.h"
+
+namespace tarnvell::core::testing {
+
+// What a call answered: resolved with JSON, rejected with a message, or not yet.
+struct Answer {
+  bool resolved = false;
+  std::string text;  // the JSON value or the error message
+
+  bool operator==(const Answer&) const = default;
+};
+
+Answer resolved(std::string json);
+Answer rejected(std::string message);
+
+class FakeReply : public shell::Reply {
+ public:
+  void resolve(std::string json_value) override;
+  void reject(std::string message) override;
+
+  // Blocks until the first answer arrives.
+  Answer wait();
+  std::optional<Answer> answer() const;
+  int answer_count() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<Answer> answer_;
+  int count_ = 0;
+};
+
+class FakeChannel : public shell::Channel {
+ public:
+  bool send(std::string json_message) override;
+  std::vector<std::string> messages() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> messages_;
+};
+
+class FakePlatform : public shell::Platform {
+ public:
+  ~FakePlatform() override;
+
+  void spawn_blocking(std::function<void()> work) override;
+  std::optional<std::filesystem::path> show_save_dialog(
+      const shell::SaveDialogRequest& request) override;
+  Result<void> open_path(const std::filesystem::path& path) override;
+  std::shared_ptr<shell::Channel> channel(std::uint64_t id) override;
+  std::filesystem::path resource_dir() const override;
+
+  // Joins every worker started so far.
+  void wait_idle();
+
+  // Settings, made before the first call.
+  std::optional<std::filesystem::path> save_answer;
+  Result<void> open_answer;
+  std::filesystem::path resources;
+  bool fail_spawn = false;
+
+  // Records.
+  std::vector<shell::SaveDialogRequest> dialogs() const;
+  std::vector<std::filesystem::path> opened() const;
+  int spawned() const;
+  std::shared_ptr<FakeChannel> fake_channel(std::uint64_t id);
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::thread> workers_;
+  std::vector<shell::SaveDialogRequest> dialogs_;
+  std::vector<std::filesystem::path> opened_;
+  std::map<std::uint64_t, std::shared_ptr<FakeChannel>> channels_;
+  int spawned_ = 0;
+};
+
+// Runs one call through `handler` and waits for its answer; nullopt when the handler declined.
+std::optional<Answer> call_command(const shell::CommandHandler& handler, FakePlatform& platform,
+                                   std::string name, std::string args_json);
+
+// A directory of its own under the system's temporary directory, removed with its content.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+  // Names of the entries, sorted.
+  std::vector<std::string> entries() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Open descriptors and threads of this process, from /proc/self.
+std::size_t open_descriptor_count();
+std::size_t thread_count();
+
+}  // namespace tarnvell::core::testing
