@@ -1,12 +1,108 @@
-import { MantineProvider, Text } from '@mantine/core';
-import { BrowserRouter } from 'react-router-dom';
+// The frame of the web document: the kit's provider, the render-error catcher, the router, the
+// window-wide drop target and the application layout with header, navigation bar and routes.
+// Rendered inside SettingsProvider and HashProvider, which outlive every page change.
+
+import { AppShell, Center, Loader, MantineProvider } from '@mantine/core';
+import { lazy, Suspense, useCallback, useState } from 'react';
+import { BrowserRouter, Navigate, Route, Routes } from 'react-router-dom';
+import { ErrorDialog } from '../components/ErrorDialog';
+import { UpdateDialog } from '../components/UpdateDialog';
+import type { UpdateInfo } from '../lib/update/fetchUpdateInfo';
+import { FileHashPage } from '../pages/FileHashPage';
+import { useHashActions } from '../state/hash';
+import {
+  colorSchemeManager,
+  DEFAULT_COLOR_SCHEME,
+  useLocale,
+  useSettings,
+} from '../state/settings';
+import { AppHeader } from './AppHeader';
+import { DropZone } from './DropZone';
+import { ErrorBoundary } from './ErrorBoundary';
+import { NavigationMenu } from './NavigationMenu';
+import { StartupUpdateCheck } from './StartupUpdateCheck';
+
+const TextHashPage = lazy(() => import('../pages/TextHashPage'));
+const SettingsPage = lazy(() => import('../pages/SettingsPage'));
+const AboutPage = lazy(() => import('../pages/AboutPage'));
+
+export function AppRoutes() {
+  return (
+    <Suspense
+      fallback={
+        <Center mt="xl" data-testid="page-loader">
+          <Loader />
+        </Center>
+      }
+    >
+      <Routes>
+        <Route path="/" element={<FileHashPage />} />
+        <Route path="/file" element={<FileHashPage />} />
+        <Route path="/text" element={<TextHashPage />} />
+        <Route path="/settings" element={<SettingsPage />} />
+        <Route path="/about" element={<AboutPage />} />
+        <Route path="*" element={<Navigate to="/file" replace />} />
+      </Routes>
+    </Suspense>
+  );
+}
+
+/** The layout inside the router; split from App so tests can render it under a memory router. */
+export function Shell() {
+  const { t } = useLocale();
+  const { canDragDrop } = useSettings();
+  const { setFilePath } = useHashActions();
+  const [navOpened, setNavOpened] = useState(false);
+  const [shellError, setShellError] = useState<string | null>(null);
+  const [pendingUpdate, setPendingUpdate] = useState<UpdateInfo | null>(null);
+
+  const closeNav = useCallback(() => setNavOpened(false), []);
+  const toggleNav = useCallback(() => setNavOpened((opened) => !opened), []);
+
+  return (
+    <DropZone enabled={canDragDrop} onDrop={setFilePath} reRoute="/file">
+      <StartupUpdateCheck onUpdateAvailable={setPendingUpdate} />
+      <AppShell
+        header={{ height: 56 }}
+        navbar={{ width: 240, breakpoint: 'sm', collapsed: { mobile: !navOpened } }}
+      >
+        <AppShell.Header>
+          <AppHeader navOpened={navOpened} onToggleNav={toggleNav} />
+        </AppShell.Header>
+        <AppShell.Navbar p="sm">
+          <NavigationMenu onNavigate={closeNav} onError={setShellError} />
+        </AppShell.Navbar>
+        <AppShell.Main>
+          <ErrorDialog
+            opened={shellError !== null}
+            title={t.errorTitle}
+            message={shellError ?? ''}
+            onClose={() => setShellError(null)}
+          />
+          <UpdateDialog
+            update={pendingUpdate}
+            onClose={() => setPendingUpdate(null)}
+            onError={setShellError}
+          />
+          <AppRoutes />
+        </AppShell.Main>
+      </AppShell>
+    </DropZone>
+  );
+}
 
 export function App() {
+  const { t } = useLocale();
   return (
-    <MantineProvider defaultColorScheme="auto">
-      <BrowserRouter>
-        <Text p="md">Tarnvell</Text>
-      </BrowserRouter>
+    <MantineProvider
+      defaultColorScheme={DEFAULT_COLOR_SCHEME}
+      colorSchemeManager={colorSchemeManager}
+    >
+      <ErrorBoundary title={t.errorTitle} reloadLabel={t.reload}>
+        <BrowserRouter>
+          <Shell />
+        </BrowserRouter>
+      </ErrorBoundary>
     </MantineProvider>
   );
 }

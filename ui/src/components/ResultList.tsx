@@ -1,0 +1,219 @@
+import {
+  ActionIcon,
+  Alert,
+  Badge,
+  Box,
+  Button,
+  Group,
+  Stack,
+  Text,
+  Title,
+  Tooltip,
+} from '@mantine/core';
+import {
+  IconBolt,
+  IconCheck,
+  IconClock,
+  IconCopy,
+  IconFile,
+  IconLetterCaseLower,
+  IconLetterCaseUpper,
+  IconX,
+} from '@tabler/icons-react';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { errorText, type HashResult } from '../bridge/commands';
+import { writeClipboardText } from '../lib/clipboard';
+import { formatBytes, formatDuration, formatRate } from '../lib/format';
+import { formatHashLines } from '../lib/formatHash';
+import { formatMessage } from '../lib/formatMessage';
+import { compareHashes } from '../lib/hashDetection';
+import { useHashAlgorithms } from '../state/hash';
+import { useHashDisplay, useLocale, useSettingsActions } from '../state/settings';
+import { COPY_FEEDBACK_MS } from './feedback';
+import { HashResultCard } from './HashResultCard';
+import { useMountedRef } from './useMountedRef';
+
+export interface HashStats {
+  totalBytes: number;
+  elapsedMs: number;
+}
+
+export interface ResultListProps {
+  hashes: readonly HashResult[] | null;
+  compareHash: string | null;
+  stats?: HashStats | null;
+  onError: (message: string) => void;
+}
+
+const joinLabels = (entries: readonly { label: string }[]) =>
+  entries.map((entry) => entry.label).join(', ');
+
+export function ResultList({ hashes, compareHash, stats, onError }: ResultListProps) {
+  const { t } = useLocale();
+  const { uppercaseHashes } = useHashDisplay();
+  const { setUppercaseHashes } = useSettingsActions();
+  const { algorithms } = useHashAlgorithms();
+  const mounted = useMountedRef();
+  // The success look belongs to the list that was copied, so a new calculation ends it at once.
+  const [copiedList, setCopiedList] = useState<readonly HashResult[] | null>(null);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+
+  useEffect(() => () => clearTimeout(timer.current), []);
+
+  const comparison = useMemo(
+    () => compareHashes(hashes, compareHash, algorithms),
+    [hashes, compareHash, algorithms],
+  );
+  const matchedTypes = useMemo(() => new Set(comparison?.matchedTypes ?? []), [comparison]);
+
+  if (hashes === null || hashes.length === 0) return null;
+
+  const copyAll = () => {
+    const list = hashes;
+    writeClipboardText(formatHashLines(list, uppercaseHashes)).then(
+      () => {
+        if (!mounted.current) return;
+        setCopiedList(list);
+        clearTimeout(timer.current);
+        timer.current = setTimeout(() => setCopiedList(null), COPY_FEEDBACK_MS);
+      },
+      (reason: unknown) => {
+        if (mounted.current) onError(errorText(reason));
+      },
+    );
+  };
+  const copiedAll = copiedList === hashes;
+  const rate = stats ? formatRate(stats.totalBytes, stats.elapsedMs) : null;
+
+  return (
+    <Box mt={10} data-testid="result-list">
+      <Group justify="space-between" align="center" gap={10} mb={12}>
+        <Group gap={10} align="center">
+          <Title order={4}>{t.output}</Title>
+          {stats && (
+            <>
+              <Badge
+                color="gray"
+                variant="light"
+                tt="none"
+                leftSection={<IconFile size={13} />}
+                data-testid="stat-size"
+              >
+                {formatBytes(stats.totalBytes)}
+              </Badge>
+              <Badge
+                color="gray"
+                variant="light"
+                tt="none"
+                leftSection={<IconClock size={13} />}
+                data-testid="stat-time"
+              >
+                {formatDuration(stats.elapsedMs)}
+              </Badge>
+              {rate !== null && (
+                <Badge
+                  color="gray"
+                  variant="light"
+                  tt="none"
+                  leftSection={<IconBolt size={13} />}
+                  data-testid="stat-rate"
+                >
+                  {rate}
+                </Badge>
+              )}
+            </>
+          )}
+        </Group>
+        <Group gap={10} align="center">
+          <Tooltip label={t.uppercaseHashes} withArrow>
+            <ActionIcon
+              size={30}
+              variant={uppercaseHashes ? 'light' : 'default'}
+              aria-label={t.uppercaseHashes}
+              aria-pressed={uppercaseHashes}
+              onClick={() => setUppercaseHashes(!uppercaseHashes)}
+              data-testid="uppercase-toggle"
+            >
+              {uppercaseHashes ? (
+                <IconLetterCaseUpper size={16} />
+              ) : (
+                <IconLetterCaseLower size={16} />
+              )}
+            </ActionIcon>
+          </Tooltip>
+          <Button
+            size="xs"
+            variant={copiedAll ? 'light' : 'default'}
+            color={copiedAll ? 'green' : undefined}
+            leftSection={copiedAll ? <IconCheck size={14} /> : <IconCopy size={14} />}
+            onClick={copyAll}
+            data-testid="copy-all"
+            data-copied={copiedAll || undefined}
+          >
+            {copiedAll ? t.copied : t.copyAll}
+          </Button>
+        </Group>
+      </Group>
+      {comparison !== null &&
+        (comparison.matched ? (
+          <Alert
+            variant="light"
+            color="green"
+            icon={<IconCheck size={18} />}
+            mb={12}
+            data-testid="verdict"
+            data-matched="true"
+          >
+            {formatMessage(t.compareMatch, { x: comparison.matchedTypes.join(', ') })}
+          </Alert>
+        ) : (
+          <Alert
+            variant="light"
+            color="red"
+            icon={<IconX size={18} />}
+            mb={12}
+            data-testid="verdict"
+            data-matched="false"
+          >
+            <Text size="sm" fw={500}>
+              {t.compareNoMatch}
+            </Text>
+            {!comparison.analysis.isValidHex ? (
+              <Text size="xs" mt={4}>
+                {t.compareInvalidHex}
+              </Text>
+            ) : (
+              <>
+                {comparison.missingUncalculatedCandidates.length > 0 && (
+                  <Text size="xs" mt={4}>
+                    {formatMessage(t.compareRecalculateHint, {
+                      x: joinLabels(comparison.missingUncalculatedCandidates),
+                    })}
+                  </Text>
+                )}
+                {comparison.missingDisabledCandidates.length > 0 && (
+                  <Text size="xs" mt={4}>
+                    {formatMessage(t.compareDisabledHint, {
+                      x: joinLabels(comparison.missingDisabledCandidates),
+                    })}
+                  </Text>
+                )}
+              </>
+            )}
+          </Alert>
+        ))}
+      <Stack gap={12}>
+        {hashes.map((result) => (
+          <HashResultCard
+            // One result per algorithm, so the name identifies a row across calculations.
+            key={result.type}
+            hashType={result.type}
+            hash={result.hash}
+            isMatch={matchedTypes.has(result.type)}
+            onError={onError}
+          />
+        ))}
+      </Stack>
+    </Box>
+  );
+}

@@ -1,0 +1,147 @@
+import { Button, Card, Checkbox, Container, Group, Stack, Text, TextInput } from '@mantine/core';
+import { useEffect, useRef } from 'react';
+import { errorText, selectFile } from '../bridge/commands';
+import { CompareHashInput } from '../components/CompareHashInput';
+import { ErrorDialog } from '../components/ErrorDialog';
+import { ExportMenu } from '../components/ExportMenu';
+import { FileProgress } from '../components/FileProgress';
+import { PageHeader } from '../components/PageHeader';
+import { ResultList } from '../components/ResultList';
+import { useMountedRef } from '../components/useMountedRef';
+import { VirusTotalButton } from '../components/VirusTotalButton';
+import { useHashActions, useHashAlgorithms, useHashFile } from '../state/hash';
+import { useLocale } from '../state/settings';
+
+// Shows the file state held above the router, so leaving the page and coming back finds
+// everything as it was, a running calculation included.
+export function FileHashPage() {
+  const { t } = useLocale();
+  const { hasEnabledAlgorithms } = useHashAlgorithms();
+  const { file, runFileCalculation } = useHashFile();
+  const {
+    setFilePath,
+    setFileComparing,
+    setFileCompareHash,
+    setFileError,
+    clearFile,
+    cancelFileCalculation,
+  } = useHashActions();
+
+  const mounted = useMountedRef();
+  const dialogBusy = useRef(false);
+  // The dialog may answer long after the click; its answer is checked against the present.
+  const loadingMirror = useRef(file.loading);
+  useEffect(() => {
+    loadingMirror.current = file.loading;
+  });
+
+  const openFileDialog = () => {
+    if (file.loading || dialogBusy.current) return;
+    dialogBusy.current = true;
+    selectFile()
+      .then((path) => {
+        if (path !== null && mounted.current && !loadingMirror.current) setFilePath(path);
+      })
+      .catch((reason: unknown) => {
+        if (mounted.current) setFileError(errorText(reason));
+      })
+      .finally(() => {
+        dialogBusy.current = false;
+      });
+  };
+
+  const hasResults = file.hashes !== null && file.hashes.length > 0;
+  const canClear = file.path !== null || hasResults || (file.comparing && file.compareHash !== '');
+
+  return (
+    <>
+      <PageHeader title={t.file} subtitle={t.fileSubtitle} />
+      <Container size="lg" py="md">
+        <ErrorDialog
+          opened={file.error !== null}
+          title={t.errorTitle}
+          message={file.error ?? ''}
+          onClose={() => setFileError(null)}
+        />
+        <Stack gap={16}>
+          <Card withBorder>
+            <Stack gap={16}>
+              <Group align="flex-end" gap={12} wrap="nowrap">
+                <TextInput
+                  readOnly
+                  aria-label={t.filePath}
+                  placeholder={t.filePath}
+                  value={file.path ?? ''}
+                  disabled={file.loading}
+                  onClick={openFileDialog}
+                  style={{ flex: 1 }}
+                  styles={{ input: { cursor: file.loading ? undefined : 'pointer' } }}
+                  data-testid="file-path"
+                />
+                <Button onClick={openFileDialog} disabled={file.loading} data-testid="select-file">
+                  {t.select}
+                </Button>
+              </Group>
+              <Checkbox
+                label={t.compare}
+                checked={file.comparing}
+                onChange={(event) => setFileComparing(event.currentTarget.checked)}
+                data-testid="compare-checkbox"
+              />
+              {file.comparing && (
+                <CompareHashInput
+                  value={file.compareHash}
+                  onChange={setFileCompareHash}
+                  onError={setFileError}
+                />
+              )}
+            </Stack>
+          </Card>
+          {!hasEnabledAlgorithms && (
+            <Text size="sm" c="orange" data-testid="no-algorithms">
+              {t.noAlgorithmsEnabled}
+            </Text>
+          )}
+          {file.loading ? (
+            <FileProgress
+              cancelling={file.cancelling}
+              onCancel={cancelFileCalculation}
+              cancelLabel={t.cancel}
+            />
+          ) : (
+            <Group justify="space-between" align="center">
+              <Group gap={10}>
+                {canClear && (
+                  <Button variant="default" onClick={clearFile} data-testid="clear-button">
+                    {t.clear}
+                  </Button>
+                )}
+                {hasResults && (
+                  <>
+                    <VirusTotalButton hashes={file.hashes} onError={setFileError} />
+                    <ExportMenu hashes={file.hashes} onError={setFileError} />
+                  </>
+                )}
+              </Group>
+              <Button
+                onClick={() => void runFileCalculation()}
+                disabled={file.path === null || !hasEnabledAlgorithms}
+                data-testid="calculate-button"
+              >
+                {t.calculate}
+              </Button>
+            </Group>
+          )}
+          <ResultList
+            hashes={file.hashes}
+            compareHash={file.comparing ? file.compareHash : null}
+            stats={file.stats}
+            onError={setFileError}
+          />
+        </Stack>
+      </Container>
+    </>
+  );
+}
+
+export default FileHashPage;
