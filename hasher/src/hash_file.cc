@@ -16,6 +16,7 @@
 
 #include "channel.h"
 #include "engine_common.h"
+#include "mode.h"
 #include "hasher/engine.h"
 
 namespace tarnvell::hasher {
@@ -29,9 +30,6 @@ using detail::WorkerReport;
 constexpr std::size_t PIPELINE_BUFFER_BYTES = 2'097'152;
 constexpr std::size_t SINGLE_BUFFER_MIN = 65'536;
 constexpr std::size_t SINGLE_BUFFER_MAX = 2'097'152;
-constexpr std::uint64_t PIPELINE_THRESHOLD_ONE = 8'388'607;
-constexpr std::uint64_t PIPELINE_THRESHOLD = 4'194'303;
-constexpr std::uint64_t PIPELINE_THRESHOLD_LIGHT = 16'777'215;
 constexpr std::size_t CHUNK_CHANNEL_CAPACITY = 2;
 constexpr std::size_t RETURN_CHANNEL_CAPACITY = 4;
 constexpr auto PROGRESS_INTERVAL = std::chrono::nanoseconds(50'000'000);
@@ -268,11 +266,10 @@ void pipeline_worker(Channel<Chunk>& chunks, DigestGroup& group, PipelineShared&
   shared.returns.close_sender();
 }
 
-FileHashOutcome run_pipelined(int fd, DigestList list, unsigned processors,
+FileHashOutcome run_pipelined(int fd, DigestList list, std::size_t group_count,
                               const CancelToken& token, ProgressReporter& progress,
                               const ReadFunction& read_fn) {
   const std::size_t count = list.size();
-  const std::size_t group_count = std::max<std::size_t>(1, std::min<std::size_t>(processors, count));
   auto groups = assign_groups(std::move(list), group_count);
 
   // Declaration order matters: chunks still queued in the channels refer to `shared` when they
@@ -425,16 +422,6 @@ FileHashOutcome run_pipelined(int fd, DigestList list, unsigned processors,
   return completed;
 }
 
-bool use_pipeline(unsigned processors, std::uint64_t size, std::size_t count, unsigned weight) {
-  if (processors < 2) {
-    return false;
-  }
-  if (count == 1) {
-    return size > PIPELINE_THRESHOLD_ONE;
-  }
-  return size > (weight > 2 ? PIPELINE_THRESHOLD : PIPELINE_THRESHOLD_LIGHT);
-}
-
 }  // namespace
 
 std::string os_error_text(int error_number) {
@@ -485,13 +472,11 @@ FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
   ProgressReporter progress(on_progress, size);
   progress.first();
 
-  const unsigned processors = detail::resolve_processors(settings);
-  const std::size_t count = list.size();
-  const unsigned weight = total_weight(list);
+  const std::size_t workers = detail::file_worker_count(
+      size, list.size(), total_weight(list), detail::resolve_processors(settings));
   FileHashOutcome outcome =
-      use_pipeline(processors, size, count, weight)
-          ? run_pipelined(file.get(), std::move(list), processors, token, progress,
-                          settings.read)
+      workers > 0
+          ? run_pipelined(file.get(), std::move(list), workers, token, progress, settings.read)
           : run_single(file.get(), size, std::move(list), token, progress, settings.read);
   file.close();
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine_common.h"
+#include "mode.h"
 #include "hasher/engine.h"
 
 namespace tarnvell::hasher {
@@ -19,9 +20,6 @@ unsigned resolve_processors(const EngineSettings& settings) noexcept {
 namespace {
 
 using detail::WorkerReport;
-
-constexpr std::size_t TEXT_THRESHOLD_LIGHT = 16'777'215;
-constexpr std::size_t TEXT_THRESHOLD = 4'194'303;
 
 TextHashOutcome hash_text_single(std::string_view text, DigestList list, const CancelToken& token) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -62,10 +60,10 @@ void text_worker(std::string_view text, DigestGroup& group, const CancelToken& t
   }
 }
 
-TextHashOutcome hash_text_parallel(std::string_view text, DigestList list, unsigned processors,
+TextHashOutcome hash_text_parallel(std::string_view text, DigestList list, std::size_t workers,
                                    const CancelToken& token) {
   const std::size_t count = list.size();
-  auto groups = assign_groups(std::move(list), std::min<std::size_t>(processors, count));
+  auto groups = assign_groups(std::move(list), workers);
   std::vector<WorkerReport> reports(groups.size());
   {
     std::vector<std::jthread> workers;
@@ -122,13 +120,12 @@ TextHashOutcome hash_text(std::string_view text, const HashOptions& options,
   if (list.empty()) {
     return TextCompleted{};
   }
-  const unsigned processors = detail::resolve_processors(settings);
-  const unsigned weight = total_weight(list);
-  const std::size_t threshold = weight <= 2 ? TEXT_THRESHOLD_LIGHT : TEXT_THRESHOLD;
-  if (list.size() == 1 || processors < 2 || text.size() <= threshold) {
+  const std::size_t workers = detail::text_worker_count(
+      text.size(), list.size(), total_weight(list), detail::resolve_processors(settings));
+  if (workers == 0) {
     return hash_text_single(text, std::move(list), token);
   }
-  return hash_text_parallel(text, std::move(list), processors, token);
+  return hash_text_parallel(text, std::move(list), workers, token);
 }
 
 }  // namespace tarnvell::hasher

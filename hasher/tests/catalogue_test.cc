@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_common.h"
+#include "hasher/catalogue.h"
+#include "hasher/digest.h"
+#include "mode.h"
+#include "test_support.h"
+
+namespace tarnvell::hasher {
+namespace {
+
+using enum HashAlgorithm;
+using testing::options_of;
+using testing::pattern_bytes;
+
+TEST(Catalogue, RowsComeInResultOrderWithTheirNamesSizesAndWeights) {
+  struct Row {
+    const char* key;
+    const char* name;
+    std::size_t hex_digits;
+    unsigned weight;
+  };
+  const Row expected[] = {
+      {"sha224", "SHA-224", 56, 3},        {"sha256", "SHA-256", 64, 3},
+      {"sha384", "SHA-384", 96, 2},        {"sha512", "SHA-512", 128, 2},
+      {"sha3256", "SHA3-256", 64, 4},      {"sha3512", "SHA3-512", 128, 6},
+      {"blake2b512", "BLAKE2b-512", 128, 1}, {"blake2s256", "BLAKE2s-256", 64, 2},
+      {"blake3", "BLAKE3", 64, 1},         {"md4", "MD4", 32, 1},
+      {"md5", "MD5", 32, 2},               {"sha1", "SHA-1", 40, 2},
+      {"ripemd160", "RIPEMD-160", 40, 5},  {"crc1", "CRC1", 2, 1},
+      {"crc8", "CRC8", 2, 1},              {"crc16", "CRC16", 4, 1},
+      {"crc24", "CRC24", 6, 1},            {"crc32", "CRC32", 8, 1},
+      {"xxh364", "XXH3-64", 16, 1},
+  };
+  const auto rows = catalogue();
+  ASSERT_EQ(rows.size(), std::size(expected));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(expected[i].key);
+    EXPECT_EQ(rows[i].key, expected[i].key);
+    EXPECT_EQ(rows[i].display_name, expected[i].name);
+    EXPECT_EQ(rows[i].hex_digits, expected[i].hex_digits);
+    EXPECT_EQ(rows[i].digest_bytes * 2, expected[i].hex_digits);
+    EXPECT_EQ(rows[i].weight, expected[i].weight);
+    EXPECT_EQ(algorithm_from_key(expected[i].key), rows[i].algorithm);
+    EXPECT_EQ(&algorithm_info(rows[i].algorithm), &rows[i]);
+  }
+  EXPECT_FALSE(algorithm_from_key("sha3").has_value());
+}
+
+TEST(BuildDigestList, FollowsResultOrderWhateverTheSelection) {
+  const auto list = build_digest_list(options_of({xxh364, crc1, md4, sha224}));
+  std::vector<HashAlgorithm> order;
+  for (const auto& state : list) {
+    order.push_back(state.algorithm());
+  }
+  EXPECT_EQ(order, (std::vector<HashAlgorithm>{sha224, md4, crc1, xxh364}));
+  EXPECT_TRUE(build_digest_list(HashOptions{}).empty());
+  EXPECT_EQ(build_digest_list(HashOptions::all()).size(), ALGORITHM_COUNT);
+}
+
+std::vector<std::vector<std::size_t>> group_indexes(const std::vector<DigestGroup>& groups) {
+  std::vector<std::vector<std::size_t>> out;
+  for (const auto& group : groups) {
+    out.emplace_back();
+    for (const auto& digest : group) {
+      out.back().push_back(digest.index);
+    }
+  }
+  return out;
+}
+
+TEST(AssignGroups, BalancesWeightsHeaviestFirst) {
+  // SHA-256, SHA-512, SHA3-256, MD5, CRC32 are indexes 0..4 with weights 3, 2, 4, 2, 1.
+  auto list = build_digest_list(options_of({sha256, sha512, sha3256, md5, crc32}));
+  const auto groups = assign_groups(std::move(list), 2);
+  EXPECT_EQ(group_indexes(groups), (std::vector<std::vector<std::size_t>>{{2, 3}, {0, 1, 4}}));
+}
+
+TEST(AssignGroups, EqualWeightsKeepIndexOrderAndTiesGoToTheLowestGroup) {
+  auto list = build_digest_list(options_of({crc8, crc16, crc24, crc32}));
+  EXPECT_EQ(group_indexes(assign_groups(std::move(list), 3)),
+            (std::vector<std::vector<std::size_t>>{{0, 3}, {1}, {2}}));
+  auto one = build_digest_list(options_of({md5, sha1}));
+  EXPECT_EQ(group_indexes(assign_groups(std::move(one), 1)),
+            (std::vector<std::vector<std::size_t>>{{0, 1}}));
+}
+
+TEST(FeedGroup, StopsWithinOnePieceOfTheStopRequest) {
+  const std::string data = pattern_bytes(5 * UPDATE_PIECE_BYTES);
+  auto list = build_digest_list(options_of({sha256, crc32}));
+  auto groups = assign_groups(std::move(list), 1);
+  int checks = 0;
+  // The stop request arrives while the first piece is being hashed.
+  const bool finished = detail::feed_group(reinterpret_cast<const std::uint8_t*>(data.data()),
+                                           data.size(), groups[0], [&] { return ++checks > 1; });
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(checks, 2);
+  // Exactly one piece reached every digest.
+  const std::string first_piece = data.substr(0, UPDATE_PIECE_BYTES);
+  for (auto& digest : groups[0]) {
+    auto reference = DigestState::create(digest.state.algorithm());
+    reference.update(first_piece);
+    EXPECT_EQ(std::move(digest.state).finish(), std::move(reference).finish());
+  }
+}
+
+TEST(ModeChoice, TextThreadsStartAboveTheThresholds) {
+  struct Case {
+    std::uint64_t size;
+    std::size_t digests;
+    unsigned weight;
+    unsigned processors;
+    std::size_t workers;
+  };
+  const Case cases[] = {
+      {4'194'303, 2, 5, 2, 0},     // SHA-256 + SHA-1 at the threshold: one thread
+      {4'194'304, 2, 5, 2, 2},     // one byte more: two workers
+      {4'194'304, 2, 5, 1, 0},     // one processor
+      {4'194'304, 5, 12, 2, 2},    // workers capped by processors
+      {4'194'304, 2, 5, 8, 2},     // and by digests
+      {16'777'215, 2, 2, 2, 0},    // weight 2: the higher threshold
+      {16'777'216, 2, 2, 2, 2},
+      {20'000'000, 1, 1, 2, 0},    // one algorithm: always one thread
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    EXPECT_EQ(detail::text_worker_count(c.size, c.digests, c.weight, c.processors), c.workers);
+  }
+}
+
+TEST(ModeChoice, FilePipelineStartsAboveTheThresholds) {
+  struct Case {
+    std::uint64_t size;
+    std::size_t digests;
+    unsigned weight;
+    unsigned processors;
+    std::size_t workers;
+  };
+  const Case cases[] = {
+      {8'388'607, 1, 1, 2, 0},    // CRC32 alone
+      {8'388'608, 1, 1, 2, 1},    // a reader and one worker
+      {8'388'608, 1, 1, 1, 0},    // one processor
+      {4'194'303, 2, 5, 2, 0},    // SHA-256 + MD5
+      {4'194'304, 2, 5, 2, 2},
+      {16'777'215, 2, 2, 2, 0},   // CRC32 + XXH3-64
+      {16'777'216, 2, 2, 2, 2},
+      {100'000'000, 19, 37, 2, 2},
+      {100'000'000, 19, 37, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    EXPECT_EQ(detail::file_worker_count(c.size, c.digests, c.weight, c.processors), c.workers);
+  }
+}
+
+}  // namespace
+}  // namespace tarnvell::hasher

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "hasher/json.h"
+
+namespace tarnvell::hasher {
+namespace {
+
+using enum HashAlgorithm;
+
+std::string options_error(std::string_view text) {
+  const auto result = parse_hash_options(text);
+  return result ? "(decoded)" : result.error();
+}
+
+std::string result_error(std::string_view text) {
+  const auto result = parse_hash_result(text);
+  return result ? "(decoded)" : result.error();
+}
+
+TEST(HashOptionsJson, ObjectSetsKnownKeysAndIgnoresOthers) {
+  const auto options = parse_hash_options(R"({"md5": true, "whirlpool": true, "sha1": false})");
+  ASSERT_TRUE(options.has_value());
+  EXPECT_EQ(*options, HashOptions{}.select(md5));
+  const auto only = parse_hash_options(R"({"md5": true})");
+  ASSERT_TRUE(only.has_value());
+  EXPECT_EQ(*only, HashOptions{}.select(md5));
+}
+
+TEST(HashOptionsJson, LastDuplicateKeyWins) {
+  const auto options = parse_hash_options(R"({"md5": true, "md5": false, "crc8": false, "crc8": true})");
+  ASSERT_TRUE(options.has_value());
+  EXPECT_EQ(*options, HashOptions{}.select(crc8));
+}
+
+TEST(HashOptionsJson, ArrayTakesFlagsInDeclarationOrder) {
+  const auto options = parse_hash_options("[true, false, true]");
+  ASSERT_TRUE(options.has_value());
+  EXPECT_EQ(*options, HashOptions{}.select(md4).select(sha1));
+  const auto all = parse_hash_options(
+      "[true,true,true,true,true,true,true,true,true,true,true,true,true,true,true,true,true,true,"
+      "true]");
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(*all, HashOptions::all());
+}
+
+TEST(HashOptionsJson, MalformedValuesNameWhatWasFoundAndExpected) {
+  struct Case {
+    const char* json;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"md5": "true"})", R"(invalid type: string "true", expected a boolean)"},
+      {R"({"md5": 1})", "invalid type: integer `1`, expected a boolean"},
+      {R"({"md5": null})", "invalid type: null, expected a boolean"},
+      {"[true, 0.5]", "invalid type: floating point `0.5`, expected a boolean"},
+      {"[false,false,false,false,false,false,false,false,false,false,false,false,false,false,"
+       "false,false,false,false,false,false]",
+       "invalid length 20, expected fewer elements in array"},
+      {"5", "invalid type: integer `5`, expected struct HashOptions"},
+      {R"("md5")", R"(invalid type: string "md5", expected struct HashOptions)"},
+      {"null", "invalid type: null, expected struct HashOptions"},
+      {"true", "invalid type: boolean `true`, expected struct HashOptions"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(options_error(c.json), c.error);
+  }
+}
+
+TEST(HashResultJson, ReadsObjectsAndPairs) {
+  const auto object = parse_hash_result(R"({"extra": 1, "hash": "AB", "type": "MD5"})");
+  ASSERT_TRUE(object.has_value());
+  EXPECT_EQ(*object, (HashResult{"MD5", "AB"}));
+  const auto twice = parse_hash_result(R"({"type": "MD4", "hash": "x", "type": "MD5"})");
+  ASSERT_TRUE(twice.has_value());
+  EXPECT_EQ(*twice, (HashResult{"MD5", "x"}));
+  const auto pair = parse_hash_result(R"(["CRC32", "cbf43926"])");
+  ASSERT_TRUE(pair.has_value());
+  EXPECT_EQ(*pair, (HashResult{"CRC32", "cbf43926"}));
+}
+
+TEST(HashResultJson, MalformedValuesNameWhatWasFoundAndExpected) {
+  struct Case {
+    const char* json;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"{}", "missing field `type`"},
+      {R"({"hash": "x"})", "missing field `type`"},
+      {R"({"type": "MD5"})", "missing field `hash`"},
+      {R"({"type": 5, "hash": "x"})", "invalid type: integer `5`, expected a string"},
+      {R"({"type": "MD5", "hash": null})", "invalid type: null, expected a string"},
+      {R"(["MD5"])", "invalid length 1, expected struct HashResult with 2 elements"},
+      {"[]", "invalid length 0, expected struct HashResult with 2 elements"},
+      {R"(["MD5", true])", "invalid type: boolean `true`, expected a string"},
+      {"7", "invalid type: integer `7`, expected struct HashResult"},
+      {R"("MD5")", R"(invalid type: string "MD5", expected struct HashResult)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(result_error(c.json), c.error);
+  }
+}
+
+TEST(HashResultJson, ListDecodesEveryElementOrReportsTheFirstError) {
+  const auto list = decode_hash_results(nlohmann::json::parse(R"([{"type":"A","hash":"1"},["B","2"]])"));
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(*list, (std::vector<HashResult>{{"A", "1"}, {"B", "2"}}));
+  const auto bad = decode_hash_results(nlohmann::json::parse(R"([{"type":"A","hash":"1"},{}])"));
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error(), "missing field `type`");
+}
+
+TEST(HashJsonWriting, ResultsAndProgressKeepFieldOrderAndFractions) {
+  EXPECT_EQ(to_json(std::vector<HashResult>{{"MD5", "ab"}}).dump(), R"([{"type":"MD5","hash":"ab"}])");
+  EXPECT_EQ(progress_json({0, 10, 0.0}), R"({"bytesProcessed":0,"totalBytes":10,"percentage":0.0})");
+  EXPECT_EQ(progress_json({5, 5, 100.0}), R"({"bytesProcessed":5,"totalBytes":5,"percentage":100.0})");
+  EXPECT_EQ(progress_json({1, 2, 99.9}), R"({"bytesProcessed":1,"totalBytes":2,"percentage":99.9})");
+}
+
+}  // namespace
+}  // namespace tarnvell::hasher
