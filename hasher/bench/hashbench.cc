@@ -2,9 +2,14 @@
 //
 //   tarnvell-hashbench [--algos KEY,KEY,...|all|default12] [--repeat N] FILE
 //
-// Prints one line per run: "<seconds> <bytes>" followed by the digests, so the script can both
-// time the engine and check it agrees with the peer tools.
+// Prints one line per run: "<seconds> <bytes>", then the digests (unless --quiet), so the script
+// can both time the engine and check it agrees with the peer tools, and last "maxrss_kib <N>",
+// the process's peak resident memory.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -84,5 +89,8 @@ int main(int argc, char** argv) {
       }
     }
   }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("maxrss_kib %ld\n", usage.ru_maxrss);
   return 0;
 }
