@@ -113,6 +113,7 @@ export function ContextMenuArea({
             <Menu.Target>
               <div
                 aria-hidden
+                data-testid="context-menu-anchor"
                 style={{
                   position: 'fixed',
                   left: menu.x,

@@ -1,0 +1,108 @@
+import { act, fireEvent, screen } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { FakeStorage } from '../../test-utils/storage';
+import { CompareHashInput } from './CompareHashInput';
+import { installClipboard, installFakeCore, removeClipboard, renderWithApp } from './testing';
+
+vi.mock('../bridge/native', () => ({
+  invoke: vi.fn(),
+  createChannel: vi.fn(),
+  listenDragDropEvents: vi.fn(() => () => {}),
+  osInfo: vi.fn(() => null),
+}));
+
+beforeEach(() => {
+  installFakeCore();
+});
+
+afterEach(() => {
+  removeClipboard();
+});
+
+function Harness({
+  initial = '',
+  onError = () => {},
+}: {
+  initial?: string;
+  onError?: (m: string) => void;
+}) {
+  const [value, setValue] = useState(initial);
+  return <CompareHashInput value={value} onChange={setValue} onError={onError} />;
+}
+
+const type = (text: string) =>
+  fireEvent.change(screen.getByTestId('compare-input'), { target: { value: text } });
+
+describe('hints', () => {
+  it('names the 64-character candidates only once the 64th digit is typed', () => {
+    renderWithApp(<Harness />);
+    type('a'.repeat(63));
+    expect(screen.queryByTestId('compare-hint-length')).toBeNull();
+    type('a'.repeat(64));
+    expect(screen.getByTestId('compare-hint-length')).toHaveTextContent(
+      '64 hex characters (SHA-256, SHA3-256, BLAKE2s-256, BLAKE3)',
+    );
+    expect(screen.queryByTestId('compare-hint-disabled')).toBeNull();
+  });
+
+  it('adds the disabled hint only when every candidate is switched off', () => {
+    const storage = new FakeStorage({
+      sha256: 'false',
+      sha3256: 'false',
+      blake2s256: 'false',
+      blake3: 'false',
+    });
+    renderWithApp(<Harness initial={'b'.repeat(64)} />, { storage });
+    expect(screen.getByTestId('compare-hint-disabled')).toHaveTextContent(
+      'Disabled in Settings: SHA-256, SHA3-256, BLAKE2s-256, BLAKE3',
+    );
+  });
+
+  it.each([
+    ['g123', 'invalid'],
+    ['0x0xAB', 'invalid'],
+    ['abcdef0123', 'none'],
+    ['   ', 'none'],
+    ['0xDE:AD:BE:EF', 'length'],
+  ])('%j shows the %s hint', (text, hint) => {
+    renderWithApp(<Harness initial={text} />);
+    expect(screen.queryByTestId('compare-hint-invalid') !== null).toBe(hint === 'invalid');
+    expect(screen.queryByTestId('compare-hint-length') !== null).toBe(hint === 'length');
+  });
+});
+
+describe('context menu', () => {
+  it('pastes the clipboard text at the caret of the focused field', async () => {
+    installClipboard('FF');
+    renderWithApp(<Harness initial="abcd" />);
+    const field = screen.getByTestId('compare-input') as HTMLInputElement;
+    field.focus();
+    field.setSelectionRange(2, 2);
+    fireEvent.contextMenu(field, { clientX: 5, clientY: 5 });
+    await act(async () => {
+      fireEvent.click(screen.getByTestId('context-menu-paste'));
+    });
+    expect(field.value).toBe('abFFcd');
+  });
+
+  it('offers Copy only while there is a value', () => {
+    installClipboard('');
+    renderWithApp(<Harness />);
+    fireEvent.contextMenu(screen.getByTestId('compare-input'), { clientX: 5, clientY: 5 });
+    expect(screen.queryByTestId('context-menu-copy')).toBeNull();
+    expect(screen.getByTestId('context-menu-paste')).toBeInTheDocument();
+  });
+
+  it('reports a refused clipboard', async () => {
+    const board = installClipboard('');
+    board.readText = vi.fn(() => Promise.reject(new Error('Read permission denied')));
+    const onError = vi.fn();
+    renderWithApp(<Harness onError={onError} />);
+    fireEvent.contextMenu(screen.getByTestId('compare-input'), { clientX: 5, clientY: 5 });
+    await act(async () => {
+      fireEvent.click(screen.getByTestId('context-menu-paste'));
+    });
+    expect(onError).toHaveBeenCalledWith('Read permission denied');
+  });
+});

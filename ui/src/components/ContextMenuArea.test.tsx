@@ -1,0 +1,146 @@
+import { act, fireEvent, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ContextMenuArea } from './ContextMenuArea';
+import { installClipboard, installFakeCore, removeClipboard, renderWithApp } from './testing';
+
+vi.mock('../bridge/native', () => ({
+  invoke: vi.fn(),
+  createChannel: vi.fn(),
+  listenDragDropEvents: vi.fn(() => () => {}),
+  osInfo: vi.fn(() => null),
+}));
+
+beforeEach(() => {
+  installFakeCore();
+});
+
+afterEach(() => {
+  removeClipboard();
+});
+
+function anchor(): HTMLElement | null {
+  return document.querySelector('[data-testid="context-menu-anchor"]');
+}
+
+/** Fires a context-menu request and tells whether the web view's own menu was suppressed. */
+function rightClick(element: Element, x = 100, y = 50): boolean {
+  return !fireEvent.contextMenu(element, { clientX: x, clientY: y });
+}
+
+describe('opening', () => {
+  it('opens at the pointer with the items that are offered', () => {
+    installClipboard('x');
+    renderWithApp(
+      <ContextMenuArea onCopy={() => {}} onPaste={() => {}}>
+        <p>digest</p>
+      </ContextMenuArea>,
+    );
+    expect(rightClick(screen.getByText('digest'), 120, 80)).toBe(true);
+    expect(screen.getByTestId('context-menu-copy')).toHaveTextContent('Copy');
+    expect(screen.getByTestId('context-menu-paste')).toHaveTextContent('Paste');
+    expect(anchor()?.style.left).toBe('120px');
+    expect(anchor()?.style.top).toBe('80px');
+  });
+
+  it.each([
+    ['disabled', { disabled: true, onCopy: () => {} }],
+    ['offering nothing', {}],
+    ['offering only Paste with an unreadable clipboard', { onPaste: () => {} }],
+  ])('leaves the web view its own menu when %s', (_name, props) => {
+    renderWithApp(
+      <ContextMenuArea {...props}>
+        <p>content</p>
+      </ContextMenuArea>,
+    );
+    expect(rightClick(screen.getByText('content'))).toBe(false);
+    expect(screen.queryByTestId('context-menu')).toBeNull();
+  });
+
+  it('keeps the web view menu over a field when Paste is wanted but the clipboard is unreadable', () => {
+    installClipboard('x', { readable: false });
+    renderWithApp(
+      <ContextMenuArea onCopy={() => {}} onPaste={() => {}}>
+        <textarea aria-label="field" />
+        <p>label</p>
+      </ContextMenuArea>,
+    );
+    expect(rightClick(screen.getByLabelText('field'))).toBe(false);
+    // Outside the field the Copy menu still opens, without Paste.
+    expect(rightClick(screen.getByText('label'))).toBe(true);
+    expect(screen.getByTestId('context-menu-copy')).toBeInTheDocument();
+    expect(screen.queryByTestId('context-menu-paste')).toBeNull();
+  });
+
+  it.each([
+    [
+      'a large element, at most 24 px inside',
+      { left: 10, top: 20, width: 300, height: 100 },
+      34,
+      44,
+    ],
+    ['a small element, at half its size', { left: 10, top: 20, width: 15, height: 9 }, 18, 25],
+  ])('opens a keyboard request inside %s', (_name, rect, x, y) => {
+    renderWithApp(
+      <ContextMenuArea onCopy={() => {}}>
+        <p>digest</p>
+      </ContextMenuArea>,
+    );
+    const target = screen.getByText('digest');
+    target.getBoundingClientRect = () => ({ ...rect, right: 0, bottom: 0, x: 0, y: 0 }) as DOMRect;
+    expect(rightClick(target, 0, 0)).toBe(true);
+    expect(anchor()?.style.left).toBe(`${x}px`);
+    expect(anchor()?.style.top).toBe(`${y}px`);
+  });
+});
+
+describe('closing', () => {
+  function openMenu(onCopy = vi.fn()) {
+    renderWithApp(
+      <ContextMenuArea onCopy={onCopy}>
+        <p>digest</p>
+      </ContextMenuArea>,
+    );
+    rightClick(screen.getByText('digest'));
+    expect(screen.getByTestId('context-menu')).toBeInTheDocument();
+    return onCopy;
+  }
+
+  it('acts and closes when an item is clicked', () => {
+    const onCopy = openMenu();
+    fireEvent.click(screen.getByTestId('context-menu-copy'));
+    expect(onCopy).toHaveBeenCalledTimes(1);
+    expect(screen.queryByTestId('context-menu')).toBeNull();
+  });
+
+  it('keeps the focus where it was when an item is pressed', () => {
+    openMenu();
+    const item = screen.getByTestId('context-menu-copy');
+    expect(fireEvent.mouseDown(item)).toBe(false);
+  });
+
+  it.each([
+    ['a click elsewhere', () => fireEvent.click(document.body)],
+    ['a scroll', () => fireEvent.scroll(window)],
+    ['the window losing the focus', () => fireEvent.blur(window)],
+  ])('closes on %s', (_name, happen) => {
+    openMenu();
+    act(happen);
+    expect(screen.queryByTestId('context-menu')).toBeNull();
+  });
+
+  it('reopens at the new place on another context request', () => {
+    openMenu();
+    rightClick(screen.getByText('digest'), 300, 200);
+    expect(screen.getAllByTestId('context-menu')).toHaveLength(1);
+    expect(anchor()?.style.left).toBe('300px');
+  });
+
+  it('drops its window listeners once closed', () => {
+    const removed = vi.spyOn(window, 'removeEventListener');
+    openMenu();
+    fireEvent.click(document.body);
+    const events = removed.mock.calls.map(([type]) => type);
+    expect(events).toEqual(expect.arrayContaining(['click', 'contextmenu', 'scroll', 'blur']));
+    removed.mockRestore();
+  });
+});
