@@ -1,0 +1,50 @@
+# Tarnvell: the two commands a new Debian 12 machine needs are `make run` and `make test`.
+BUILD ?= build
+TEST_BUILD ?= build-test
+JOBS ?= 2
+CMAKE ?= cmake
+
+.PHONY: all setup build run test test-ui test-native test-sanitize test-e2e bench package clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+build: setup
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CMAKE) --build $(BUILD) -j$(JOBS)
+
+run: build
+	$(BUILD)/core/tarnvell
+
+# Everything CI runs: the web document's checks, the native tests with warnings as errors, the
+# same tests under sanitizers, and the real program driven under a virtual display.
+test: setup test-ui test-native test-sanitize test-e2e
+
+test-ui:
+	cd ui && npm test
+
+test-native:
+	$(CMAKE) -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVELL_WERROR=ON
+	$(CMAKE) --build $(TEST_BUILD) -j$(JOBS)
+	ctest --test-dir $(TEST_BUILD) --output-on-failure -j$(JOBS) -LE e2e
+
+test-sanitize:
+	scripts/test-sanitizers
+
+test-e2e:
+	$(CMAKE) -S . -B $(TEST_BUILD) -DTARNVELL_WERROR=ON
+	$(CMAKE) --build $(TEST_BUILD) -j$(JOBS) --target tarnvell-test-host
+	TARNVELL_TEST_HOST=$(abspath $(TEST_BUILD))/core/tarnvell-test-host e2e/run
+
+bench:
+	scripts/bench
+
+package: setup
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) --build $(BUILD) -j$(JOBS)
+	cd $(BUILD) && cpack -G DEB
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD) build-asan build-tsan dist

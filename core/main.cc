@@ -1,0 +1,3 @@
+#include "core/lib/run.h"
+
+int main() { return tarnvell::core::run(); }

@@ -1,0 +1,69 @@
+// The desktop web-view shell: one GTK window holding one WebKit web view that loads the web
+// document from a private URL scheme, a command bridge from the page to the core, one-way
+// channels back, the dialog, opener and operating-system plugins, and drag-and-drop of files.
+// run_shell() owns every GTK and WebKit object and must be called once, on the main thread;
+// it returns the process exit status when the last window closes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/shell/command_call.h"
+
+namespace tarnvell::shell {
+
+struct SchemeAnswer {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// Services a test host swaps for scripted ones; the shipped program leaves them empty and
+// gets the real dialogs and the desktop's handlers.
+struct ShellOverrides {
+  // The page's open-file dialog: the chosen path, or nullopt for a dismissed dialog.
+  std::function<std::optional<std::string>()> open_dialog;
+  std::function<std::optional<std::filesystem::path>(const SaveDialogRequest&)> save_dialog;
+  // Receives every URL or path the opener would hand to the desktop.
+  std::function<Result<void>(std::string_view what)> opener;
+  bool allow_automation = false;
+};
+
+struct ShellOptions {
+  std::string title;
+  std::string identifier;  // reverse-domain application id, also names the data directory
+  std::string version;
+  int width = 960;
+  int height = 560;
+  bool resizable = true;
+  bool decorations = true;
+  std::span<const std::uint8_t> icon_rgba;  // square, 4 bytes a pixel; empty for none
+  int icon_size = 0;
+
+  std::string scheme;      // e.g. "tarnvell"; the page lives at <scheme>://localhost/
+  std::string start_path;  // e.g. "/index.html"
+  std::function<SchemeAnswer(std::string_view path)> serve;
+
+  CommandHandler commands;
+  std::function<bool(std::string_view plugin_call)> is_granted_plugin_call;
+  std::function<bool(std::string_view url)> is_allowed_opener_url;
+
+  std::filesystem::path resource_dir;
+  // Where the web view keeps local storage; empty means the user's XDG data directory.
+  std::filesystem::path data_dir;
+  ShellOverrides overrides;
+};
+
+// Runs the window until it closes. Answers the process exit status; a start-up failure is
+// printed as "error while running tarnvell application: <why>" and answers 1.
+int run_shell(ShellOptions options);
+
+}  // namespace tarnvell::shell

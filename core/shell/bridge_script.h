@@ -1,0 +1,31 @@
+// The script the shell injects into the top frame of its own document before any of the
+// page's modules run: window.__TARNVELL__ with invoke(), Channel, listen() and the operating
+// system's description, plus the catching of links that belong to the system's handlers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarnvell::shell {
+
+struct OsInfo {
+  std::string platform = "linux";
+  std::string arch;
+  std::string family = "unix";
+  std::string version;
+  std::string type = "linux";
+  std::string exe_extension;
+  std::string eol = "\n";
+};
+
+// Reads the running system (architecture and kernel release from uname).
+OsInfo read_os_info();
+
+// `token` is a per-process secret the bridge checks on every message, so only the injected
+// runtime of the shell's own document can post commands.
+std::string bridge_script(std::string_view token, const OsInfo& os);
+
+// Quotes `text` as a JSON string literal.
+std::string json_quote(std::string_view text);
+
+}  // namespace tarnvell::shell

@@ -1,0 +1,27 @@
+// RAII holders for GObjects and GLib allocations, so nothing is unref'd by hand on several paths.
+#pragma once
+
+#include <glib-object.h>
+
+#include <memory>
+
+namespace tarnvell::shell {
+
+struct GObjectUnref {
+  void operator()(gpointer object) const {
+    if (object != nullptr) {
+      g_object_unref(object);
+    }
+  }
+};
+
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct GFree {
+  void operator()(gpointer memory) const { g_free(memory); }
+};
+
+using GCharPtr = std::unique_ptr<gchar, GFree>;
+
+}  // namespace tarnvell::shell

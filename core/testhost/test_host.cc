@@ -1,0 +1,80 @@
+// The program as the end-to-end tests drive it: WebDriver automation allowed, a data directory
+// of the test's own, and dialogs and the opener answered from files in a directory the test
+// controls, so a script can pick files, save exports and see what would have been opened.
+//
+//   tarnvell-test-host --data-dir DIR [--dialogs DIR]
+//
+// In the dialogs directory: "open-answer" holds the path the open dialog answers (no file:
+// dismissed); "save-answer" the path the save dialog answers (no file: dismissed), and each
+// save dialog writes its request to "save-request"; every URL or path handed to the opener is
+// appended as a line to "opened". Unknown arguments (those WebDriver adds) are ignored.
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "core/lib/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> read_answer(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) {
+    return std::nullopt;
+  }
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path data_dir;
+  fs::path dialogs;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--data-dir" && i + 1 < argc) {
+      data_dir = argv[++i];
+    } else if (arg == "--dialogs" && i + 1 < argc) {
+      dialogs = argv[++i];
+    }
+  }
+  if (data_dir.empty()) {
+    std::cerr << "usage: tarnvell-test-host --data-dir DIR [--dialogs DIR]\n";
+    return 2;
+  }
+
+  tarnvell::shell::ShellOverrides overrides;
+  overrides.allow_automation = true;
+  if (!dialogs.empty()) {
+    fs::create_directories(dialogs);
+    overrides.open_dialog = [dialogs] { return read_answer(dialogs / "open-answer"); };
+    overrides.save_dialog = [dialogs](const tarnvell::shell::SaveDialogRequest& request)
+        -> std::optional<fs::path> {
+      std::ofstream record(dialogs / "save-request", std::ios::trunc);
+      record << request.default_name << '\n' << request.filter_name << '\n';
+      for (const auto& extension : request.extensions) {
+        record << extension << '\n';
+      }
+      auto answer = read_answer(dialogs / "save-answer");
+      if (!answer) {
+        return std::nullopt;
+      }
+      return fs::path(*answer);
+    };
+    overrides.opener = [dialogs](std::string_view what) -> tarnvell::Result<void> {
+      static std::mutex mutex;
+      std::lock_guard lock(mutex);
+      std::ofstream log(dialogs / "opened", std::ios::app);
+      log << what << '\n';
+      return {};
+    };
+  }
+  return tarnvell::core::run_with(std::move(overrides), data_dir);
+}

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "core/config/app_config.h"
+#include "core/config/permissions.h"
+
+namespace tarnvell::config {
+namespace {
+
+TEST(ContentSecurityPolicy, HasTheSevenDirectivesInOrder) {
+  EXPECT_EQ(content_security_policy("https://updates.example.org"),
+            "default-src 'self'; connect-src 'self' https://updates.example.org; "
+            "style-src 'self' 'unsafe-inline'; img-src 'self' data:; font-src 'self' data:; "
+            "object-src 'none'; base-uri 'self'");
+}
+
+TEST(ContentSecurityPolicy, ConnectsToTheBuildsVersionService) {
+  EXPECT_NE(content_security_policy(update_origin())
+                .find("connect-src 'self' " + std::string(update_origin()) + ";"),
+            std::string::npos);
+}
+
+TEST(Permissions, GrantsOnlyTheOpenDialogTheOpenerAndTheVersion) {
+  struct Case {
+    const char* command;
+    bool granted;
+  };
+  const Case cases[] = {
+      {"plugin:dialog|open", true},
+      {"plugin:opener|open_url", true},
+      {"plugin:app|version", true},
+      {"plugin:dialog|save", false},
+      {"plugin:dialog|message", false},
+      {"plugin:dialog|ask", false},
+      {"plugin:opener|open_path", false},
+      {"plugin:os|hostname", false},
+      {"plugin:fs|read_file", false},
+      {"plugin:dialog|OPEN", false},
+      {"plugin:dialog|open ", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(is_granted_plugin_call(c.command), c.granted);
+  }
+}
+
+TEST(Permissions, OpenerAcceptsOnlyMailTelephoneAndWebUrls) {
+  struct Case {
+    const char* url;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://www.virustotal.com/gui/file/abc", true},
+      {"http://example.org/", true},
+      {"HTTPS://EXAMPLE.ORG/", true},
+      {"mailto:someone@example.org", true},
+      {"tel:+441234567", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"data:text/html,<script>alert(1)</script>", false},
+      {"ftp://example.org/", false},
+      {"/etc/passwd", false},
+      {"relative/path", false},
+      {"https://", false},
+      {"https:///etc/passwd", false},
+      {"mailto:", false},
+      {"https://example.org/a b", false},
+      {"https://example.org/\n--flag", false},
+      {"", false},
+      {"tarnvell://localhost/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(is_allowed_opener_url(c.url), c.allowed);
+  }
+}
+
+}  // namespace
+}  // namespace tarnvell::config
