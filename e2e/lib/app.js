@@ -1,0 +1,134 @@
+// Starts the real program (the test host) under WebKitWebDriver and gives a test a small
+// vocabulary: call a command from the page, read what the dialogs and the opener were asked,
+// restart with the same data directory.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync, rmSync, existsSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { Builder, Capabilities, By, until } from 'selenium-webdriver';
+
+export { By, until };
+
+export const ORIGIN = 'tarnvell://localhost';
+
+const HOST = process.env.TARNVELL_TEST_HOST;
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForDriver(port, deadline) {
+  while (Date.now() < deadline) {
+    try {
+      const response = await fetch(`http://127.0.0.1:${port}/status`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+/**
+ * Starts the program. `dataDir` keeps local storage between launches; `dialogs` is the
+ * directory whose files answer the open and save dialogs and record the opener.
+ */
+export async function launch({ dataDir, dialogs } = {}) {
+  if (!HOST) throw new Error('TARNVELL_TEST_HOST is not set');
+  const root = mkdtempSync(join(tmpdir(), 'tarnvell-e2e-'));
+  const app = {
+    root,
+    dataDir: dataDir ?? join(root, 'data'),
+    dialogs: dialogs ?? join(root, 'dialogs'),
+  };
+  const port = await freePort();
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  await waitForDriver(port, Date.now() + 15000);
+  const capabilities = new Capabilities({
+    browserName: 'Tarnvell',
+    'webkitgtk:browserOptions': {
+      binary: HOST,
+      args: ['--data-dir', app.dataDir, '--dialogs', app.dialogs],
+    },
+  });
+  const driver = await Promise.race([
+    new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build(),
+    sleep(30000).then(() => {
+      throw new Error('no WebDriver session within 30 s');
+    }),
+  ]);
+  await driver.manage().setTimeouts({ script: 120000, pageLoad: 30000, implicit: 0 });
+  app.driver = driver;
+  app.quit = async () => {
+    try {
+      await driver.quit();
+    } catch {
+      // the program may already be gone
+    }
+    driverProcess.kill();
+  };
+  app.cleanup = () => rmSync(root, { recursive: true, force: true });
+  await waitForDocument(driver);
+  return app;
+}
+
+/** Waits until the document has loaded and the bridge is in place. */
+export async function waitForDocument(driver) {
+  await waitFor(
+    () =>
+      driver.executeScript(
+        'return document.readyState === "complete" && !!window.__TARNVELL__ && !!document.querySelector("#root")',
+      ),
+    { timeout: 30000, message: 'the document did not load' },
+  );
+}
+
+/** Calls a command through the page's bridge; answers {value} or {error}. */
+export async function invoke(driver, command, args) {
+  return driver.executeAsyncScript(
+    `const [command, args, done] = arguments;
+     window.__TARNVELL__.invoke(command, args).then(
+       (value) => done({ value }),
+       (error) => done({ error: String(error && error.message !== undefined ? error.message : error) }));`,
+    command,
+    args,
+  );
+}
+
+export function readDialogFile(app, name) {
+  const file = join(app.dialogs, name);
+  return existsSync(file) ? readFileSync(file, 'utf8') : null;
+}
+
+export function answerDialog(app, name, value) {
+  const file = join(app.dialogs, name);
+  if (value === null) {
+    rmSync(file, { force: true });
+  } else {
+    writeFileSync(file, `${value}\n`);
+  }
+}
+
+export async function waitFor(condition, { timeout = 10000, interval = 100, message } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(message ?? 'condition not met in time');
+    await sleep(interval);
+  }
+}
+
