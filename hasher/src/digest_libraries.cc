@@ -260,11 +260,28 @@ std::unique_ptr<DigestImpl> make_gcrypt_digest(HashAlgorithm algorithm) {
   return std::make_unique<GcryptDigest>(algorithm);
 }
 
+// BLAKE3 and xxHash pick their vector code on first use and cache the choice in a plain static,
+// unsynchronised. Making that first use here, under a thread-safe static, keeps worker threads
+// from racing on it.
 std::unique_ptr<DigestImpl> make_blake3_digest() {
+  static const bool dispatched = [] {
+    Blake3Digest warm;
+    const std::array<std::uint8_t, 4096> zeros{};
+    warm.update(zeros.data(), zeros.size());
+    return true;
+  }();
+  (void)dispatched;
   return std::make_unique<Blake3Digest>();
 }
 
 std::unique_ptr<DigestImpl> make_xxh3_digest() {
+  static const bool dispatched = [] {
+    Xxh3Digest warm;
+    const std::array<std::uint8_t, 4096> zeros{};
+    warm.update(zeros.data(), zeros.size());
+    return true;
+  }();
+  (void)dispatched;
   return std::make_unique<Xxh3Digest>();
 }
 
