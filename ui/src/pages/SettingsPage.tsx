@@ -1,3 +1,252 @@
+// Every preference in one place. The page owns none of them: each control reads its store and
+// writes back on change, so there is no Save step.
+
+import {
+  Button,
+  Card,
+  Checkbox,
+  Container,
+  Divider,
+  Group,
+  type MantineColorScheme,
+  Radio,
+  Select,
+  SimpleGrid,
+  Stack,
+  Text,
+  Title,
+  useMantineColorScheme,
+} from '@mantine/core';
+import { Fragment, type ReactNode, useState } from 'react';
+import { ConfirmDialog } from '../components/ConfirmDialog';
+import { PageHeader } from '../components/PageHeader';
+import { UpdateCheckDialogs } from '../components/UpdateCheckDialogs';
+import { LANGUAGES } from '../i18n/languages';
+import {
+  ALGORITHM_GROUPS,
+  type AlgorithmEntry,
+  CRC_ALGORITHMS,
+  NON_CRYPTOGRAPHIC_ALGORITHMS,
+} from '../lib/algorithms';
+import { useUpdateCheck } from '../lib/update/useUpdateCheck';
+import { useHashActions, useHashAlgorithms } from '../state/hash';
+import { useSettings } from '../state/settings';
+
+const LANGUAGE_OPTIONS = LANGUAGES.map(({ code, label }) => ({ value: code, label }));
+
+const THEME_VALUES: readonly MantineColorScheme[] = ['auto', 'light', 'dark'];
+
+function Section({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <section>
+      <Title order={4} mb="xs">
+        {title}
+      </Title>
+      <Card withBorder>{children}</Card>
+    </section>
+  );
+}
+
+interface AlgorithmGridProps {
+  algorithms: readonly AlgorithmEntry[];
+  wideColumns: number;
+}
+
+function AlgorithmGrid({ algorithms, wideColumns }: AlgorithmGridProps) {
+  const selection = useHashAlgorithms().algorithms;
+  const { setAlgorithmEnabled } = useHashActions();
+  return (
+    <SimpleGrid cols={{ base: 2, sm: wideColumns }} spacing="sm">
+      {algorithms.map(({ key, label }) => (
+        <Checkbox
+          key={key}
+          label={label}
+          checked={selection[key]}
+          onChange={(event) => setAlgorithmEnabled(key, event.currentTarget.checked)}
+          data-testid={`algorithm-${key}`}
+        />
+      ))}
+    </SimpleGrid>
+  );
+}
+
 export default function SettingsPage() {
-  return <div data-testid="settings-page">Settings</div>;
+  const settings = useSettings();
+  const { t, isFlatpak, isFlatpakResolved } = settings;
+  const { resetAlgorithms } = useHashActions();
+  const { colorScheme, setColorScheme } = useMantineColorScheme();
+  const { loading, result, error, checkUpdates, clearResult, clearError, setError } =
+    useUpdateCheck();
+  const [resetConfirmOpen, setResetConfirmOpen] = useState(false);
+
+  // Unknown until the sandbox detection answers; inside a sandbox the package manager updates.
+  const updatesAllowed = isFlatpakResolved && !isFlatpak;
+
+  const generalSwitches = [
+    {
+      key: 'autoUpdate',
+      label: t.autoUpdate,
+      value: settings.autoUpdate,
+      set: settings.setAutoUpdate,
+      shown: updatesAllowed,
+    },
+    {
+      key: 'canDragDrop',
+      label: t.dragAndDrop,
+      value: settings.canDragDrop,
+      set: settings.setCanDragDrop,
+      shown: true,
+    },
+    {
+      key: 'showHeaderThemeButton',
+      label: t.showHeaderThemeButton,
+      value: settings.showHeaderThemeButton,
+      set: settings.setShowHeaderThemeButton,
+      shown: true,
+    },
+    {
+      key: 'showHeaderLanguageButton',
+      label: t.showHeaderLanguageButton,
+      value: settings.showHeaderLanguageButton,
+      set: settings.setShowHeaderLanguageButton,
+      shown: true,
+    },
+    {
+      key: 'showPageHeaders',
+      label: t.showPageHeaders,
+      value: settings.showPageHeaders,
+      set: settings.setShowPageHeaders,
+      shown: true,
+    },
+    {
+      key: 'uppercaseHashes',
+      label: t.uppercaseHashes,
+      value: settings.uppercaseHashes,
+      set: settings.setUppercaseHashes,
+      shown: true,
+    },
+  ];
+
+  const resetAll = () => {
+    settings.resetSettings();
+    resetAlgorithms();
+    setColorScheme('auto');
+  };
+
+  const themeLabels: Record<string, string> = { auto: t.default, light: t.light, dark: t.dark };
+
+  return (
+    <Container size="lg" py="md">
+      <PageHeader title={t.settings} subtitle={t.settingsSubtitle} />
+      {updatesAllowed && (
+        <UpdateCheckDialogs
+          result={result}
+          error={error}
+          onClearResult={clearResult}
+          onClearError={clearError}
+          onError={setError}
+        />
+      )}
+      <Stack gap="lg">
+        <Section title={t.general}>
+          <Stack gap="sm">
+            {generalSwitches
+              .filter(({ shown }) => shown)
+              .map(({ key, label, value, set }) => (
+                <Checkbox
+                  key={key}
+                  label={label}
+                  checked={value}
+                  onChange={(event) => set(event.currentTarget.checked)}
+                  data-testid={`setting-${key}`}
+                />
+              ))}
+            <Select
+              mt="xs"
+              label={t.language}
+              data={LANGUAGE_OPTIONS}
+              value={settings.locale}
+              allowDeselect={false}
+              onChange={(code) => {
+                if (code) settings.setLocale(code);
+              }}
+              data-testid="language-select"
+            />
+          </Stack>
+        </Section>
+
+        <Section title={t.cryptography}>
+          <Stack gap="md">
+            {ALGORITHM_GROUPS.map((group, index) => (
+              <Fragment key={group.id}>
+                {index > 0 && <Divider />}
+                <div data-testid={`algorithm-group-${group.id}`}>
+                  <Text size="xs" fw={600} c="dimmed" tt="uppercase" mb="xs">
+                    {group.labelKey === undefined ? group.label : t[group.labelKey]}
+                  </Text>
+                  <AlgorithmGrid algorithms={group.algorithms} wideColumns={4} />
+                </div>
+              </Fragment>
+            ))}
+          </Stack>
+        </Section>
+
+        <Section title={t.cyclicRedundancyCheck}>
+          <AlgorithmGrid algorithms={CRC_ALGORITHMS} wideColumns={5} />
+        </Section>
+
+        <Section title={t.nonCryptographic}>
+          <AlgorithmGrid algorithms={NON_CRYPTOGRAPHIC_ALGORITHMS} wideColumns={3} />
+        </Section>
+
+        <Section title={t.theme}>
+          <Radio.Group
+            label={t.themeStyle}
+            value={colorScheme}
+            onChange={(value) => setColorScheme(value as MantineColorScheme)}
+          >
+            <Group mt="xs">
+              {THEME_VALUES.map((value) => (
+                <Radio
+                  key={value}
+                  value={value}
+                  label={themeLabels[value]}
+                  data-testid={`theme-${value}`}
+                />
+              ))}
+            </Group>
+          </Radio.Group>
+        </Section>
+
+        <Group justify={updatesAllowed ? 'space-between' : 'flex-end'}>
+          {updatesAllowed && (
+            <Button
+              variant="filled"
+              loading={loading}
+              onClick={() => void checkUpdates()}
+              data-testid="check-updates"
+            >
+              {t.checkForUpdates}
+            </Button>
+          )}
+          <Button
+            variant="outline"
+            color="red"
+            onClick={() => setResetConfirmOpen(true)}
+            data-testid="reset-settings"
+          >
+            {t.reset}
+          </Button>
+        </Group>
+      </Stack>
+
+      <ConfirmDialog
+        opened={resetConfirmOpen}
+        title={t.confirmation}
+        message={t.confirmResetSettings}
+        onConfirm={resetAll}
+        onClose={() => setResetConfirmOpen(false)}
+      />
+    </Container>
+  );
 }
