@@ -12,6 +12,16 @@ import { createChannel, invoke, type NativeChannel } from '../bridge/native';
 import { HashProvider } from '../state/hash';
 import { SettingsProvider } from '../state/settings';
 
+// The kit's growing text area listens for web-font loads, which jsdom does not implement. (Its
+// published build reads the environment as "development" even under test, so the kit's own
+// test switch does not turn the growing off.)
+if (typeof document !== 'undefined' && !('fonts' in document)) {
+  Object.defineProperty(document, 'fonts', {
+    configurable: true,
+    value: { addEventListener: () => {}, removeEventListener: () => {} },
+  });
+}
+
 export interface PendingCall {
   cmd: string;
   args: Record<string, unknown>;

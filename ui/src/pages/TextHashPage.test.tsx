@@ -1,0 +1,152 @@
+import { act, fireEvent, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import {
+  type FakeCore,
+  installClipboard,
+  installFakeCore,
+  removeClipboard,
+  renderWithApp,
+} from '../components/testing';
+import { TextHashPage } from './TextHashPage';
+
+vi.mock('../bridge/native', () => ({
+  invoke: vi.fn(),
+  createChannel: vi.fn(),
+  listenDragDropEvents: vi.fn(() => () => {}),
+  osInfo: vi.fn(() => null),
+}));
+
+const CALCULATE = 'calculate_text_hash';
+const EMPTY_MD5 = 'd41d8cd98f00b204e9800998ecf8427e';
+
+let core: FakeCore;
+
+beforeEach(() => {
+  core = installFakeCore();
+});
+
+afterEach(() => {
+  removeClipboard();
+});
+
+const area = () => screen.getByTestId('text-input') as HTMLTextAreaElement;
+const type = (text: string) => fireEvent.change(area(), { target: { value: text } });
+
+async function pasteWithCaret(start: number, end: number) {
+  area().focus();
+  area().setSelectionRange(start, end);
+  fireEvent.contextMenu(area(), { clientX: 10, clientY: 10 });
+  await act(async () => {
+    fireEvent.click(screen.getByTestId('context-menu-paste'));
+  });
+}
+
+describe('TextHashPage', () => {
+  it('hashes the empty text and shows its digests', async () => {
+    renderWithApp(<TextHashPage />);
+    expect(screen.queryByTestId('clear-button')).toBeNull();
+    fireEvent.click(screen.getByTestId('calculate-button'));
+    expect(core.last(CALCULATE).args.text).toBe('');
+    await core.answer(core.last(CALCULATE), [{ type: 'MD5', hash: EMPTY_MD5 }]);
+    expect(screen.getByTestId('digest')).toHaveTextContent(EMPTY_MD5);
+    expect(screen.getByTestId('export-button')).toBeInTheDocument();
+    expect(screen.queryByTestId('virustotal-button')).toBeNull();
+    expect(screen.queryByTestId('stat-size')).toBeNull();
+  });
+
+  it('sends the text exactly as typed, untrimmed', () => {
+    renderWithApp(<TextHashPage />);
+    type('  two\nlines \t');
+    fireEvent.click(screen.getByTestId('calculate-button'));
+    expect(core.last(CALCULATE).args.text).toBe('  two\nlines \t');
+  });
+
+  it('removes the results and the verdict as soon as the text changes', async () => {
+    renderWithApp(<TextHashPage />);
+    type('abc');
+    fireEvent.click(screen.getByTestId('compare-checkbox'));
+    fireEvent.change(screen.getByTestId('compare-input'), { target: { value: EMPTY_MD5 } });
+    fireEvent.click(screen.getByTestId('calculate-button'));
+    await core.answer(core.last(CALCULATE), {
+      status: 'completed',
+      hashes: [{ type: 'MD5', hash: EMPTY_MD5 }],
+    });
+    expect(screen.getByTestId('verdict')).toBeInTheDocument();
+    type('abcd');
+    expect(screen.queryByTestId('result-list')).toBeNull();
+    expect(screen.queryByTestId('verdict')).toBeNull();
+  });
+
+  it('disables the input, hides Clear and Paste, and shows a loader while running', () => {
+    installClipboard('x');
+    renderWithApp(<TextHashPage />);
+    type('abc');
+    fireEvent.click(screen.getByTestId('calculate-button'));
+    expect(area()).toBeDisabled();
+    expect(screen.queryByTestId('clear-button')).toBeNull();
+    expect(screen.queryByTestId('calculate-button')).toBeNull();
+    expect(screen.getByTestId('text-loader')).toBeInTheDocument();
+    fireEvent.contextMenu(area(), { clientX: 10, clientY: 10 });
+    expect(screen.getByTestId('context-menu-copy')).toBeInTheDocument();
+    expect(screen.queryByTestId('context-menu-paste')).toBeNull();
+  });
+
+  it.each([
+    ['at a caret in the middle', 2, 2, 'heXYllo'],
+    ['over a selected range', 1, 4, 'hXYo'],
+  ])('pastes from the menu %s', async (_name, start, end, expected) => {
+    installClipboard('XY');
+    renderWithApp(<TextHashPage />);
+    type('hello');
+    await pasteWithCaret(start, end);
+    expect(area().value).toBe(expected);
+  });
+
+  it('replaces the whole text when the field has no focus', async () => {
+    installClipboard('XY');
+    renderWithApp(<TextHashPage />);
+    type('hello');
+    fireEvent.contextMenu(area(), { clientX: 10, clientY: 10 });
+    await act(async () => {
+      fireEvent.click(screen.getByTestId('context-menu-paste'));
+    });
+    expect(area().value).toBe('XY');
+  });
+
+  it('offers Paste only on an empty field', () => {
+    installClipboard('XY');
+    renderWithApp(<TextHashPage />);
+    fireEvent.contextMenu(area(), { clientX: 10, clientY: 10 });
+    expect(screen.queryByTestId('context-menu-copy')).toBeNull();
+    expect(screen.getByTestId('context-menu-paste')).toBeInTheDocument();
+  });
+
+  it('copies the selection, or the whole text without one', async () => {
+    const board = installClipboard();
+    renderWithApp(<TextHashPage />);
+    type('hello world');
+    area().setSelectionRange(6, 11);
+    fireEvent.contextMenu(area(), { clientX: 10, clientY: 10 });
+    await act(async () => {
+      fireEvent.click(screen.getByTestId('context-menu-copy'));
+    });
+    expect(board.content).toBe('world');
+    area().setSelectionRange(3, 3);
+    fireEvent.contextMenu(area(), { clientX: 10, clientY: 10 });
+    await act(async () => {
+      fireEvent.click(screen.getByTestId('context-menu-copy'));
+    });
+    expect(board.content).toBe('hello world');
+  });
+
+  it('shows a clipboard failure in the error dialog', async () => {
+    const board = installClipboard();
+    board.readText = vi.fn(() => Promise.reject(new Error('Read permission denied')));
+    renderWithApp(<TextHashPage />);
+    fireEvent.contextMenu(area(), { clientX: 10, clientY: 10 });
+    await act(async () => {
+      fireEvent.click(screen.getByTestId('context-menu-paste'));
+    });
+    expect(screen.getByRole('dialog')).toHaveTextContent('Read permission denied');
+  });
+});
