@@ -16,12 +16,12 @@ vi.mock('../bridge/native', () => ({
 }));
 
 let handlers: ((event: DragDropPayload) => void)[];
-let unlisten: ReturnType<typeof vi.fn>;
+let unlisten: ReturnType<typeof vi.fn<() => void>>;
 
 beforeEach(() => {
   installFakeCore();
   handlers = [];
-  unlisten = vi.fn();
+  unlisten = vi.fn<() => void>();
   vi.mocked(listenDragDropEvents).mockImplementation((handler) => {
     handlers.push(handler);
     return unlisten;
