@@ -1,3 +1,74 @@
+import { Button, Card, Container, SimpleGrid, Stack, Text } from '@mantine/core';
+import { useEffect, useRef, useState } from 'react';
+import { getVersion, openUrl } from '../bridge/commands';
+import { ErrorDialog } from '../components/ErrorDialog';
+import { PageHeader } from '../components/PageHeader';
+import { LICENSE_URL, WEBSITE_URL } from '../config';
+import { formatMessage } from '../lib/formatMessage';
+import { failureText } from '../lib/update/failureText';
+import { FALLBACK_VERSION } from '../lib/update/fetchUpdateInfo';
+import { useLocale } from '../state/settings';
+
 export default function AboutPage() {
-  return <div data-testid="about-page">About</div>;
+  const { t } = useLocale();
+  const [version, setVersion] = useState(FALLBACK_VERSION);
+  const [error, setError] = useState<string | null>(null);
+  // Refs, not state: a second click in the same event turn must already see the first one.
+  const busy = useRef(false);
+  const shown = useRef(true);
+
+  useEffect(() => {
+    shown.current = true;
+    getVersion().then(
+      (answer) => {
+        if (shown.current && typeof answer === 'string' && answer.trim() !== '') {
+          setVersion(answer);
+        }
+      },
+      // The built-in version stays on screen; a missing version is not worth a dialog.
+      () => {},
+    );
+    return () => {
+      shown.current = false;
+    };
+  }, []);
+
+  const open = async (url: string) => {
+    if (busy.current) return;
+    busy.current = true;
+    try {
+      await openUrl(url);
+    } catch (failure) {
+      if (shown.current) setError(failureText(failure));
+    } finally {
+      busy.current = false;
+    }
+  };
+
+  return (
+    <Container size="lg" py="md">
+      <PageHeader title={t.about} subtitle={t.aboutSubtitle} />
+      <ErrorDialog
+        opened={error !== null}
+        title={t.errorTitle}
+        message={error ?? ''}
+        onClose={() => setError(null)}
+      />
+      <Card withBorder>
+        <Stack gap="md">
+          <Text style={{ whiteSpace: 'pre-wrap' }} data-testid="about-version">
+            {formatMessage(t.aboutMessage, { x: version })}
+          </Text>
+          <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
+            <Button fullWidth onClick={() => void open(LICENSE_URL)} data-testid="about-license">
+              {t.license}
+            </Button>
+            <Button fullWidth onClick={() => void open(WEBSITE_URL)} data-testid="about-website">
+              {t.bramwick}
+            </Button>
+          </SimpleGrid>
+        </Stack>
+      </Card>
+    </Container>
+  );
 }

@@ -1,0 +1,86 @@
+import { act } from 'react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { screen, userEvent, waitFor } from '../../test-utils/render';
+import { LICENSE_URL, WEBSITE_URL } from '../config';
+import { en } from '../i18n/locales/en';
+import { formatMessage } from '../lib/formatMessage';
+import { fakeNative, openedUrls, renderWithSettings } from '../lib/update/testing';
+import AboutPage from './AboutPage';
+
+vi.mock('../bridge/native');
+
+vi.setConfig({ testTimeout: 20_000 });
+
+async function setup() {
+  renderWithSettings(<AboutPage />);
+  const text = await screen.findByTestId('about-version');
+  await act(async () => {});
+  return text;
+}
+
+beforeEach(() => {
+  fakeNative();
+});
+
+describe('AboutPage', () => {
+  it('shows the version the shell reports, keeping the empty lines', async () => {
+    fakeNative({ version: () => Promise.resolve('3.2.1') });
+    const text = await setup();
+    await waitFor(() => expect(text.textContent).toContain('Version: 3.2.1'));
+    expect(text.textContent).toBe(formatMessage(en.aboutMessage, { x: '3.2.1' }));
+    // The blank lines after the first sentence and before the copyright notice.
+    expect(text.textContent?.split('\n\n')).toHaveLength(3);
+    expect(text).toHaveStyle({ whiteSpace: 'pre-wrap' });
+  });
+
+  it.each([
+    ['fails', () => Promise.reject(new Error('no app info'))],
+    ['answers empty', () => Promise.resolve('')],
+    ['answers a non-text', () => Promise.resolve(null)],
+  ])('shows 3.0.0 when the version query %s', async (_label, version) => {
+    fakeNative({ version });
+    const text = await setup();
+    expect(text.textContent).toContain('Version: 3.0.0');
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+  });
+
+  it.each([
+    ['about-license', 'License', LICENSE_URL],
+    ['about-website', 'Bramwick', WEBSITE_URL],
+  ])('%s opens its link', async (testId, label, url) => {
+    await setup();
+    const button = screen.getByTestId(testId);
+    expect(button).toHaveTextContent(label);
+    await userEvent.click(button);
+    await waitFor(() => expect(openedUrls()).toEqual([url]));
+  });
+
+  it('opens the link once for two quick clicks', async () => {
+    let release = () => {};
+    fakeNative({
+      openUrl: () =>
+        new Promise((resolve) => {
+          release = () => resolve(null);
+        }),
+    });
+    await setup();
+    await userEvent.dblClick(screen.getByTestId('about-license'));
+    await userEvent.click(screen.getByTestId('about-website'));
+    expect(openedUrls()).toEqual([LICENSE_URL]);
+    await act(async () => release());
+    await userEvent.click(screen.getByTestId('about-website'));
+    expect(openedUrls()).toEqual([LICENSE_URL, WEBSITE_URL]);
+  });
+
+  it('shows a failure to open a link and stays usable', async () => {
+    fakeNative({ openUrl: () => Promise.reject(new Error('No application for https')) });
+    await setup();
+    await userEvent.click(screen.getByTestId('about-website'));
+    expect(await screen.findByText('Error: No application for https')).toBeInTheDocument();
+    expect(screen.getByText('An error occurred')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: 'OK' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    await userEvent.click(screen.getByTestId('about-license'));
+    expect(await screen.findByText('Error: No application for https')).toBeInTheDocument();
+  });
+});
