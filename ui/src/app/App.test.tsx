@@ -144,11 +144,11 @@ describe('AppHeader', () => {
   });
 });
 
-describe('ErrorBoundary', () => {
-  function Broken(): never {
-    throw new Error('Failed to fetch dynamically imported module');
-  }
+function Broken(): never {
+  throw new Error('Failed to fetch dynamically imported module');
+}
 
+describe('ErrorBoundary', () => {
   it('replaces a failing tree by the error card', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     renderWithApp(
