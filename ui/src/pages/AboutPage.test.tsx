@@ -9,8 +9,6 @@ import AboutPage from './AboutPage';
 
 vi.mock('../bridge/native');
 
-vi.setConfig({ testTimeout: 20_000 });
-
 async function setup() {
   renderWithSettings(<AboutPage />);
   const text = await screen.findByTestId('about-version');

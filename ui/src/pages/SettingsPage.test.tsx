@@ -9,9 +9,6 @@ import SettingsPage from './SettingsPage';
 
 vi.mock('../bridge/native');
 
-// Each case mounts the whole page with both providers; a loaded build machine needs the room.
-vi.setConfig({ testTimeout: 20_000 });
-
 const COLOR_SCHEME_KEY = 'mantine-color-scheme-value';
 
 /** One log of writes across the settings store and the kit's colour-scheme store, in order. */
@@ -188,6 +185,26 @@ describe('SettingsPage algorithms', () => {
       ['MD4', 'MD5', 'SHA-1', 'RIPEMD-160'],
     ]);
   });
+
+  it.each([
+    ['sha256', '2', '4'],
+    ['md5', '2', '4'],
+    ['crc32', '2', '5'],
+    ['xxh364', '2', '3'],
+  ])(
+    'lays out the grid of %s in %s columns, %s from the small breakpoint',
+    async (key, narrow, wide) => {
+      await setup();
+      const grid = checkbox(`algorithm-${key}`).closest('.mantine-SimpleGrid-root');
+      const scope = [...(grid?.classList ?? [])].find((name) => name.startsWith('__m__-'));
+      const css = [...document.querySelectorAll('style')]
+        .map((style) => style.textContent ?? '')
+        .find((text) => scope !== undefined && text.includes(scope));
+      expect(css).toContain(
+        `--sg-cols:${narrow};}@media(min-width: 48em){.${scope}{--sg-cols:${wide};}`,
+      );
+    },
+  );
 
   it('translates only the Legacy caption', async () => {
     await setup({ stored: { locale: 'de' } });
