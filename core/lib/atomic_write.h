@@ -23,10 +23,10 @@ inline constexpr int TEMP_FILE_ATTEMPTS = 16;
 // An empty member means the real call. Tests put failing ones here: a disk that fills mid-file,
 // a rename that fails, a denied create.
 struct FileWriteOps {
-  std::function<int(const char* path, int flags, mode_t mode)> open;
-  std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
-  std::function<int(int fd)> fsync;
-  std::function<int(const char* from, const char* to)> rename;
+  std::function<int(const char* path, int flags, mode_t mode)> open = {};
+  std::function<ssize_t(int fd, const void* data, std::size_t size)> write = {};
+  std::function<int(int fd)> fsync = {};
+  std::function<int(const char* from, const char* to)> rename = {};
 };
 
 // ".<stem>.tmp.<pid>.<counter>" in the target's directory; the stem is "export" when the target

@@ -48,6 +48,8 @@ class CancelRegistry {
     std::uint64_t highest_started_id = 0;
     std::size_t pending_count = 0;
     bool broken = false;
+
+    bool operator==(const Snapshot&) const = default;
   };
 
   Snapshot snapshot() const;

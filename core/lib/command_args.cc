@@ -32,8 +32,10 @@ std::string type_name(const json& value) {
   }
 }
 
-// For numbers the value itself says more than its type: "found -1", "found 1.5".
-std::string found(const json& value) {
+std::string found(const json& value) { return "found " + type_name(value); }
+
+// Where an integer was expected, a number's value says more than its type: "found -1".
+std::string found_for_integer(const json& value) {
   return "found " + (value.is_number() ? value.dump() : type_name(value));
 }
 
@@ -197,7 +199,7 @@ Result<std::uint64_t> CommandArgs::u64(std::string_view key) const {
   if ((*value)->is_number_integer() && (*value)->get<std::int64_t>() >= 0) {
     return static_cast<std::uint64_t>((*value)->get<std::int64_t>());
   }
-  return error(key, "expected an unsigned 64-bit integer, " + found(**value));
+  return error(key, "expected an unsigned 64-bit integer, " + found_for_integer(**value));
 }
 
 Result<std::optional<std::uint64_t>> CommandArgs::optional_u64(std::string_view key) const {

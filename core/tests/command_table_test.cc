@@ -1,0 +1,237 @@
+#include "core/lib/command_table.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "fakes.h"
+
+namespace tarnvell::core {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Answer;
+using testing::FakePlatform;
+using testing::FakeReply;
+using testing::rejected;
+using testing::resolved;
+using testing::TempDir;
+
+const std::string ALL_OPTIONS =
+    R"({"md4":true,"md5":true,"sha1":true,"sha224":true,"sha256":true,"sha384":true,)"
+    R"("sha512":true,"sha3256":true,"sha3512":true,"ripemd160":true,"blake2b512":true,)"
+    R"("blake2s256":true,"blake3":true,"crc1":true,"crc8":true,"crc16":true,"crc24":true,)"
+    R"("crc32":true,"xxh364":true})";
+
+class CommandTable : public ::testing::Test {
+ protected:
+  CommandTable() {
+    state_.sandbox.environment = [](const char*) { return std::optional<std::string>(); };
+    state_.sandbox.marker_file = dir_ / "no-marker";
+    state_.help_sandbox_prefix = dir_ / "app";
+    handler_ = make_command_handler(state_);
+  }
+
+  std::optional<Answer> call(std::string name, std::string args = "{}") {
+    return testing::call_command(handler_, platform_, std::move(name), std::move(args));
+  }
+
+  TempDir dir_;
+  AppState state_;
+  FakePlatform platform_;
+  shell::CommandHandler handler_;
+};
+
+TEST_F(CommandTable, DeclinesNamesOutsideTheTableExactly) {
+  for (const char* name : {"Calculate_file_hash", "IS_FLATPAK", "is_flatpak ", "", "isFlatpak",
+                           "plugin:dialog|open", "cancel_file_hash\n"}) {
+    SCOPED_TRACE(name);
+    auto reply = std::make_shared<FakeReply>();
+    EXPECT_FALSE(handler_({name, "{}", reply, &platform_}));
+    EXPECT_EQ(reply->answer_count(), 0);
+  }
+  EXPECT_EQ(platform_.spawned(), 0);
+}
+
+TEST_F(CommandTable, ImmediateCommandsAnswerOnTheCallingThreadBeforeReturning) {
+  for (const char* name : {"is_flatpak", "cancel_file_hash", "cancel_text_hash"}) {
+    SCOPED_TRACE(name);
+    auto reply = std::make_shared<FakeReply>();
+    ASSERT_TRUE(handler_({name, "{}", reply, &platform_}));
+    ASSERT_TRUE(reply->answer().has_value());
+    EXPECT_EQ(reply->answer_count(), 1);
+  }
+  EXPECT_EQ(platform_.spawned(), 0);
+  EXPECT_EQ(call("is_flatpak"), resolved("false"));
+  testing::write_file(dir_ / "no-marker", "");
+  EXPECT_EQ(call("is_flatpak"), resolved("true"));
+}
+
+TEST_F(CommandTable, BackgroundCommandsRunOnAWorker) {
+  for (const char* name : {"calculate_file_hash", "calculate_text_hash", "export_hashes",
+                           "open_help_documentation"}) {
+    SCOPED_TRACE(name);
+    const int before = platform_.spawned();
+    EXPECT_TRUE(call(name).has_value());
+    EXPECT_EQ(platform_.spawned(), before + 1);
+  }
+}
+
+TEST_F(CommandTable, CancelWithEmptyArgumentsMeansNoId) {
+  auto token = state_.file_hash_cancel.register_id(4);
+  ASSERT_TRUE(token && *token);
+  EXPECT_EQ(call("cancel_file_hash", "{}"), resolved("null"));
+  EXPECT_TRUE((*token)->is_cancelled());
+  EXPECT_EQ(call("cancel_text_hash", R"({"calcId":null})"), resolved("null"));
+  EXPECT_EQ(call("cancel_text_hash", R"({"calcId":12})"), resolved("null"));
+  EXPECT_EQ(state_.text_hash_cancel.snapshot().pending_count, 1u);
+}
+
+TEST_F(CommandTable, TextHashWithoutCalcIdIsRejectedAndStartsNothing) {
+  const auto before = state_.text_hash_cancel.snapshot();
+  EXPECT_EQ(call("calculate_text_hash", R"({"text":"abc","options":{"md5":true}})"),
+            rejected("invalid args `calcId` for command `calculate_text_hash`: missing required "
+                     "key"));
+  EXPECT_EQ(state_.text_hash_cancel.snapshot(), before);
+}
+
+TEST_F(CommandTable, ExtraKeysAreIgnored) {
+  EXPECT_EQ(
+      call("calculate_text_hash",
+           R"({"status":"completed","text":"abc","options":{"md5":true,"nope":true},"calcId":1})"),
+      resolved(R"({"status":"completed","hashes":[{"type":"MD5",)"
+               R"("hash":"900150983cd24fb0d6963f7d28e17f72"}]})"));  // RFC 1321, appendix A.5
+  EXPECT_EQ(call("cancel_file_hash", R"({"calcId":3,"reason":"user"})"), resolved("null"));
+}
+
+TEST_F(CommandTable, MalformedArgumentsGetTheArgumentErrorAndChangeNothing) {
+  struct Case {
+    const char* command;
+    std::string args;
+    std::string error_start;
+  };
+  const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+  std::string thirty_flags = "[true";
+  for (int i = 1; i < 30; ++i) {
+    thirty_flags += ",true";
+  }
+  thirty_flags += "]";
+  const Case cases[] = {
+      {"cancel_file_hash", R"({"calcId":-1})",
+       "invalid args `calcId` for command `cancel_file_hash`: expected an unsigned 64-bit "
+       "integer, found -1"},
+      {"cancel_text_hash", R"({"calcId":2.5})",
+       "invalid args `calcId` for command `cancel_text_hash`: expected an unsigned 64-bit "
+       "integer, found 2.5"},
+      {"cancel_text_hash", R"({"calcId":"9"})",
+       "invalid args `calcId` for command `cancel_text_hash`: expected an unsigned 64-bit "
+       "integer, found string"},
+      {"cancel_file_hash", "[]", "invalid args `calcId` for command `cancel_file_hash`: "},
+      {"cancel_file_hash", R"({"calcId":)" + deep + "}",
+       "invalid args `calcId` for command `cancel_file_hash`: "},
+      {"calculate_text_hash", R"({"text":5,"options":{},"calcId":1})",
+       "invalid args `text` for command `calculate_text_hash`: expected a string, found number"},
+      {"calculate_text_hash", "{\"text\":\"\xC3\x28\",\"options\":{},\"calcId\":1}",
+       "invalid args `text` for command `calculate_text_hash`: "},
+      {"calculate_text_hash", R"({"text":"a","options":{"md5":1},"calcId":1})",
+       "invalid args `options` for command `calculate_text_hash`: "},
+      {"calculate_text_hash", R"({"text":"a","options":)" + thirty_flags + R"(,"calcId":1})", "invalid args `options` for command `calculate_text_hash`: "},
+      {"calculate_text_hash", R"({"text":"a","options":{},"calcId":-5})",
+       "invalid args `calcId` for command `calculate_text_hash`: expected an unsigned 64-bit "
+       "integer, found -5"},
+      {"calculate_file_hash", R"({"options":{},"calcId":1,"onProgress":{"__channel__":1}})",
+       "invalid args `filePath` for command `calculate_file_hash`: missing required key"},
+      {"calculate_file_hash", R"({"filePath":"/x","options":{},"calcId":1,"onProgress":3})",
+       "invalid args `onProgress` for command `calculate_file_hash`: "},
+      {"calculate_file_hash", R"({"filePath":"/x","options":{},"calcId":1})",
+       "invalid args `onProgress` for command `calculate_file_hash`: missing required key"},
+      {"calculate_file_hash", "\"just a string\"",
+       "invalid args `filePath` for command `calculate_file_hash`: "},
+      {"export_hashes", R"({"defaultFileName":"x","hashes":[]})",
+       "invalid args `format` for command `export_hashes`: missing required key"},
+      {"export_hashes", R"({"format":"csv","defaultFileName":"x","hashes":[{"type":"a"}]})",
+       "invalid args `hashes` for command `export_hashes`: "},
+      {"export_hashes",
+       R"({"format":"csv","defaultFileName":"x","hashes":[{"type":"a","hash":"b","hash":"c"}]})",
+       "invalid args `hashes` for command `export_hashes`: duplicate field `hash`"},
+      {"export_hashes", R"({"format":"csv","defaultFileName":"x","hashes":{"type":"a"}})",
+       "invalid args `hashes` for command `export_hashes`: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args.substr(0, 80));
+    const auto files = state_.file_hash_cancel.snapshot();
+    const auto texts = state_.text_hash_cancel.snapshot();
+    auto answer = call(c.command, c.args);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->resolved);
+    EXPECT_TRUE(answer->text.starts_with(c.error_start)) << answer->text;
+    EXPECT_EQ(state_.file_hash_cancel.snapshot(), files);
+    EXPECT_EQ(state_.text_hash_cancel.snapshot(), texts);
+  }
+  EXPECT_TRUE(platform_.dialogs().empty());
+  EXPECT_TRUE(platform_.fake_channel(1)->messages().empty());
+}
+
+TEST_F(CommandTable, FileHashSendsProgressOnTheNamedChannel) {
+  testing::write_file(dir_ / "f.bin", std::string(200000, 'z'));
+  const std::string args = R"({"filePath":")" + (dir_ / "f.bin").string() +
+                           R"(","options":)" + ALL_OPTIONS +
+                           R"(,"calcId":1,"onProgress":{"__channel__":77}})";
+  auto answer = call("calculate_file_hash", args);
+  ASSERT_TRUE(answer && answer->resolved) << answer->text;
+  const auto parsed = nlohmann::json::parse(answer->text);
+  EXPECT_EQ(parsed["hashes"].size(), 19u);
+  EXPECT_EQ(parsed["totalBytes"], 200000);
+  const auto messages = platform_.fake_channel(77)->messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(nlohmann::json::parse(messages.back())["percentage"], 100.0);
+}
+
+TEST_F(CommandTable, ExportThroughTheTable) {
+  platform_.save_answer = dir_ / "out.csv";
+  EXPECT_EQ(call("export_hashes", R"({"format":"csv","defaultFileName":"Tarnvell.csv",)"
+                                  R"("hashes":[{"type":"SHA-256","hash":"abc"},["a,b","c"]]})"),
+            resolved("true"));
+  EXPECT_EQ(testing::read_file(dir_ / "out.csv"), "SHA-256,abc\n\"a,b\",c\n");
+  EXPECT_EQ(call("export_hashes", R"({"format":"CSV","defaultFileName":"x","hashes":[]})"),
+            rejected("Unsupported export format: CSV"));
+  EXPECT_EQ(platform_.dialogs().size(), 1u);
+  platform_.save_answer.reset();
+  EXPECT_EQ(call("export_hashes", R"({"format":"txt","defaultFileName":"x","hashes":[]})"),
+            resolved("false"));
+}
+
+TEST_F(CommandTable, HelpThroughTheTable) {
+  EXPECT_EQ(call("open_help_documentation"),
+            rejected("Help documentation file (docs/help.pdf) could not be found"));
+  platform_.resources = dir_ / "res";
+  fs::create_directories(dir_ / "res" / "docs");
+  testing::write_file(dir_ / "res" / "docs" / "help.pdf", "%PDF");
+  EXPECT_EQ(call("open_help_documentation"), resolved("null"));
+  EXPECT_EQ(platform_.opened(), std::vector<fs::path>{dir_ / "res" / "docs" / "help.pdf"});
+}
+
+TEST_F(CommandTable, AWorkerThatBreaksDownAnswersTheTaskFailure) {
+  testing::write_file(dir_ / "f", "data");
+  state_.engine.read = [](int, void*, std::size_t) -> ssize_t {
+    throw std::runtime_error("reader exploded");
+  };
+  auto answer = call("calculate_file_hash",
+                     R"({"filePath":")" + (dir_ / "f").string() +
+                         R"(","options":{"md5":true},"calcId":1,"onProgress":{"__channel__":1}})");
+  EXPECT_EQ(answer, rejected("Hash task failed: reader exploded"));
+  EXPECT_EQ(state_.file_hash_cancel.snapshot().active_id, std::nullopt);
+
+  platform_.fail_spawn = true;
+  EXPECT_EQ(call("export_hashes", "{}"),
+            rejected("Export task failed: no worker thread could be started"));
+  EXPECT_EQ(call("open_help_documentation"),
+            rejected("Help task failed: no worker thread could be started"));
+}
+
+}  // namespace
+}  // namespace tarnvell::core

@@ -1,0 +1,228 @@
+// Registries and commands under concurrent use: a cancel racing a registration, rapid
+// calculate/cancel pairs, file and text calculations at once. Run these under ThreadSanitizer
+// too (-DTARNVELL_SANITIZE=thread).
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/lib/cancel_registry.h"
+#include "core/lib/command_table.h"
+#include "fakes.h"
+
+namespace tarnvell::core {
+namespace {
+
+using testing::Answer;
+using testing::FakePlatform;
+using testing::FakeReply;
+using testing::resolved;
+
+TEST(RegistryRace, ACancelRacingARegistrationAlwaysStopsTheCalculation) {
+  CancelRegistry registry;
+  // Either the cancel comes first (the id waits as pending and its registration is refused) or
+  // the registration comes first (the cancel sets its token). A token that nobody cancelled
+  // would be a calculation the user stopped that keeps running.
+  for (std::uint64_t id = 1; id <= 2000; ++id) {
+    std::optional<hasher::CancelToken> token;
+    bool registered = false;
+    std::thread registrar([&] {
+      auto answer = registry.register_id(id);
+      registered = answer.has_value();
+      if (answer && *answer) {
+        token = **answer;
+      }
+    });
+    std::thread canceller([&] { ASSERT_TRUE(registry.cancel(id)); });
+    registrar.join();
+    canceller.join();
+    ASSERT_TRUE(registered);
+    if (token) {
+      ASSERT_TRUE(token->is_cancelled()) << "id " << id;
+      registry.release(*token);
+    }
+  }
+  const auto state = registry.snapshot();
+  EXPECT_EQ(state.active_id, std::nullopt);
+  EXPECT_EQ(state.pending_count, 0u);
+  EXPECT_LE(state.highest_started_id, 2000u);
+}
+
+TEST(RegistryRace, ConcurrentRegistrationsLeaveOnlyTheNewestUncancelled) {
+  CancelRegistry registry;
+  std::atomic<std::uint64_t> next_id{1};
+  std::mutex mutex;
+  std::vector<std::pair<std::uint64_t, hasher::CancelToken>> granted;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 500; ++i) {
+        const std::uint64_t id = next_id.fetch_add(1);
+        auto answer = registry.register_id(id);
+        ASSERT_TRUE(answer);
+        if (*answer) {
+          std::lock_guard lock(mutex);
+          granted.emplace_back(id, **answer);
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  ASSERT_FALSE(granted.empty());
+  std::uint64_t newest = 0;
+  for (const auto& [id, token] : granted) {
+    newest = std::max(newest, id);
+  }
+  for (const auto& [id, token] : granted) {
+    EXPECT_EQ(token.is_cancelled(), id != newest) << "id " << id;
+  }
+  const auto state = registry.snapshot();
+  EXPECT_EQ(state.highest_started_id, newest);
+  EXPECT_EQ(state.active_id, newest);
+  for (const auto& [id, token] : granted) {
+    registry.release(token);
+  }
+  EXPECT_EQ(registry.snapshot().active_id, std::nullopt);
+}
+
+TEST(RegistryRace, MixedOperationsFromManyThreadsKeepTheRegistryConsistent) {
+  CancelRegistry registry;
+  std::atomic<std::uint64_t> next_id{1};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        const std::uint64_t id = next_id.fetch_add(1);
+        if ((i + t) % 3 == 0) {
+          ASSERT_TRUE(registry.cancel(id + 2));
+        } else if ((i + t) % 7 == 0) {
+          ASSERT_TRUE(registry.cancel(std::nullopt));
+        }
+        auto answer = registry.register_id(id);
+        ASSERT_TRUE(answer);
+        if (*answer) {
+          registry.release(**answer);
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  const auto state = registry.snapshot();
+  EXPECT_FALSE(state.broken);
+  EXPECT_EQ(state.active_id, std::nullopt);
+  // Only ids above the highest accepted one may still wait as pending.
+  EXPECT_LE(state.pending_count, 8u);
+}
+
+class Commands : public ::testing::Test {
+ protected:
+  Commands() : handler_(make_command_handler(state_)) {}
+
+  std::shared_ptr<FakeReply> start(std::string name, std::string args) {
+    auto reply = std::make_shared<FakeReply>();
+    EXPECT_TRUE(handler_({std::move(name), std::move(args), reply, &platform_}));
+    return reply;
+  }
+
+  AppState state_;
+  FakePlatform platform_;
+  shell::CommandHandler handler_;
+};
+
+TEST_F(Commands, AThousandRapidCalculateCancelPairsLeakNothing) {
+  const std::size_t descriptors = testing::open_descriptor_count();
+  const std::size_t threads = testing::thread_count();
+  std::vector<std::shared_ptr<FakeReply>> replies;
+  for (int id = 1; id <= 1000; ++id) {
+    replies.push_back(start("calculate_text_hash",
+                            R"({"text":"some text","options":{"sha256":true,"blake3":true},)"
+                            R"("calcId":)" + std::to_string(id) + "}"));
+    auto cancel = start("cancel_text_hash", R"({"calcId":)" + std::to_string(id) + "}");
+    ASSERT_EQ(cancel->answer(), resolved("null"));
+    // Keep the number of live workers bounded, as the shell's pool would.
+    if (id % 50 == 0) {
+      platform_.wait_idle();
+    }
+  }
+  platform_.wait_idle();
+  int completed = 0;
+  for (const auto& reply : replies) {
+    const Answer answer = reply->wait();
+    ASSERT_TRUE(answer.resolved) << answer.text;
+    if (answer.text == R"({"status":"cancelled"})") {
+      continue;
+    }
+    ASSERT_TRUE(answer.text.starts_with(R"({"status":"completed","hashes":[)")) << answer.text;
+    ++completed;
+  }
+  std::cout << "[ INFO ] " << completed << " of 1000 finished before their cancel\n";
+  const auto state = state_.text_hash_cancel.snapshot();
+  EXPECT_EQ(state.active_id, std::nullopt);
+  EXPECT_EQ(state.pending_count, 0u);
+  EXPECT_FALSE(state.broken);
+  EXPECT_EQ(testing::open_descriptor_count(), descriptors);
+  EXPECT_EQ(testing::thread_count(), threads);
+}
+
+TEST_F(Commands, AFileAndATextCalculationRunAtOnceAndCancelSeparately) {
+  testing::TempDir dir;
+  testing::write_file(dir / "f", std::string(300000, 'q'));
+  const std::size_t descriptors = testing::open_descriptor_count();
+
+  // The file calculation waits inside its first read until the text calculation has ended, so
+  // both are certainly running at the same time.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool reading = false;
+  bool text_done = false;
+  state_.engine.read = [&](int fd, void* buffer, std::size_t size) {
+    {
+      std::unique_lock lock(mutex);
+      reading = true;
+      changed.notify_all();
+      changed.wait(lock, [&] { return text_done; });
+    }
+    return ::read(fd, buffer, size);
+  };
+  state_.engine.processor_count = 1;
+
+  auto file = start("calculate_file_hash",
+                    R"({"filePath":")" + (dir / "f").string() +
+                        R"(","options":{"sha256":true},"calcId":1,"onProgress":{"__channel__":5}})");
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return reading; });
+  }
+  auto text = start("calculate_text_hash", R"({"text":"abc","options":{"md5":true},"calcId":1})");
+  ASSERT_TRUE(text->wait().resolved);
+  EXPECT_EQ(state_.file_hash_cancel.snapshot().active_id, 1u);
+
+  // Cancelling texts leaves the file calculation running; cancelling files stops it.
+  EXPECT_EQ(start("cancel_text_hash", "{}")->answer(), resolved("null"));
+  EXPECT_FALSE(state_.file_hash_cancel.snapshot().active_cancelled);
+  EXPECT_EQ(start("cancel_file_hash", "{}")->answer(), resolved("null"));
+  {
+    std::lock_guard lock(mutex);
+    text_done = true;
+  }
+  changed.notify_all();
+  EXPECT_EQ(file->wait(), resolved(R"({"status":"cancelled"})"));
+  platform_.wait_idle();
+  EXPECT_EQ(state_.file_hash_cancel.snapshot().active_id, std::nullopt);
+  EXPECT_EQ(testing::open_descriptor_count(), descriptors);
+}
+
+}  // namespace
+}  // namespace tarnvell::core
