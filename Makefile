@@ -1,6 +1,11 @@
 # Tarnvell: the two commands a new Debian 12 machine needs are `make run` and `make test`.
 BUILD ?= build
 TEST_BUILD ?= build-test
+# The test build asks a version service on loopback that the end-to-end tests run themselves.
+TEST_UPDATE_PORT ?= 47613
+TEST_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVELL_WERROR=ON \
+	-DTARNVELL_UPDATE_ORIGIN=http://127.0.0.1:$(TEST_UPDATE_PORT) \
+	-DTARNVELL_DIST_DIR=$(abspath $(TEST_BUILD))/dist
 JOBS ?= 2
 CMAKE ?= cmake
 
@@ -26,7 +31,7 @@ test-ui:
 	cd ui && npm test
 
 test-native:
-	$(CMAKE) -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVELL_WERROR=ON
+	$(CMAKE) -S . -B $(TEST_BUILD) $(TEST_CMAKE_FLAGS)
 	$(CMAKE) --build $(TEST_BUILD) -j$(JOBS)
 	ctest --test-dir $(TEST_BUILD) --output-on-failure -j$(JOBS) -LE e2e
 
@@ -34,9 +39,10 @@ test-sanitize:
 	scripts/test-sanitizers
 
 test-e2e:
-	$(CMAKE) -S . -B $(TEST_BUILD) -DTARNVELL_WERROR=ON
+	$(CMAKE) -S . -B $(TEST_BUILD) $(TEST_CMAKE_FLAGS)
 	$(CMAKE) --build $(TEST_BUILD) -j$(JOBS) --target tarnvell-test-host
-	TARNVELL_TEST_HOST=$(abspath $(TEST_BUILD))/core/tarnvell-test-host e2e/run
+	TARNVELL_TEST_HOST=$(abspath $(TEST_BUILD))/core/tarnvell-test-host \
+	TARNVELL_TEST_UPDATE_PORT=$(TEST_UPDATE_PORT) e2e/run
 
 bench:
 	scripts/bench

@@ -1,0 +1,130 @@
+// The core's commands called from the page over the real bridge: digests equal to what the
+// system's own tools give, a cancelled large file, an export written through the save dialog,
+// and the help document handed to the opener.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { openSync, closeSync, ftruncateSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { answerDialog, invoke, launch, readDialogFile } from '../lib/app.js';
+
+const ALL_OFF = Object.fromEntries(
+  ['md4', 'md5', 'sha1', 'sha224', 'sha256', 'sha384', 'sha512', 'sha3256', 'sha3512',
+    'ripemd160', 'blake2b512', 'blake2s256', 'blake3', 'crc1', 'crc8', 'crc16', 'crc24',
+    'crc32', 'xxh364'].map((key) => [key, false]),
+);
+const options = (...keys) => ({ ...ALL_OFF, ...Object.fromEntries(keys.map((k) => [k, true])) });
+const coreutils = (tool, file) => execFileSync(tool, [file]).toString().split(' ')[0];
+
+let nextId = Date.now() * 1000;
+const calcId = () => ++nextId;
+
+describe('hash commands from the page', () => {
+  let app;
+  let sample;
+  before(async () => {
+    app = await launch();
+    sample = join(app.root, 'sample.bin');
+    const bytes = Buffer.alloc(5 * 1024 * 1024 + 17);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 31 + (i >> 9)) & 0xff;
+    writeFileSync(sample, bytes);
+  });
+  after(async () => {
+    await app?.quit();
+    app?.cleanup();
+  });
+
+  it('hashes a text like sha256sum and md5sum do', async () => {
+    const text = 'Tarnvell – ünïcödé\n';
+    const file = join(app.root, 'text.txt');
+    writeFileSync(file, text);
+    const answer = await invoke(app.driver, 'calculate_text_hash', {
+      text, options: options('sha256', 'md5'), calcId: calcId(),
+    });
+    assert.deepEqual(answer.value, {
+      status: 'completed',
+      hashes: [
+        { type: 'MD5', hash: coreutils('md5sum', file) },
+        { type: 'SHA-256', hash: coreutils('sha256sum', file) },
+      ],
+    });
+  });
+
+  it('hashes a file like coreutils, with progress reaching 100', async () => {
+    const result = await app.driver.executeAsyncScript(
+      `const [path, options, id, done] = arguments;
+       const progress = [];
+       const onProgress = new window.__TARNVELL__.Channel((m) => progress.push(m));
+       window.__TARNVELL__.invoke('calculate_file_hash', { filePath: path, options, calcId: id, onProgress })
+         .then((value) => setTimeout(() => done({ value, progress }), 300),
+               (error) => done({ error: error.message }));`,
+      sample, options('sha1', 'sha512'), calcId(),
+    );
+    assert.equal(result.error, undefined);
+    assert.equal(result.value.status, 'completed');
+    assert.equal(result.value.totalBytes, 5 * 1024 * 1024 + 17);
+    assert.equal(typeof result.value.elapsedMs, 'number');
+    assert.deepEqual(result.value.hashes, [
+      { type: 'SHA-1', hash: coreutils('sha1sum', sample) },
+      { type: 'SHA-512', hash: coreutils('sha512sum', sample) },
+    ]);
+    assert.ok(result.progress.length >= 1);
+    assert.equal(result.progress.at(-1).percentage, 100);
+  });
+
+  it('answers a file calculation cancelled from the page as cancelled', async () => {
+    const big = join(app.root, 'big.bin');
+    const fd = openSync(big, 'w');
+    ftruncateSync(fd, 3 * 1024 * 1024 * 1024);
+    closeSync(fd);
+    try {
+      const id = calcId();
+      const result = await app.driver.executeAsyncScript(
+        `const [path, options, id, done] = arguments;
+         const bridge = window.__TARNVELL__;
+         let cancelled = false;
+         const onProgress = new bridge.Channel(() => {
+           if (!cancelled) { cancelled = true; bridge.invoke('cancel_file_hash', { calcId: id }); }
+         });
+         bridge.invoke('calculate_file_hash', { filePath: path, options, calcId: id, onProgress })
+           .then((value) => done({ value, cancelled }), (error) => done({ error: error.message }));`,
+        big, options('sha3512', 'sha512'), id,
+      );
+      assert.deepEqual(result, { value: { status: 'cancelled' }, cancelled: true });
+    } finally {
+      rmSync(big, { force: true });
+    }
+  });
+
+  it('rejects a missing file with the core error text', async () => {
+    const answer = await invoke(app.driver, 'calculate_file_hash', {
+      filePath: join(app.root, 'missing.bin'), options: options('md5'), calcId: calcId(),
+      onProgress: null,
+    });
+    assert.ok(answer.error, JSON.stringify(answer));
+  });
+
+  it('exports through the save dialog and writes the bytes', async () => {
+    const target = join(app.root, 'out.txt');
+    answerDialog(app, 'save-answer', target);
+    const hashes = [{ type: 'SHA-256', hash: 'ab'.repeat(32) }];
+    const answer = await invoke(app.driver, 'export_hashes', {
+      format: 'txt', defaultFileName: 'Tarnvell-Export-2026-12-14.txt', hashes,
+    });
+    assert.deepEqual(answer, { value: true });
+    assert.equal(readFileSync(target, 'utf8'), `SHA-256: ${'ab'.repeat(32)}\n`);
+    assert.equal(readDialogFile(app, 'save-request').split('\n')[0], 'Tarnvell-Export-2026-12-14.txt');
+
+    answerDialog(app, 'save-answer', null);
+    assert.deepEqual(
+      await invoke(app.driver, 'export_hashes', { format: 'csv', defaultFileName: 'x.csv', hashes }),
+      { value: false },
+    );
+  });
+
+  it('hands the help document to the opener', async () => {
+    assert.deepEqual(await invoke(app.driver, 'open_help_documentation', {}), { value: null });
+    const opened = readDialogFile(app, 'opened').trim().split('\n');
+    assert.match(opened.at(-1), /\/docs\/help\.pdf$/);
+  });
+});
