@@ -623,13 +623,15 @@ void build_window(Shell& shell) {
 }  // namespace
 
 int run_shell(ShellOptions options) {
+  // Set before GTK starts so every window, GDK's hidden leader included, carries the
+  // application's id as its class and the desktop can match it to the desktop entry.
+  g_set_prgname(options.identifier.c_str());
+  g_set_application_name(options.title.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "%s: cannot open the display (GTK failed to initialise)\n",
                  options.title.c_str());
     return 1;
   }
-  g_set_prgname(options.identifier.c_str());
-  g_set_application_name(options.title.c_str());
   auto shell = std::make_unique<Shell>();
   shell->options = std::move(options);
   shell->origin_prefix = shell->options.scheme + "://localhost/";
