@@ -18,8 +18,8 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) {
     return false;
   }
-  return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
+  return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char wanted, char seen) {
+    return std::tolower(static_cast<unsigned char>(seen)) == wanted;
   });
 }
 
