@@ -43,9 +43,10 @@ describe('hash commands from the page', () => {
     });
     assert.deepEqual(answer.value, {
       status: 'completed',
+      // Catalogue order, whatever the order of the request.
       hashes: [
-        { type: 'MD5', hash: coreutils('md5sum', file) },
         { type: 'SHA-256', hash: coreutils('sha256sum', file) },
+        { type: 'MD5', hash: coreutils('md5sum', file) },
       ],
     });
   });
@@ -65,8 +66,8 @@ describe('hash commands from the page', () => {
     assert.equal(result.value.totalBytes, 5 * 1024 * 1024 + 17);
     assert.equal(typeof result.value.elapsedMs, 'number');
     assert.deepEqual(result.value.hashes, [
-      { type: 'SHA-1', hash: coreutils('sha1sum', sample) },
       { type: 'SHA-512', hash: coreutils('sha512sum', sample) },
+      { type: 'SHA-1', hash: coreutils('sha1sum', sample) },
     ]);
     assert.ok(result.progress.length >= 1);
     assert.equal(result.progress.at(-1).percentage, 100);
