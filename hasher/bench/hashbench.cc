@@ -1,6 +1,6 @@
 // tarnvell-hashbench: times hash_file on one file for the benchmark script.
 //
-//   tarnvell-hashbench [--algos KEY,KEY,...|all|default12] [--repeat N] FILE
+//   tarnvell-hashbench [--algos KEY,KEY,...|all|default12] [--repeat N] [--processors N] FILE
 //
 // Prints one line per run: "<seconds> <bytes>", then the digests (unless --quiet), so the script
 // can both time the engine and check it agrees with the peer tools, and last "maxrss_kib <N>",
@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   std::string file;
   int repeat = 1;
   bool quiet = false;
+  EngineSettings settings;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--algos" && i + 1 < argc) {
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--repeat" && i + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--processors" && i + 1 < argc) {
+      settings.processor_count = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
     } else if (arg == "--quiet") {
       quiet = true;
     } else {
@@ -69,12 +72,12 @@ int main(int argc, char** argv) {
   }
   if (file.empty()) {
     std::fprintf(stderr, "usage: tarnvell-hashbench [--algos KEYS|all|default12] [--repeat N] "
-                         "[--quiet] FILE\n");
+                         "[--processors N] [--quiet] FILE\n");
     return 2;
   }
   for (int run = 0; run < repeat; ++run) {
     const auto start = std::chrono::steady_clock::now();
-    const FileHashOutcome outcome = hash_file(file, options, CancelToken(), ProgressCallback());
+    const FileHashOutcome outcome = hash_file(file, options, CancelToken(), ProgressCallback(), settings);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     if (const auto* failed = std::get_if<Failed>(&outcome)) {
       std::fprintf(stderr, "%s\n", failed->message.c_str());
