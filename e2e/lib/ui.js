@@ -111,7 +111,15 @@ export async function waitForDialog(driver, id, timeout = 10000) {
     },
     { timeout, message: `the dialog ${id} did not settle` },
   );
-  return dialog.getText();
+  return textOf(driver, dialog);
+}
+
+/**
+ * The rendered text of an element. WebDriver's own text query skips the kit's button labels,
+ * which sit in boxes it takes for hidden.
+ */
+export async function textOf(driver, element) {
+  return (await driver.executeScript('return arguments[0].innerText', element)).trim();
 }
 
 /** Waits until no modal dialog is left in the document. */

@@ -1,0 +1,219 @@
+// The update check against a version service on the loopback port the test build asks: at
+// start-up a newer version opens the update dialog and its links go to the opener, an equal
+// version or a failing service shows nothing, and with the setting off no request is sent; the
+// settings page's button reports every outcome in its own dialog.
+import assert from 'node:assert/strict';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { after, before, describe, it } from 'node:test';
+import { ORIGIN, launch, readDialogFile, waitFor, waitForDocument } from '../lib/app.js';
+import {
+  UPDATE_PATH,
+  clickTestId,
+  findTestId,
+  navigateTo,
+  openDialogs,
+  startVersionService,
+  textOf,
+  waitForDialog,
+  waitForNoDialog,
+} from '../lib/ui.js';
+
+// Node's name for this machine's processor is one the page's alias table knows (x64, arm64).
+const ARCH = process.arch;
+
+const newer = (semver, links) => ({
+  body: { semver, platforms: [{ name: 'linux', arch: ARCH, portable: false, ...links }] },
+});
+
+const openedLines = (app) => (readDialogFile(app, 'opened') ?? '').split('\n').filter(Boolean);
+
+async function waitForRequests(service, count) {
+  await waitFor(() => service.requests.length >= count, {
+    message: `the version service got ${service.requests.length} requests, not ${count}`,
+  });
+}
+
+// Long enough for an answer to be turned into a dialog on a busy machine.
+const SETTLE_MS = 1500;
+
+describe('a newer version at start-up', () => {
+  let service;
+  let app;
+  before(async () => {
+    service = await startVersionService(
+      newer(' v3.0.1 ', {
+        // Links as a service might write them; the page hands on their normal form.
+        downloadUrl: 'HTTPS://Downloads.Bramwick.example:443/tarnvell/3.0.1/linux',
+        infoUrl: 'https://www.bramwick.example/releases/3.0.1',
+      }),
+    );
+    app = await launch();
+  });
+  after(async () => {
+    await app?.quit();
+    app?.cleanup();
+    await service?.close();
+  });
+
+  it('asks the service once with a plain GET and offers the update', async () => {
+    const text = await waitForDialog(app.driver, 'update-dialog', 15000);
+    assert.equal(service.requests.length, 1);
+    assert.equal(service.requests[0].method, 'GET');
+    assert.equal(service.requests[0].url, UPDATE_PATH);
+    assert.match(text, /Update available/);
+    assert.match(text, /Version v3\.0\.1 is now available\./);
+    assert.equal(await textOf(app.driver, await findTestId(app.driver, 'update-dismiss')), 'Cancel');
+  });
+
+  it('hands the information link to the opener and stays open', async () => {
+    await clickTestId(app.driver, 'update-information');
+    await waitFor(() => openedLines(app).length === 1, { message: 'nothing was opened' });
+    assert.deepEqual(openedLines(app), ['https://www.bramwick.example/releases/3.0.1']);
+    await sleep(300);
+    assert.deepEqual(await openDialogs(app.driver), ['update-dialog']);
+  });
+
+  it('hands the download link to the opener and closes', async () => {
+    await clickTestId(app.driver, 'update-download');
+    await waitForNoDialog(app.driver);
+    assert.deepEqual(openedLines(app), [
+      'https://www.bramwick.example/releases/3.0.1',
+      'https://downloads.bramwick.example/tarnvell/3.0.1/linux',
+    ]);
+    // One check per start: closing the offer asks nothing more.
+    assert.equal(service.requests.length, 1);
+  });
+
+  describe('the settings page check button', () => {
+    const outcomes = [
+      {
+        name: 'an equal version',
+        reply: { body: { semver: '3.0.0', platforms: [] } },
+        dialog: 'error-dialog',
+        texts: ['No updates available', 'You are using the latest version of Tarnvell.'],
+      },
+      {
+        name: 'a newer version built only for another platform',
+        reply: {
+          body: {
+            semver: '3.1.0',
+            platforms: [{ name: 'windows', arch: 'x64', downloadUrl: 'https://www.bramwick.example/w' }],
+          },
+        },
+        dialog: 'error-dialog',
+        texts: ['No build available', 'No build is available for this platform.'],
+      },
+      {
+        name: 'a pre-release of the next version',
+        reply: newer('3.0.1-beta', { infoUrl: 'https://www.bramwick.example/beta' }),
+        dialog: 'update-dialog',
+        texts: ['Version 3.0.1-beta is now available.', 'Cancel', 'Information'],
+      },
+      {
+        name: 'a failing service',
+        reply: { status: 503, statusText: 'Service Unavailable', body: '' },
+        dialog: 'error-dialog',
+        texts: ['An error occurred', 'Error: Service Unavailable'],
+      },
+      {
+        name: 'a status without its text',
+        reply: { status: 502, statusText: '', body: '' },
+        dialog: 'error-dialog',
+        texts: ['An error occurred', 'Error: HTTP 502'],
+      },
+      {
+        name: 'an answer that is not JSON',
+        reply: { body: '<html>maintenance</html>' },
+        dialog: 'error-dialog',
+        texts: ['An error occurred'],
+      },
+    ];
+
+    before(async () => {
+      await navigateTo(app.driver, 'settings');
+      await findTestId(app.driver, 'check-updates');
+    });
+
+    for (const outcome of outcomes) {
+      it(`reports ${outcome.name}`, async () => {
+        service.reply = outcome.reply;
+        const sent = service.requests.length;
+        await clickTestId(app.driver, 'check-updates');
+        const text = await waitForDialog(app.driver, outcome.dialog);
+        for (const expected of outcome.texts) assert.ok(text.includes(expected), text);
+        assert.equal(service.requests.length, sent + 1);
+        await clickTestId(
+          app.driver,
+          outcome.dialog === 'update-dialog' ? 'update-dismiss' : 'error-dialog-ok',
+        );
+        await waitForNoDialog(app.driver);
+      });
+    }
+
+    it('sends one request for two quick clicks', async () => {
+      service.reply = { body: { semver: '3.0.0' }, delayMs: 300 };
+      const sent = service.requests.length;
+      const button = await findTestId(app.driver, 'check-updates');
+      await app.driver.executeScript('arguments[0].click(); arguments[0].click();', button);
+      await waitForDialog(app.driver, 'error-dialog');
+      assert.equal(service.requests.length, sent + 1);
+      await clickTestId(app.driver, 'error-dialog-ok');
+      await waitForNoDialog(app.driver);
+    });
+
+    it('shows nothing when the page is left before the answer', async () => {
+      service.reply = { ...newer('3.2.0', { infoUrl: 'https://www.bramwick.example/i' }), delayMs: 800 };
+      const sent = service.requests.length;
+      await clickTestId(app.driver, 'check-updates');
+      await waitForRequests(service, sent + 1);
+      await navigateTo(app.driver, 'about');
+      await sleep(800 + SETTLE_MS);
+      assert.deepEqual(await openDialogs(app.driver), []);
+    });
+  });
+});
+
+describe('start-up without an offer', () => {
+  let service;
+  let app;
+  before(async () => {
+    service = await startVersionService({ body: { semver: '3.0.0', platforms: [] } });
+    app = await launch();
+  });
+  after(async () => {
+    await app?.quit();
+    app?.cleanup();
+    await service?.close();
+  });
+
+  async function restartDocument() {
+    await app.driver.get(`${ORIGIN}/`);
+    await waitForDocument(app.driver);
+  }
+
+  it('shows nothing for the running version', async () => {
+    await waitForRequests(service, 1);
+    await sleep(SETTLE_MS);
+    assert.deepEqual(await openDialogs(app.driver), []);
+  });
+
+  it('shows nothing when the service fails', async () => {
+    service.reply = { status: 500, statusText: 'Internal Server Error', body: '' };
+    await restartDocument();
+    await waitForRequests(service, 2);
+    await sleep(SETTLE_MS);
+    assert.deepEqual(await openDialogs(app.driver), []);
+  });
+
+  it('sends no request at all when the setting is off', async () => {
+    await navigateTo(app.driver, 'settings');
+    await clickTestId(app.driver, 'setting-autoUpdate');
+    assert.equal(await (await findTestId(app.driver, 'setting-autoUpdate')).isSelected(), false);
+    service.reply = newer('9.0.0', { downloadUrl: 'https://www.bramwick.example/d' });
+    const sent = service.requests.length;
+    await restartDocument();
+    await sleep(SETTLE_MS);
+    assert.equal(service.requests.length, sent);
+    assert.deepEqual(await openDialogs(app.driver), []);
+  });
+});
