@@ -1,13 +1,13 @@
 #include "core/lib/atomic_write.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <string>
-
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
 
 #include "core/lib/utf8_text.h"
 #include "hasher/engine.h"

@@ -6,12 +6,12 @@
 // a worker thread.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string_view>
-
-#include <sys/types.h>
 
 #include "core/shell/result.h"
 

@@ -54,8 +54,8 @@ class ParseWatcher {
         if (depth >= MAX_ARGS_DEPTH) {
           throw TooDeep();
         }
-        frames_.push_back(Frame{event == json::parse_event_t::object_start, child_label(), {}, {},
-                                0});
+        frames_.push_back(
+            Frame{event == json::parse_event_t::object_start, child_label(), {}, {}, 0});
         break;
       case json::parse_event_t::object_end:
       case json::parse_event_t::array_end:
@@ -146,14 +146,13 @@ Result<CommandArgs> CommandArgs::parse(std::string_view command, std::string_vie
                                        std::string_view first_key) {
   try {
     ParseWatcher watcher;
-    json value = json::parse(
-        args_json,
-        [&watcher](int depth, json::parse_event_t event, json& parsed) {
+    json value =
+        json::parse(args_json, [&watcher](int depth, json::parse_event_t event, json& parsed) {
           return watcher.on_event(depth, event, parsed);
         });
     if (!value.is_object()) {
-      return fail(argument_error(command, first_key,
-                                 "expected an object of arguments, " + found(value)));
+      return fail(
+          argument_error(command, first_key, "expected an object of arguments, " + found(value)));
     }
     return CommandArgs(std::string(command), std::move(value), watcher.take_repeated());
   } catch (const TooDeep& failure) {
@@ -234,8 +233,8 @@ Result<std::uint64_t> CommandArgs::channel_id(std::string_view key) const {
   const json& channel = **value;
   if (channel.is_object()) {
     const auto id = channel.find("__channel__");
-    if (id != channel.end() && (id->is_number_unsigned() ||
-                                (id->is_number_integer() && id->get<std::int64_t>() >= 0))) {
+    if (id != channel.end() &&
+        (id->is_number_unsigned() || (id->is_number_integer() && id->get<std::int64_t>() >= 0))) {
       return id->get<std::uint64_t>();
     }
   }

@@ -6,13 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/shell/result.h"
 #include "hasher/catalogue.h"
@@ -54,7 +53,6 @@ class CommandArgs {
 };
 
 // "invalid args `<key>` for command `<command>`: <reason>"
-std::string argument_error(std::string_view command, std::string_view key,
-                           std::string_view reason);
+std::string argument_error(std::string_view command, std::string_view key, std::string_view reason);
 
 }  // namespace tarnvell::core

@@ -1,5 +1,6 @@
 #include "core/lib/command_table.h"
 
+#include <array>
 #include <cassert>
 #include <memory>
 #include <string>
@@ -118,54 +119,66 @@ Result<std::string> run_open_help_documentation(AppState& state, const shell::Co
   return std::string("null");
 }
 
+Result<std::string> run_is_flatpak(AppState& state, const shell::CommandCall&) {
+  return std::string(is_flatpak(state.sandbox) ? "true" : "false");
+}
+
+Result<std::string> run_cancel_file_hash(AppState& state, const shell::CommandCall& call) {
+  return run_cancel(state.file_hash_cancel, "cancel_file_hash", call);
+}
+
+Result<std::string> run_cancel_text_hash(AppState& state, const shell::CommandCall& call) {
+  return run_cancel(state.text_hash_cancel, "cancel_text_hash", call);
+}
+
+enum class RunsAs { immediate, background };
+
+struct CommandEntry {
+  std::string_view name;
+  RunsAs runs_as;
+  // Prefixes the description of an exception that escapes the body.
+  const char* failure_prefix;
+  Result<std::string> (*run)(AppState& state, const shell::CommandCall& call);
+};
+
+constexpr std::array<CommandEntry, 7> COMMANDS{{
+    {"calculate_file_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_file_hash},
+    {"cancel_file_hash", RunsAs::immediate, COMMAND_FAILED, &run_cancel_file_hash},
+    {"calculate_text_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_text_hash},
+    {"cancel_text_hash", RunsAs::immediate, COMMAND_FAILED, &run_cancel_text_hash},
+    {"export_hashes", RunsAs::background, EXPORT_TASK_FAILED, &run_export_hashes},
+    {"open_help_documentation", RunsAs::background, HELP_TASK_FAILED, &run_open_help_documentation},
+    {"is_flatpak", RunsAs::immediate, COMMAND_FAILED, &run_is_flatpak},
+}};
+
+const CommandEntry* find_command(std::string_view name) {
+  for (const auto& entry : COMMANDS) {
+    if (entry.name == name) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 shell::CommandHandler make_command_handler(AppState& state) {
   return [&state](const shell::CommandCall& call) -> bool {
-    const std::string& name = call.name;
-    assert(call.reply != nullptr);
-
-    // Immediate commands: short, non-blocking, answered before returning.
-    if (name == "is_flatpak") {
-      answer_with(*call.reply, COMMAND_FAILED, [&state]() -> Result<std::string> {
-        return std::string(is_flatpak(state.sandbox) ? "true" : "false");
-      });
-      return true;
-    }
-    if (name == "cancel_file_hash") {
-      answer_with(*call.reply, COMMAND_FAILED,
-                  [&] { return run_cancel(state.file_hash_cancel, name, call); });
-      return true;
-    }
-    if (name == "cancel_text_hash") {
-      answer_with(*call.reply, COMMAND_FAILED,
-                  [&] { return run_cancel(state.text_hash_cancel, name, call); });
-      return true;
-    }
-
-    // Background commands: decoding and all blocking work happen on a worker. The call is
-    // copied because the shell's own copy ends when this handler returns.
-    using Runner = Result<std::string> (*)(AppState&, const shell::CommandCall&);
-    Runner runner = nullptr;
-    const char* failure_prefix = nullptr;
-    if (name == "calculate_file_hash") {
-      runner = &run_calculate_file_hash;
-      failure_prefix = HASH_TASK_FAILED;
-    } else if (name == "calculate_text_hash") {
-      runner = &run_calculate_text_hash;
-      failure_prefix = HASH_TASK_FAILED;
-    } else if (name == "export_hashes") {
-      runner = &run_export_hashes;
-      failure_prefix = EXPORT_TASK_FAILED;
-    } else if (name == "open_help_documentation") {
-      runner = &run_open_help_documentation;
-      failure_prefix = HELP_TASK_FAILED;
-    } else {
+    const CommandEntry* entry = find_command(call.name);
+    if (entry == nullptr) {
       return false;
     }
+    assert(call.reply != nullptr);
+    if (entry->runs_as == RunsAs::immediate) {
+      // Short and non-blocking: answered before the handler returns.
+      answer_with(*call.reply, entry->failure_prefix, [&] { return entry->run(state, call); });
+      return true;
+    }
+    // Decoding and all blocking work happen on a worker. The call is copied because the
+    // shell's own copy ends when this handler returns.
     assert(call.platform != nullptr);
-    run_background(*call.platform, call.reply, failure_prefix,
-                   [&state, runner, own_call = call] { return runner(state, own_call); });
+    run_background(*call.platform, call.reply, entry->failure_prefix,
+                   [&state, entry, own_call = call] { return entry->run(state, own_call); });
     return true;
   };
 }

@@ -6,18 +6,10 @@
 // keeps a reference to `state`, which must outlive it.
 #pragma once
 
-#include <array>
-#include <string_view>
-
 #include "core/lib/app_state.h"
 #include "core/shell/command_call.h"
 
 namespace tarnvell::core {
-
-inline constexpr std::array<std::string_view, 7> COMMAND_NAMES{
-    "calculate_file_hash", "cancel_file_hash",        "calculate_text_hash", "cancel_text_hash",
-    "export_hashes",       "open_help_documentation", "is_flatpak",
-};
 
 // Answers false for a name outside the table (the shell then answers its own not-found error);
 // otherwise takes charge of replying.

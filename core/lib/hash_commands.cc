@@ -1,11 +1,10 @@
 #include "core/lib/hash_commands.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <type_traits>
 #include <utility>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "hasher/json.h"
 

@@ -21,8 +21,9 @@
 namespace tarnvell::core {
 
 // Compact JSON answers, keys in this order.
-std::string cancelled_answer();                            // {"status":"cancelled"}
-std::string file_answer(const hasher::FileCompleted& done);  // status, hashes, totalBytes, elapsedMs
+std::string cancelled_answer();  // {"status":"cancelled"}
+std::string file_answer(
+    const hasher::FileCompleted& done);  // status, hashes, totalBytes, elapsedMs
 std::string text_answer(const hasher::TextCompleted& done);  // status, hashes
 
 // `progress` may be null: nothing is sent then.

@@ -1,8 +1,8 @@
 #include "core/lib/sandbox.h"
 
-#include <cstdlib>
-
 #include <sys/stat.h>
+
+#include <cstdlib>
 
 namespace tarnvell::core {
 
@@ -16,6 +16,7 @@ bool is_flatpak(const SandboxMarkers& markers) {
   const bool id_counts = id && !id->empty();
 
   struct stat info {};
+
   const bool marker_counts = ::stat(markers.marker_file.c_str(), &info) == 0;
   return id_counts || marker_counts;
 }

@@ -1,17 +1,16 @@
 #include "core/lib/atomic_write.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "fakes.h"
 
@@ -48,7 +47,9 @@ TEST(WriteFileAtomically, ReplacesAnExistingFileWithNewPermissions) {
   ASSERT_TRUE(write_file_atomically(dir / "out.csv", "new\n").has_value());
   ::umask(mask);
   EXPECT_EQ(read_file(dir / "out.csv"), "new\n");
+
   struct stat info {};
+
   ASSERT_EQ(::stat((dir / "out.csv").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
@@ -71,6 +72,7 @@ TEST(WriteFileAtomically, FailuresAnswerTheSystemErrorAndLeaveTheTargetWhole) {
     FileWriteOps ops;
     std::string error;
   };
+
   const auto fail_with = [](int error_number) {
     errno = error_number;
     return -1;
@@ -92,7 +94,8 @@ TEST(WriteFileAtomically, FailuresAnswerTheSystemErrorAndLeaveTheTargetWhole) {
       {"a write that accepts nothing",
        {.write = [](int, const void*, std::size_t) -> ssize_t { return 0; }},
        "Failed to export file: failed to write whole buffer"},
-      {"flush fails", {.fsync = [&](int) { return fail_with(EIO); }},
+      {"flush fails",
+       {.fsync = [&](int) { return fail_with(EIO); }},
        "Failed to export file: Input/output error (os error 5)"},
       {"rename fails",
        {.rename = [&](const char*, const char*) { return fail_with(EXDEV); }},
@@ -160,13 +163,14 @@ TEST(WriteFileAtomically, RetriesWritesAndFlushesInterruptedBySignals) {
         }
         return ::write(fd, data, std::min<std::size_t>(size, 2));
       },
-      .fsync = [&](int fd) {
-        if (interrupted_flushes++ == 0) {
-          errno = EINTR;
-          return -1;
-        }
-        return ::fsync(fd);
-      },
+      .fsync =
+          [&](int fd) {
+            if (interrupted_flushes++ == 0) {
+              errno = EINTR;
+              return -1;
+            }
+            return ::fsync(fd);
+          },
   };
   ASSERT_TRUE(write_file_atomically(dir / "out.txt", "hello world", ops).has_value());
   EXPECT_EQ(read_file(dir / "out.txt"), "hello world");
@@ -236,8 +240,8 @@ TEST(WriteFileAtomically, ConcurrentExportsToOneDirectoryAllSucceed) {
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([&, i] {
       const auto target = dir / ("out" + std::to_string(i % 2) + ".txt");
-      ok[i] = write_file_atomically(target, std::string(1000, static_cast<char>('a' + i)))
-                  .has_value();
+      ok[i] =
+          write_file_atomically(target, std::string(1000, static_cast<char>('a' + i))).has_value();
     });
   }
   for (auto& thread : threads) {

@@ -1,12 +1,12 @@
 #include "core/lib/cancel_registry.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace tarnvell::core {
 namespace {
@@ -18,12 +18,16 @@ constexpr Id MAX_ID = UINT64_MAX;
 // the registration of an id answered.
 struct Op {
   enum Kind { kRegister, kCancel, kCancelAll, kRelease } kind;
+
   Id id = 0;
 };
 
 Op reg(Id id) { return {Op::kRegister, id}; }
+
 Op cancel(Id id) { return {Op::kCancel, id}; }
+
 Op cancel_all() { return {Op::kCancelAll, 0}; }
+
 Op release(Id id) { return {Op::kRelease, id}; }
 
 struct Case {
@@ -36,6 +40,8 @@ struct Case {
   std::size_t pending;
 };
 
+// One sequence per line reads as a table.
+// clang-format off
 const Case CASES[] = {
     {"id 0 on a fresh registry is not newer than the initial 0", {reg(0)}, {}, {}, {}, 0, 0},
     {"first registration becomes active", {reg(1)}, {1}, {}, 1, 1, 0},
@@ -71,6 +77,8 @@ const Case CASES[] = {
     {"nothing is newer than the greatest id", {reg(MAX_ID), cancel(MAX_ID - 1), reg(1)}, {MAX_ID},
      {}, MAX_ID, MAX_ID, 0},
 };
+
+// clang-format on
 
 TEST(CancelRegistry, SequencesGiveTheExpectedTokensAndState) {
   for (const Case& c : CASES) {

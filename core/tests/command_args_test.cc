@@ -1,8 +1,8 @@
 #include "core/lib/command_args.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "core/lib/utf8_text.h"
 
@@ -22,6 +22,7 @@ TEST(CommandArgs, UnsignedIdsAcceptOnlyWholeNumbersInRange) {
     std::string args;
     Result<std::uint64_t> expected;
   };
+
   const std::string prefix = "invalid args `calcId` for command `cmd`: ";
   const Case cases[] = {
       {R"({"calcId":0})", 0},
@@ -52,8 +53,9 @@ TEST(CommandArgs, OptionalIdsReadMissingAndNullAsAbsent) {
     EXPECT_EQ(*id, std::nullopt);
   }
   auto negative = CommandArgs::parse("cmd", R"({"calcId":-3})", "calcId")->optional_u64("calcId");
-  EXPECT_EQ(negative.error(),
-            "invalid args `calcId` for command `cmd`: expected an unsigned 64-bit integer, found -3");
+  EXPECT_EQ(
+      negative.error(),
+      "invalid args `calcId` for command `cmd`: expected an unsigned 64-bit integer, found -3");
 }
 
 TEST(CommandArgs, UnusableArgumentTextNamesTheFirstKey) {
@@ -62,6 +64,7 @@ TEST(CommandArgs, UnusableArgumentTextNamesTheFirstKey) {
     std::string args;
     std::string reason_start;
   };
+
   const Case cases[] = {
       {"an array", "[1]", "expected an object of arguments, found array"},
       {"a number", "5", "expected an object of arguments, found number"},
@@ -90,8 +93,9 @@ TEST(CommandArgs, StringsAndChannels) {
       CommandArgs::parse("c", R"({"s":"x","n":1,"ch":{"__channel__":42},"bad":{"id":1}})", "s");
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->string("s"), std::string("x"));
-  EXPECT_EQ(parsed->string("n").error(), "invalid args `n` for command `c`: expected a string, "
-                                         "found number");
+  EXPECT_EQ(parsed->string("n").error(),
+            "invalid args `n` for command `c`: expected a string, "
+            "found number");
   EXPECT_EQ(parsed->channel_id("ch"), 42u);
   EXPECT_FALSE(parsed->channel_id("bad").has_value());
   EXPECT_FALSE(parsed->channel_id("s").has_value());

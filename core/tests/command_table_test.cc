@@ -1,12 +1,12 @@
 #include "core/lib/command_table.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "fakes.h"
 
@@ -72,8 +72,8 @@ TEST_F(CommandTable, ImmediateCommandsAnswerOnTheCallingThreadBeforeReturning) {
 }
 
 TEST_F(CommandTable, BackgroundCommandsRunOnAWorker) {
-  for (const char* name : {"calculate_file_hash", "calculate_text_hash", "export_hashes",
-                           "open_help_documentation"}) {
+  for (const char* name :
+       {"calculate_file_hash", "calculate_text_hash", "export_hashes", "open_help_documentation"}) {
     SCOPED_TRACE(name);
     const int before = platform_.spawned();
     EXPECT_TRUE(call(name).has_value());
@@ -114,6 +114,7 @@ TEST_F(CommandTable, MalformedArgumentsGetTheArgumentErrorAndChangeNothing) {
     std::string args;
     std::string error_start;
   };
+
   const std::string deep = std::string(5000, '[') + std::string(5000, ']');
   std::string thirty_flags = "[true";
   for (int i = 1; i < 30; ++i) {
@@ -139,7 +140,8 @@ TEST_F(CommandTable, MalformedArgumentsGetTheArgumentErrorAndChangeNothing) {
        "invalid args `text` for command `calculate_text_hash`: "},
       {"calculate_text_hash", R"({"text":"a","options":{"md5":1},"calcId":1})",
        "invalid args `options` for command `calculate_text_hash`: "},
-      {"calculate_text_hash", R"({"text":"a","options":)" + thirty_flags + R"(,"calcId":1})", "invalid args `options` for command `calculate_text_hash`: "},
+      {"calculate_text_hash", R"({"text":"a","options":)" + thirty_flags + R"(,"calcId":1})",
+       "invalid args `options` for command `calculate_text_hash`: "},
       {"calculate_text_hash", R"({"text":"a","options":{},"calcId":-5})",
        "invalid args `calcId` for command `calculate_text_hash`: expected an unsigned 64-bit "
        "integer, found -5"},
@@ -178,9 +180,8 @@ TEST_F(CommandTable, MalformedArgumentsGetTheArgumentErrorAndChangeNothing) {
 
 TEST_F(CommandTable, FileHashSendsProgressOnTheNamedChannel) {
   testing::write_file(dir_ / "f.bin", std::string(200000, 'z'));
-  const std::string args = R"({"filePath":")" + (dir_ / "f.bin").string() +
-                           R"(","options":)" + ALL_OPTIONS +
-                           R"(,"calcId":1,"onProgress":{"__channel__":77}})";
+  const std::string args = R"({"filePath":")" + (dir_ / "f.bin").string() + R"(","options":)" +
+                           ALL_OPTIONS + R"(,"calcId":1,"onProgress":{"__channel__":77}})";
   auto answer = call("calculate_file_hash", args);
   ASSERT_TRUE(answer && answer->resolved) << answer->text;
   const auto parsed = nlohmann::json::parse(answer->text);

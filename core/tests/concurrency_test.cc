@@ -1,6 +1,9 @@
 // Registries and commands under concurrent use: a cancel racing a registration, rapid
 // calculate/cancel pairs, file and text calculations at once. Run these under ThreadSanitizer
 // too (-DTARNVELL_SANITIZE=thread).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -9,10 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "core/lib/cancel_registry.h"
 #include "core/lib/command_table.h"
@@ -148,7 +147,8 @@ TEST_F(Commands, AThousandRapidCalculateCancelPairsLeakNothing) {
   for (int id = 1; id <= 1000; ++id) {
     replies.push_back(start("calculate_text_hash",
                             R"({"text":"some text","options":{"sha256":true,"blake3":true},)"
-                            R"("calcId":)" + std::to_string(id) + "}"));
+                            R"("calcId":)" +
+                                std::to_string(id) + "}"));
     auto cancel = start("cancel_text_hash", R"({"calcId":)" + std::to_string(id) + "}");
     ASSERT_EQ(cancel->answer(), resolved("null"));
     // Keep the number of live workers bounded, as the shell's pool would.
@@ -198,9 +198,10 @@ TEST_F(Commands, AFileAndATextCalculationRunAtOnceAndCancelSeparately) {
   };
   state_.engine.processor_count = 1;
 
-  auto file = start("calculate_file_hash",
-                    R"({"filePath":")" + (dir / "f").string() +
-                        R"(","options":{"sha256":true},"calcId":1,"onProgress":{"__channel__":5}})");
+  auto file =
+      start("calculate_file_hash",
+            R"({"filePath":")" + (dir / "f").string() +
+                R"(","options":{"sha256":true},"calcId":1,"onProgress":{"__channel__":5}})");
   {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return reading; });

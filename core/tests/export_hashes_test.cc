@@ -1,10 +1,10 @@
 #include "core/lib/export_hashes.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/lib/export_render.h"
 #include "fakes.h"
@@ -25,6 +25,7 @@ TEST(ExportHashes, EachFormatOffersItsFilterAndWritesItsRendering) {
     const char* extension;
     std::string expected;
   };
+
   const Case cases[] = {
       {"csv", "CSV", "csv", render_csv(RESULTS)},
       {"json", "JSON", "json", render_json(RESULTS)},

@@ -1,10 +1,10 @@
 #include "core/lib/export_render.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fakes.h"
 
@@ -21,7 +21,9 @@ const std::vector<HashResult> MIXED = {
     {"say \"hi\"", "0f"},
     {"<b>", "x&y'z"},
     {"tab\there\x01\x1f\x7f", "line\nfeed\rcr\b\f"},
-    {"Pr\xC3\xBC" "fsumme \xE2\x9C\x93 / slash", "\xC3\x84\xC3\x96"},
+    {"Pr\xC3\xBC"
+     "fsumme \xE2\x9C\x93 / slash",
+     "\xC3\x84\xC3\x96"},
     {"has space", "back\\slash"},
 };
 
@@ -53,7 +55,8 @@ TEST(ExportRender, OneOrdinaryRowInEachFormat) {
   const std::vector<HashResult> one = {{"SHA-256", "abc"}};
   EXPECT_EQ(render_csv(one), "SHA-256,abc\n");
   EXPECT_EQ(render_text(one), "SHA-256: abc\n");
-  EXPECT_EQ(render_json(one), "[\n  {\n    \"type\": \"SHA-256\",\n    \"hash\": \"abc\"\n  }\n]\n");
+  EXPECT_EQ(render_json(one),
+            "[\n  {\n    \"type\": \"SHA-256\",\n    \"hash\": \"abc\"\n  }\n]\n");
   const std::string html = render_html(one);
   EXPECT_NE(html.find("\n      <tr><td>SHA-256</td><td><code>abc</code></td></tr>\n</tbody>\n"),
             std::string::npos);
@@ -71,6 +74,7 @@ TEST(CsvField, QuotesOnlyForCommaQuoteLineFeedAndCarriageReturn) {
     std::string in;
     std::string out;
   };
+
   const Case cases[] = {
       {"plain", "plain"},
       {"", ""},

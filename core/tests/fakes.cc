@@ -1,11 +1,11 @@
 #include "fakes.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <stdlib.h>
 
 namespace tarnvell::core::testing {
 

@@ -105,7 +105,9 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+
   std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
   // Names of the entries, sorted.
   std::vector<std::string> entries() const;
 

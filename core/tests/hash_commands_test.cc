@@ -1,14 +1,13 @@
 #include "core/lib/hash_commands.h"
 
-#include <cerrno>
-#include <limits>
-#include <stdexcept>
-#include <string>
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+#include <cerrno>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
 
 #include "fakes.h"
 
@@ -42,13 +41,14 @@ TEST(CalculateFileHash, CompletesAndReleasesItsToken) {
   TempDir dir;
   testing::write_file(dir / "abc.txt", "abc");
   FileHashCancelState registry;
-  auto answer = calculate_file_hash(registry, (dir / "abc.txt").string(), sha256_only(), 1, nullptr);
+  auto answer =
+      calculate_file_hash(registry, (dir / "abc.txt").string(), sha256_only(), 1, nullptr);
   ASSERT_TRUE(answer) << answer.error();
   const auto parsed = nlohmann::ordered_json::parse(*answer);
   EXPECT_EQ(parsed["status"], "completed");
-  EXPECT_EQ(parsed["hashes"], nlohmann::ordered_json::parse(
-                                  std::string(R"([{"type":"SHA-256","hash":")") + SHA256_ABC +
-                                  R"("}])"));
+  EXPECT_EQ(parsed["hashes"],
+            nlohmann::ordered_json::parse(std::string(R"([{"type":"SHA-256","hash":")") +
+                                          SHA256_ABC + R"("}])"));
   EXPECT_EQ(parsed["totalBytes"], 3);
   EXPECT_TRUE(parsed["elapsedMs"].is_number());
   EXPECT_TRUE(answer->starts_with(R"({"status":"completed","hashes":[)"));
@@ -101,9 +101,9 @@ TEST(CalculateFileHash, AnExceptionInTheEngineStillReleasesTheToken) {
   FileHashCancelState registry;
   hasher::EngineSettings engine;
   engine.read = [](int, void*, std::size_t) -> ssize_t { throw std::runtime_error("boom"); };
-  EXPECT_THROW(calculate_file_hash(registry, (dir / "f").string(), sha256_only(), 1, nullptr,
-                                   engine),
-               std::runtime_error);
+  EXPECT_THROW(
+      calculate_file_hash(registry, (dir / "f").string(), sha256_only(), 1, nullptr, engine),
+      std::runtime_error);
   EXPECT_EQ(registry.snapshot().active_id, std::nullopt);
 }
 
@@ -113,8 +113,7 @@ TEST(CalculateFileHash, ProgressReachesTheChannelInOrderEndingAtOneHundred) {
   testing::write_file(dir / "big", std::string(size, 'x'));
   FileHashCancelState registry;
   auto channel = std::make_shared<FakeChannel>();
-  auto answer =
-      calculate_file_hash(registry, (dir / "big").string(), sha256_only(), 1, channel);
+  auto answer = calculate_file_hash(registry, (dir / "big").string(), sha256_only(), 1, channel);
   ASSERT_TRUE(answer) << answer.error();
   const auto messages = channel->messages();
   ASSERT_FALSE(messages.empty());
@@ -144,8 +143,7 @@ TEST(CalculateTextHash, CompletesCancelsAndRefusesOldIds) {
   ASSERT_TRUE(registry.cancel(9));
   EXPECT_EQ(calculate_text_hash(registry, "abc", sha256_only(), 9).value(),
             R"({"status":"cancelled"})");
-  EXPECT_EQ(registry.snapshot(),
-            (CancelRegistry::Snapshot{std::nullopt, false, 5, 0, false}));
+  EXPECT_EQ(registry.snapshot(), (CancelRegistry::Snapshot{std::nullopt, false, 5, 0, false}));
 }
 
 TEST(CancelHash, AnswersNullOrTheLockError) {

@@ -1,9 +1,9 @@
 #include "core/lib/help_document.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fakes.h"
 
@@ -16,10 +16,10 @@ using testing::TempDir;
 using testing::write_file;
 
 TEST(HelpDocumentCandidates, ResourceDirectoryFirstThenTheTwoSandboxPlaces) {
-  EXPECT_EQ(help_document_candidates("/usr/share/tarnvell"),
-            (std::vector<fs::path>{"/usr/share/tarnvell/docs/help.pdf",
-                                   "/app/lib/Tarnvell/docs/help.pdf",
-                                   "/app/share/tarnvell/docs/help.pdf"}));
+  EXPECT_EQ(
+      help_document_candidates("/usr/share/tarnvell"),
+      (std::vector<fs::path>{"/usr/share/tarnvell/docs/help.pdf", "/app/lib/Tarnvell/docs/help.pdf",
+                             "/app/share/tarnvell/docs/help.pdf"}));
   // No resource directory: that candidate is left out.
   EXPECT_EQ(help_document_candidates(""),
             (std::vector<fs::path>{"/app/lib/Tarnvell/docs/help.pdf",
@@ -39,8 +39,11 @@ struct Layout {
   }
 
   std::vector<fs::path> candidates() const { return help_document_candidates(resources, prefix); }
+
   fs::path in_resources() const { return resources / "docs" / "help.pdf"; }
+
   fs::path in_lib() const { return prefix / "lib" / "Tarnvell" / "docs" / "help.pdf"; }
+
   fs::path in_share() const { return prefix / "share" / "tarnvell" / "docs" / "help.pdf"; }
 };
 
@@ -54,7 +57,7 @@ TEST(FindHelpDocument, TheResourceDirectorysCopyWins) {
 TEST(FindHelpDocument, PassesOverWhatIsNotARegularFile) {
   Layout layout;
   write_file(layout.in_share(), "%PDF");
-  fs::create_directory(layout.in_resources());  // a directory named help.pdf
+  fs::create_directory(layout.in_resources());                       // a directory named help.pdf
   fs::create_symlink(layout.root / "missing.pdf", layout.in_lib());  // dangling
   EXPECT_EQ(find_help_document(layout.candidates()), layout.in_share());
 }

@@ -1,10 +1,10 @@
 #include "core/lib/sandbox.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "fakes.h"
 
@@ -15,11 +15,10 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 
 SandboxMarkers markers(std::optional<std::string> flatpak_id, fs::path marker) {
-  return SandboxMarkers{
-      [flatpak_id](const char* name) -> std::optional<std::string> {
-        return std::string(name) == "FLATPAK_ID" ? flatpak_id : std::nullopt;
-      },
-      std::move(marker)};
+  return SandboxMarkers{[flatpak_id](const char* name) -> std::optional<std::string> {
+                          return std::string(name) == "FLATPAK_ID" ? flatpak_id : std::nullopt;
+                        },
+                        std::move(marker)};
 }
 
 TEST(IsFlatpak, EitherMarkerCounts) {
@@ -38,6 +37,7 @@ TEST(IsFlatpak, EitherMarkerCounts) {
     fs::path marker;
     bool expected;
   };
+
   const Case cases[] = {
       {"nothing", std::nullopt, absent, false},
       {"empty variable, no marker", "", absent, false},
