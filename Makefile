@@ -9,7 +9,7 @@ TEST_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVELL_WERROR=ON \
 JOBS ?= 2
 CMAKE ?= cmake
 
-.PHONY: all setup build run test test-ui test-native test-sanitize test-e2e bench package clean
+.PHONY: all setup build run test test-ui test-native test-sanitize test-e2e bench package test-package clean
 
 all: build
 
@@ -47,10 +47,17 @@ test-e2e:
 bench:
 	scripts/bench
 
+PACKAGE_BUILD ?= build-package
+
 package: setup
-	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	$(CMAKE) --build $(BUILD) -j$(JOBS)
-	cd $(BUILD) && cpack -G DEB
+	$(CMAKE) -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTARNVELL_BUILD_TESTS=OFF \
+		-DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+	$(CMAKE) --build $(PACKAGE_BUILD) -j$(JOBS) --target tarnvell
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+
+# Builds the package, installs it with apt-get, checks the installed layout and starts it.
+test-package: package
+	scripts/test-package $(PACKAGE_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) build-asan build-tsan dist
+	rm -rf $(BUILD) $(TEST_BUILD) $(PACKAGE_BUILD) build-asan build-tsan build-fuzz dist
