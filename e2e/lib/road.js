@@ -1,8 +1,8 @@
 // What the main-road tests share: controls found by their test ids and clicked like a user,
 // the digests the system's own tools give for a file, the bytes each export format must hold,
 // the web view's clipboard, and screenshots of the real window.
-import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, until } from 'selenium-webdriver';
 import { waitFor, waitForDocument } from './app.js';
@@ -13,8 +13,17 @@ export async function find(driver, id, timeout = 10000) {
   return driver.wait(until.elementLocated(testId(id)), timeout, `no [data-testid="${id}"]`);
 }
 
+// Asked in the page: the driver's own element search can trip over nodes React replaces meanwhile.
 export async function present(driver, id) {
-  return (await driver.findElements(testId(id))).length > 0;
+  return driver.executeScript('return !!document.querySelector(arguments[0])', `[data-testid="${id}"]`);
+}
+
+/** The text of the open error dialog, or null (the dialog's root stays in the page when closed). */
+export async function errorShown(driver) {
+  return driver.executeScript(
+    `const dialog = document.querySelector('[data-testid="error-dialog"] [role="dialog"]');
+     return dialog ? dialog.innerText : null;`,
+  );
 }
 
 export async function waitGone(driver, id, timeout = 10000) {
@@ -40,12 +49,32 @@ export async function click(driver, idOrElement) {
   }
 }
 
+/** The rendered text of an element (the driver's own text reading answers empty for some). */
 export async function text(driver, id) {
-  return (await find(driver, id)).getText();
+  return (await driver.executeScript('return arguments[0].innerText', await find(driver, id))).trim();
 }
 
+/** Whether a control (or the field inside a wrapper with the test id) is enabled. */
 export async function isEnabled(driver, id) {
-  return (await find(driver, id)).isEnabled();
+  return driver.executeScript(
+    `const el = arguments[0];
+     const control = el.matches('input, textarea, button') ? el : el.querySelector('input, textarea, button');
+     return !control.disabled;`,
+    await find(driver, id),
+  );
+}
+
+/** A real right click on the middle of an element, through the display (the window sits at 0, 0). */
+export async function rightClick(driver, element, offset = null) {
+  const [x, y] = await driver.executeScript(
+    `const r = arguments[0].getBoundingClientRect();
+     const o = arguments[1];
+     return o ? [r.left + o[0], r.top + o[1]] : [r.left + r.width / 2, r.top + r.height / 2];`,
+    element,
+    offset,
+  );
+  xdotool('mousemove', Math.round(x), Math.round(y));
+  xdotool('click', 3);
 }
 
 /** Goes to a page through the navigation bar and waits for the route. */
@@ -232,4 +261,64 @@ export function buildDragSource(directory) {
 
 export function xdotool(...args) {
   return execFileSync('xdotool', args.map(String)).toString();
+}
+
+/**
+ * A second program offering files as a drag source, and a mouse that drags from it. The program's
+ * window must leave room for the source at the screen's top right (x 1100 to 1220, y 20 to 100).
+ */
+export async function startDragSource(directory, files) {
+  const executable = buildDragSource(directory);
+  const child = spawn(executable, ['1100', '20', ...files], { stdio: ['ignore', 'pipe', 'inherit'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => {
+    output += chunk;
+  });
+  await waitFor(() => output.includes('ready'), { timeout: 10000, message: 'the drag source did not show' });
+  const ended = () => output.split('\n').filter((line) => line === 'ended').length;
+  const from = [1160, 60];
+  return {
+    /** Presses on the source and moves to `to` in steps, staying pressed. */
+    async pickUpAndMove(to) {
+      xdotool('mousemove', ...from);
+      await sleep(100);
+      xdotool('mousedown', 1);
+      await sleep(100);
+      const steps = 8;
+      for (let i = 1; i <= steps; i++) {
+        const x = Math.round(from[0] + ((to[0] - from[0]) * i) / steps);
+        const y = Math.round(from[1] + ((to[1] - from[1]) * i) / steps);
+        xdotool('mousemove', x, y);
+        await sleep(120);
+      }
+      // A last small move so the target sees motion at its final place.
+      xdotool('mousemove', to[0] + 3, to[1] + 3);
+      await sleep(200);
+    },
+    async moveTo(to) {
+      xdotool('mousemove', ...to);
+      await sleep(300);
+    },
+    /** Releases the button where the mouse is and waits until the source saw the drag end. */
+    async release() {
+      const before = ended();
+      xdotool('mouseup', 1);
+      await waitFor(() => ended() > before, { timeout: 10000, message: 'the drag did not end' });
+    },
+    from,
+    stop() {
+      child.kill();
+    },
+  };
+}
+
+/**
+ * Saves a screenshot of the program's view when TARNVELL_E2E_SCREENSHOTS names a directory;
+ * answers the file written, or null.
+ */
+export async function keepScreenshot(driver, name) {
+  const directory = process.env.TARNVELL_E2E_SCREENSHOTS;
+  if (!directory) return null;
+  mkdirSync(directory, { recursive: true });
+  return saveScreenshot(driver, `${directory}/${name}`);
 }

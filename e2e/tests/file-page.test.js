@@ -1,0 +1,250 @@
+// The file page's whole road in the real window, on a file of 300 MiB: chosen through the open
+// dialog, progress moving, cancelled, calculated again while the user visits Settings, digests
+// equal to the system's own tools, compared, looked up on VirusTotal, exported in every format
+// byte for byte, and copied onto the clipboard and pasted into the text page.
+import assert from 'node:assert/strict';
+import { execSync } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { answerDialog, launch, readDialogFile, waitFor } from '../lib/app.js';
+import {
+  EXPECTED_EXPORT,
+  click,
+  errorShown,
+  field,
+  fieldValue,
+  find,
+  isEnabled,
+  keepScreenshot,
+  navigate,
+  present,
+  proposedExportName,
+  readPageClipboard,
+  referenceDigests,
+  resultRows,
+  rightClick,
+  seedStorage,
+  text,
+  waitGone,
+} from '../lib/road.js';
+
+// The default selection, in the order the core answers.
+const DEFAULT_TYPES = [
+  'SHA-224', 'SHA-256', 'SHA-384', 'SHA-512', 'BLAKE2b-512', 'BLAKE2s-256', 'BLAKE3',
+  'MD4', 'MD5', 'SHA-1', 'RIPEMD-160', 'CRC32',
+];
+const SIZE_MIB = 300;
+
+const progressValue = (driver) =>
+  driver.executeScript(`
+    const bar = document.querySelector('[data-testid="progress-bar"] [role="progressbar"]');
+    return bar ? Number(bar.getAttribute('aria-valuenow')) : null;`);
+
+/** Waits until the progress bar has moved past `above` and answers the value seen. */
+const progressPast = (driver, above, timeout = 20000) =>
+  waitFor(
+    async () => {
+      const value = await progressValue(driver);
+      return value !== null && value > above ? value : null;
+    },
+    { timeout, interval: 50, message: `the progress did not move past ${above}` },
+  );
+
+describe('the file page on a large file', () => {
+  let app;
+  let driver;
+  let big;
+  let results;
+
+  before(async () => {
+    app = await launch();
+    driver = app.driver;
+    await driver.manage().window().setRect({ x: 0, y: 0, width: 1100, height: 800 });
+    // No update check: a dialog of its own would cover the page in the screenshots.
+    await seedStorage(driver, { autoUpdate: 'false' });
+    big = join(app.root, 'big.bin');
+    execSync(`head -c ${SIZE_MIB}M /dev/urandom > '${big}'`);
+  });
+  after(async () => {
+    await app?.quit();
+    app?.cleanup();
+  });
+
+  it('starts empty, and takes the path the open dialog answers; a dismissed dialog keeps it', async () => {
+    assert.equal(await fieldValue(driver, 'file-path'), '');
+    assert.equal(await isEnabled(driver, 'calculate-button'), false);
+    assert.equal(await present(driver, 'clear-button'), false);
+
+    answerDialog(app, 'open-answer', big);
+    await click(driver, 'select-file');
+    await waitFor(async () => (await fieldValue(driver, 'file-path')) === big);
+    assert.equal(await isEnabled(driver, 'calculate-button'), true);
+
+    answerDialog(app, 'open-answer', null);
+    await click(driver, 'file-path');
+    await click(driver, 'select-file');
+    await driver.sleep(300);
+    assert.equal(await fieldValue(driver, 'file-path'), big);
+  });
+
+  it('shows the progress moving and returns to the action row without results when cancelled', async () => {
+    await click(driver, 'calculate-button');
+    await find(driver, 'file-progress');
+    assert.equal(await isEnabled(driver, 'file-path'), false);
+    const first = await progressPast(driver, 0);
+    const later = await progressPast(driver, first);
+    assert.ok(later < 100, `still running at ${later}%`);
+    const bytes = await text(driver, 'progress-bytes');
+    assert.match(bytes, new RegExp(` / ${SIZE_MIB} MB$`));
+
+    await click(driver, 'cancel-button');
+    await waitGone(driver, 'file-progress');
+    assert.equal(await present(driver, 'result-list'), false);
+    assert.equal(await errorShown(driver), null);
+    assert.equal(await fieldValue(driver, 'file-path'), big);
+    assert.equal(await isEnabled(driver, 'calculate-button'), true);
+  });
+
+  it('keeps calculating while the user visits Settings, then shows the digests the system tools give', async () => {
+    await click(driver, 'calculate-button');
+    const before = await progressPast(driver, 0);
+    await navigate(driver, 'settings');
+    await find(driver, 'theme-light');
+    await navigate(driver, 'file');
+    await find(driver, 'file-progress');
+    await progressPast(driver, before);
+
+    await find(driver, 'result-list', 120000);
+    results = await resultRows(driver);
+    assert.deepEqual(
+      results.map((row) => row.type),
+      DEFAULT_TYPES,
+    );
+    assert.deepEqual(results, referenceDigests(big, DEFAULT_TYPES));
+    assert.equal(await text(driver, 'stat-size'), `${SIZE_MIB} MB`);
+    assert.match(await text(driver, 'stat-time'), /^\d+(\.\d+)? s$/);
+    assert.match(await text(driver, 'stat-rate'), /^\d+(\.\d+)? MB\/s$/);
+  });
+
+  it('compares an expected hash: a match marks its row, one changed digit finds none', async () => {
+    const sha1 = results.find((row) => row.type === 'SHA-1').hash;
+    await click(driver, 'compare-checkbox');
+    await (await field(driver, 'compare-input')).sendKeys(sha1.toUpperCase());
+    const verdict = await find(driver, 'verdict');
+    assert.equal(await verdict.getAttribute('data-matched'), 'true');
+    assert.equal(await text(driver, 'verdict'), 'Match found: SHA-1');
+    const marked = await driver.executeScript(
+      `return [...document.querySelectorAll('[data-testid="result-card"]')]
+         .filter((card) => card.querySelector('[data-testid="match-badge"]'))
+         .map((card) => card.dataset.algorithm);`,
+    );
+    assert.deepEqual(marked, ['SHA-1']);
+    await keepScreenshot(driver, 'file-hash.png');
+
+    const input = await field(driver, 'compare-input');
+    await input.sendKeys('\uE003'); // Backspace
+    await input.sendKeys(sha1.at(-1) === '0' ? '1' : '0');
+    await waitFor(async () => (await find(driver, 'verdict')).getAttribute('data-matched').then((m) => m === 'false'));
+    assert.match(await text(driver, 'verdict'), /^No matching hash found/);
+    assert.equal(await present(driver, 'match-badge'), false);
+
+    await click(driver, 'compare-checkbox');
+    await waitGone(driver, 'verdict');
+  });
+
+  it('shows the results in the dark scheme too', async () => {
+    await click(driver, 'compare-checkbox');
+    await waitFor(async () => (await find(driver, 'verdict')).isDisplayed());
+    await click(driver, 'theme-button');
+    await waitFor(() =>
+      driver.executeScript('return document.documentElement.dataset.mantineColorScheme === "dark"'),
+    );
+    await driver.executeScript('window.scrollTo(0, 0)');
+    await keepScreenshot(driver, 'file-hash-dark.png');
+    await click(driver, 'theme-button');
+    await click(driver, 'compare-checkbox');
+  });
+
+  it('hands the VirusTotal report address of the SHA-256 digest to the opener', async () => {
+    const sha256 = results.find((row) => row.type === 'SHA-256').hash;
+    await click(driver, 'virustotal-button');
+    await waitFor(() => readDialogFile(app, 'opened')?.includes(sha256));
+    assert.equal(
+      readDialogFile(app, 'opened').trim().split('\n').at(-1),
+      `https://www.virustotal.com/gui/file/${sha256}`,
+    );
+  });
+
+  it('exports each format through the save dialog, byte for byte', async () => {
+    const labels = { csv: 'CSV', json: 'JSON', html: 'HTML', txt: 'Text' };
+    for (const format of ['csv', 'json', 'html', 'txt']) {
+      const target = join(app.root, `export.${format}`);
+      answerDialog(app, 'save-answer', target);
+      await click(driver, 'export-menu-toggle');
+      await click(driver, `export-format-${format}`);
+      await waitFor(() => existsSync(target), { message: `no ${format} file written` });
+      await find(driver, 'export-button').then((button) =>
+        waitFor(() => button.getAttribute('data-exported').then((v) => v === 'true')),
+      );
+      assert.equal(readFileSync(target, 'utf8'), EXPECTED_EXPORT[format](results), format);
+      assert.deepEqual(
+        readDialogFile(app, 'save-request').trim().split('\n'),
+        [proposedExportName(format), labels[format], format],
+      );
+      assert.equal(await text(driver, 'export-button'), `Export (${format.toUpperCase()})`);
+    }
+    assert.deepEqual(
+      readdirSync(app.root).filter((name) => name.includes('.tmp.')),
+      [],
+      'a temporary export file was left behind',
+    );
+  });
+
+  it('exports the digests in capitals while the upper-case switch is on; a dismissed dialog writes nothing', async () => {
+    const target = join(app.root, 'upper.txt');
+    answerDialog(app, 'save-answer', target);
+    await click(driver, 'uppercase-toggle');
+    try {
+      await click(driver, 'export-button');
+      await waitFor(() => existsSync(target));
+      const upper = results.map(({ type, hash }) => ({ type, hash: hash.toUpperCase() }));
+      assert.equal(readFileSync(target, 'utf8'), EXPECTED_EXPORT.txt(upper));
+    } finally {
+      await click(driver, 'uppercase-toggle');
+    }
+
+    answerDialog(app, 'save-answer', null);
+    answerDialog(app, 'save-request', null);
+    await waitFor(async () => !(await (await find(driver, 'export-button')).getAttribute('data-exported')), {
+      timeout: 5000,
+    });
+    const filesBefore = readdirSync(app.root).sort();
+    await click(driver, 'export-button');
+    await waitFor(() => readDialogFile(app, 'save-request') !== null, { message: 'no save dialog' });
+    await waitFor(async () => isEnabled(driver, 'export-button'));
+    assert.deepEqual(readdirSync(app.root).sort(), filesBefore);
+    assert.equal(await (await find(driver, 'export-button')).getAttribute('data-exported'), null);
+    assert.equal(await errorShown(driver), null);
+  });
+
+  it('copies all digests to the clipboard, and Paste on the text page puts them in the text area', async () => {
+    const lines = results.map(({ type, hash }) => `${type}: ${hash}`).join('\n');
+    await click(driver, 'copy-all');
+    await waitFor(async () => (await find(driver, 'copy-all')).getAttribute('data-copied').then((v) => v === 'true'));
+    assert.deepEqual(await readPageClipboard(driver), { text: lines });
+
+    await navigate(driver, 'text');
+    const area = await field(driver, 'text-input');
+    await rightClick(driver, area);
+    await click(driver, 'context-menu-paste');
+    await waitFor(async () => (await fieldValue(driver, 'text-input')) === lines, {
+      message: 'the pasted digests did not reach the text area',
+    });
+
+    // The file page kept its results while the text page was shown.
+    await navigate(driver, 'file');
+    await find(driver, 'result-list');
+    assert.deepEqual(await resultRows(driver), results);
+  });
+});
