@@ -131,7 +131,8 @@ describe('the settings page', () => {
     // The navigation bar is translated too, not only the page.
     assert.equal(await (await findTestId(driver, 'nav-settings')).getText(), 'Налаштування');
     await waitForNoDialog(driver);
-    await driver.executeScript('window.scrollTo(0, 0)');
+    await driver.executeScript('window.scrollTo({ top: 0, behavior: "instant" })');
+    await waitFor(() => driver.executeScript('return window.scrollY === 0'));
     await keepScreenshot(driver, 'settings-uk.png');
   });
 
