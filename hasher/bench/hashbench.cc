@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -71,13 +71,15 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) {
-    std::fprintf(stderr, "usage: tarnvell-hashbench [--algos KEYS|all|default12] [--repeat N] "
-                         "[--processors N] [--quiet] FILE\n");
+    std::fprintf(stderr,
+                 "usage: tarnvell-hashbench [--algos KEYS|all|default12] [--repeat N] "
+                 "[--processors N] [--quiet] FILE\n");
     return 2;
   }
   for (int run = 0; run < repeat; ++run) {
     const auto start = std::chrono::steady_clock::now();
-    const FileHashOutcome outcome = hash_file(file, options, CancelToken(), ProgressCallback(), settings);
+    const FileHashOutcome outcome =
+        hash_file(file, options, CancelToken(), ProgressCallback(), settings);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     if (const auto* failed = std::get_if<Failed>(&outcome)) {
       std::fprintf(stderr, "%s\n", failed->message.c_str());

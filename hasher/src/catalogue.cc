@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "hasher/digest.h"
 #include "digest_impl.h"
+#include "hasher/digest.h"
 
 namespace tarnvell::hasher {
 namespace {
@@ -74,9 +74,7 @@ constexpr std::array<std::size_t, ALGORITHM_COUNT> POSITIONS = positions();
 
 }  // namespace
 
-std::span<const AlgorithmInfo> catalogue() noexcept {
-  return INFOS;
-}
+std::span<const AlgorithmInfo> catalogue() noexcept { return INFOS; }
 
 const AlgorithmInfo& algorithm_info(HashAlgorithm algorithm) noexcept {
   return INFOS[POSITIONS[static_cast<std::size_t>(algorithm)]];

@@ -22,9 +22,7 @@ DigestState DigestState::create(HashAlgorithm algorithm) {
   return DigestState(algorithm, detail::create_impl(algorithm));
 }
 
-unsigned DigestState::weight() const noexcept {
-  return algorithm_info(algorithm_).weight;
-}
+unsigned DigestState::weight() const noexcept { return algorithm_info(algorithm_).weight; }
 
 void DigestState::update(const void* data, std::size_t size) {
   assert(impl_ && "update after finish");
@@ -85,8 +83,8 @@ std::vector<DigestGroup> assign_groups(DigestList list, std::size_t group_count)
   std::vector<unsigned> loads(group_count, 0);
   for (auto& pair : pairs) {
     // min_element returns the first of equal minima, so ties go to the lowest-numbered group.
-    const auto lightest = static_cast<std::size_t>(
-        std::min_element(loads.begin(), loads.end()) - loads.begin());
+    const auto lightest =
+        static_cast<std::size_t>(std::min_element(loads.begin(), loads.end()) - loads.begin());
     loads[lightest] += pair.state.weight();
     groups[lightest].push_back(std::move(pair));
   }

@@ -7,15 +7,15 @@
 
 #include <array>
 #include <cassert>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #define XXH_DISPATCH_DISABLE_REPLACE 1
+#include <crcutil/generic_crc.h>
 #include <xxh_x86dispatch.h>
 #include <xxhash.h>
-
-#include <crcutil/generic_crc.h>
 
 #include "digest_impl.h"
 
@@ -36,17 +36,28 @@ void store_big_endian(std::uint64_t value, std::size_t bytes, std::uint8_t* out)
 
 const char* openssl_name(HashAlgorithm algorithm) {
   switch (algorithm) {
-    case HashAlgorithm::sha224: return "SHA2-224";
-    case HashAlgorithm::sha256: return "SHA2-256";
-    case HashAlgorithm::sha384: return "SHA2-384";
-    case HashAlgorithm::sha512: return "SHA2-512";
-    case HashAlgorithm::sha3256: return "SHA3-256";
-    case HashAlgorithm::sha3512: return "SHA3-512";
-    case HashAlgorithm::blake2b512: return "BLAKE2B-512";
-    case HashAlgorithm::blake2s256: return "BLAKE2S-256";
-    case HashAlgorithm::md5: return "MD5";
-    case HashAlgorithm::sha1: return "SHA1";
-    default: return nullptr;
+    case HashAlgorithm::sha224:
+      return "SHA2-224";
+    case HashAlgorithm::sha256:
+      return "SHA2-256";
+    case HashAlgorithm::sha384:
+      return "SHA2-384";
+    case HashAlgorithm::sha512:
+      return "SHA2-512";
+    case HashAlgorithm::sha3256:
+      return "SHA3-256";
+    case HashAlgorithm::sha3512:
+      return "SHA3-512";
+    case HashAlgorithm::blake2b512:
+      return "BLAKE2B-512";
+    case HashAlgorithm::blake2s256:
+      return "BLAKE2S-256";
+    case HashAlgorithm::md5:
+      return "MD5";
+    case HashAlgorithm::sha1:
+      return "SHA1";
+    default:
+      return nullptr;
   }
 }
 
@@ -55,6 +66,7 @@ const char* openssl_name(HashAlgorithm algorithm) {
 const EVP_MD* fetched_md(HashAlgorithm algorithm) {
   struct Table {
     std::array<EVP_MD*, ALGORITHM_COUNT> mds{};
+
     Table() {
       for (std::size_t i = 0; i < ALGORITHM_COUNT; ++i) {
         if (const char* name = openssl_name(static_cast<HashAlgorithm>(i))) {
@@ -66,6 +78,7 @@ const EVP_MD* fetched_md(HashAlgorithm algorithm) {
       }
     }
   };
+
   static const Table table;
   return table.mds[static_cast<std::size_t>(algorithm)];
 }
@@ -114,10 +127,14 @@ void init_gcrypt() {
 
 int gcrypt_id(HashAlgorithm algorithm) {
   switch (algorithm) {
-    case HashAlgorithm::md4: return GCRY_MD_MD4;
-    case HashAlgorithm::ripemd160: return GCRY_MD_RMD160;
-    case HashAlgorithm::crc24: return GCRY_MD_CRC24_RFC2440;
-    default: fatal("no libgcrypt digest for this algorithm");
+    case HashAlgorithm::md4:
+      return GCRY_MD_MD4;
+    case HashAlgorithm::ripemd160:
+      return GCRY_MD_RMD160;
+    case HashAlgorithm::crc24:
+      return GCRY_MD_CRC24_RFC2440;
+    default:
+      fatal("no libgcrypt digest for this algorithm");
   }
 }
 
@@ -285,20 +302,12 @@ std::unique_ptr<DigestImpl> make_xxh3_digest() {
   return std::make_unique<Xxh3Digest>();
 }
 
-std::unique_ptr<DigestImpl> make_crc32_digest() {
-  return std::make_unique<Crc32Digest>();
-}
+std::unique_ptr<DigestImpl> make_crc32_digest() { return std::make_unique<Crc32Digest>(); }
 
-std::unique_ptr<DigestImpl> make_crc16_digest() {
-  return std::make_unique<Crc16Digest>();
-}
+std::unique_ptr<DigestImpl> make_crc16_digest() { return std::make_unique<Crc16Digest>(); }
 
-std::unique_ptr<DigestImpl> make_crc8_digest() {
-  return std::make_unique<Crc8Digest>();
-}
+std::unique_ptr<DigestImpl> make_crc8_digest() { return std::make_unique<Crc8Digest>(); }
 
-std::unique_ptr<DigestImpl> make_byte_sum_digest() {
-  return std::make_unique<ByteSumDigest>();
-}
+std::unique_ptr<DigestImpl> make_byte_sum_digest() { return std::make_unique<ByteSumDigest>(); }
 
 }  // namespace tarnvell::hasher::detail

@@ -16,8 +16,8 @@
 
 #include "channel.h"
 #include "engine_common.h"
-#include "mode.h"
 #include "hasher/engine.h"
+#include "mode.h"
 
 namespace tarnvell::hasher {
 namespace {
@@ -98,8 +98,9 @@ ReadOutcome fill_buffer(const ReadFunction& read_fn, int fd, std::uint8_t* buffe
 }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
-                                                           : a + b;
+  return a > std::numeric_limits<std::uint64_t>::max() - b
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
 }
 
 // The task thread's view of progress: throttling state and the callback. Only the task's own
@@ -148,9 +149,7 @@ class ProgressReporter {
   std::uint64_t last_processed_ = 0;
 };
 
-std::string read_failure(int error) {
-  return "Failed to read file: " + os_error_text(error);
-}
+std::string read_failure(int error) { return "Failed to read file: " + os_error_text(error); }
 
 std::vector<HashResult> finish_in_order(DigestList& list) {
   std::vector<HashResult> results;
@@ -216,9 +215,7 @@ struct PipelineShared {
   explicit PipelineShared(const CancelToken& t, std::size_t workers)
       : token(t), returns(RETURN_CHANNEL_CAPACITY, workers) {}
 
-  bool should_stop() const {
-    return token.is_cancelled() || abort.load(std::memory_order_relaxed);
-  }
+  bool should_stop() const { return token.is_cancelled() || abort.load(std::memory_order_relaxed); }
 
   const CancelToken& token;
   std::atomic<bool> abort{false};
@@ -437,7 +434,9 @@ FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
   if (token.is_cancelled()) {
     return Cancelled{};
   }
+
   struct stat path_info {};
+
   if (::stat(path.c_str(), &path_info) != 0) {
     return Failed{"Failed to open file: " + os_error_text(errno)};
   }
@@ -451,7 +450,9 @@ FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
     return Failed{"Failed to open file: " + os_error_text(errno)};
   }
   (void)::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
   struct stat file_info {};
+
   if (::fstat(file.get(), &file_info) != 0) {
     return Failed{"Failed to read file metadata: " + os_error_text(errno)};
   }
@@ -472,8 +473,8 @@ FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
   ProgressReporter progress(on_progress, size);
   progress.first();
 
-  const std::size_t workers = detail::file_worker_count(
-      size, list.size(), total_weight(list), detail::resolve_processors(settings));
+  const std::size_t workers = detail::file_worker_count(size, list.size(), total_weight(list),
+                                                        detail::resolve_processors(settings));
   FileHashOutcome outcome =
       workers > 0
           ? run_pipelined(file.get(), std::move(list), workers, token, progress, settings.read)

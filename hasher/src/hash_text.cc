@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "engine_common.h"
-#include "mode.h"
 #include "hasher/engine.h"
+#include "mode.h"
 
 namespace tarnvell::hasher {
 namespace detail {

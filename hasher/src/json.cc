@@ -3,7 +3,6 @@
 #include "hasher/json.h"
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 namespace tarnvell::hasher {
@@ -91,8 +90,7 @@ Result<HashOptions> decode_hash_options(const json& value) {
 }
 
 Result<HashOptions> parse_hash_options(std::string_view json_text) {
-  return parse_then<HashOptions>(json_text,
-                                 [](const json& v) { return decode_hash_options(v); });
+  return parse_then<HashOptions>(json_text, [](const json& v) { return decode_hash_options(v); });
 }
 
 Result<HashResult> decode_hash_result(const json& value) {

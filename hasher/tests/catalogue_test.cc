@@ -1,10 +1,11 @@
+#include "hasher/catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine_common.h"
-#include "hasher/catalogue.h"
 #include "hasher/digest.h"
 #include "mode.h"
 #include "test_support.h"
@@ -23,16 +24,26 @@ TEST(Catalogue, RowsComeInResultOrderWithTheirNamesSizesAndWeights) {
     std::size_t hex_digits;
     unsigned weight;
   };
+
   const Row expected[] = {
-      {"sha224", "SHA-224", 56, 3},        {"sha256", "SHA-256", 64, 3},
-      {"sha384", "SHA-384", 96, 2},        {"sha512", "SHA-512", 128, 2},
-      {"sha3256", "SHA3-256", 64, 4},      {"sha3512", "SHA3-512", 128, 6},
-      {"blake2b512", "BLAKE2b-512", 128, 1}, {"blake2s256", "BLAKE2s-256", 64, 2},
-      {"blake3", "BLAKE3", 64, 1},         {"md4", "MD4", 32, 1},
-      {"md5", "MD5", 32, 2},               {"sha1", "SHA-1", 40, 2},
-      {"ripemd160", "RIPEMD-160", 40, 5},  {"crc1", "CRC1", 2, 1},
-      {"crc8", "CRC8", 2, 1},              {"crc16", "CRC16", 4, 1},
-      {"crc24", "CRC24", 6, 1},            {"crc32", "CRC32", 8, 1},
+      {"sha224", "SHA-224", 56, 3},
+      {"sha256", "SHA-256", 64, 3},
+      {"sha384", "SHA-384", 96, 2},
+      {"sha512", "SHA-512", 128, 2},
+      {"sha3256", "SHA3-256", 64, 4},
+      {"sha3512", "SHA3-512", 128, 6},
+      {"blake2b512", "BLAKE2b-512", 128, 1},
+      {"blake2s256", "BLAKE2s-256", 64, 2},
+      {"blake3", "BLAKE3", 64, 1},
+      {"md4", "MD4", 32, 1},
+      {"md5", "MD5", 32, 2},
+      {"sha1", "SHA-1", 40, 2},
+      {"ripemd160", "RIPEMD-160", 40, 5},
+      {"crc1", "CRC1", 2, 1},
+      {"crc8", "CRC8", 2, 1},
+      {"crc16", "CRC16", 4, 1},
+      {"crc24", "CRC24", 6, 1},
+      {"crc32", "CRC32", 8, 1},
       {"xxh364", "XXH3-64", 16, 1},
   };
   const auto rows = catalogue();
@@ -115,15 +126,15 @@ TEST(ModeChoice, TextThreadsStartAboveTheThresholds) {
     unsigned processors;
     std::size_t workers;
   };
+
   const Case cases[] = {
-      {4'194'303, 2, 5, 2, 0},     // SHA-256 + SHA-1 at the threshold: one thread
-      {4'194'304, 2, 5, 2, 2},     // one byte more: two workers
-      {4'194'304, 2, 5, 1, 0},     // one processor
-      {4'194'304, 5, 12, 2, 2},    // workers capped by processors
-      {4'194'304, 2, 5, 8, 2},     // and by digests
-      {16'777'215, 2, 2, 2, 0},    // weight 2: the higher threshold
-      {16'777'216, 2, 2, 2, 2},
-      {20'000'000, 1, 1, 2, 0},    // one algorithm: always one thread
+      {4'194'303, 2, 5, 2, 0},   // SHA-256 + SHA-1 at the threshold: one thread
+      {4'194'304, 2, 5, 2, 2},   // one byte more: two workers
+      {4'194'304, 2, 5, 1, 0},   // one processor
+      {4'194'304, 5, 12, 2, 2},  // workers capped by processors
+      {4'194'304, 2, 5, 8, 2},   // and by digests
+      {16'777'215, 2, 2, 2, 0},  // weight 2: the higher threshold
+      {16'777'216, 2, 2, 2, 2}, {20'000'000, 1, 1, 2, 0},  // one algorithm: always one thread
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
@@ -139,16 +150,14 @@ TEST(ModeChoice, FilePipelineStartsAboveTheThresholds) {
     unsigned processors;
     std::size_t workers;
   };
+
   const Case cases[] = {
-      {8'388'607, 1, 1, 2, 0},    // CRC32 alone
-      {8'388'608, 1, 1, 2, 1},    // a reader and one worker
-      {8'388'608, 1, 1, 1, 0},    // one processor
-      {4'194'303, 2, 5, 2, 0},    // SHA-256 + MD5
-      {4'194'304, 2, 5, 2, 2},
-      {16'777'215, 2, 2, 2, 0},   // CRC32 + XXH3-64
-      {16'777'216, 2, 2, 2, 2},
-      {100'000'000, 19, 37, 2, 2},
-      {100'000'000, 19, 37, 1, 0},
+      {8'388'607, 1, 1, 2, 0},                             // CRC32 alone
+      {8'388'608, 1, 1, 2, 1},                             // a reader and one worker
+      {8'388'608, 1, 1, 1, 0},                             // one processor
+      {4'194'303, 2, 5, 2, 0},                             // SHA-256 + MD5
+      {4'194'304, 2, 5, 2, 2},  {16'777'215, 2, 2, 2, 0},  // CRC32 + XXH3-64
+      {16'777'216, 2, 2, 2, 2}, {100'000'000, 19, 37, 2, 2}, {100'000'000, 19, 37, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);

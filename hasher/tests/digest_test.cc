@@ -1,3 +1,5 @@
+#include "hasher/digest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +8,6 @@
 
 #include "digest_impl.h"
 #include "hasher/catalogue.h"
-#include "hasher/digest.h"
 #include "hasher/engine.h"
 #include "test_support.h"
 
@@ -45,15 +46,32 @@ struct KnownAnswer {
 // 200,003 bytes, byte i = (7i + i/251) mod 256. Each digest was computed by the tool named beside
 // it, run on a file holding the input.
 const KnownAnswer KNOWN_ANSWERS[] = {
-    {"sha224", "empty", "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f", "coreutils sha224sum"},
-    {"sha256", "empty", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", "coreutils sha256sum"},
-    {"sha384", "empty", "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b", "coreutils sha384sum"},
-    {"sha512", "empty", "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e", "coreutils sha512sum"},
-    {"sha3256", "empty", "a7ffc6f8bf1ed76651c14756a061d662f580ff4de43b49fa82d80a4b80f8434a", "rhash --sha3-256"},
-    {"sha3512", "empty", "a69f73cca23a9ac5c8b567dc185a756e97c982164fe25859e0d1dcc1475c80a615b2123af1f5f94c11e3e9402c3ac558f500199d95b6d3e301758586281dcd26", "python3 hashlib.sha3_512"},
-    {"blake2b512", "empty", "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419d25e1031afee585313896444934eb04b903a685b1448b755d56f701afe9be2ce", "coreutils b2sum"},
-    {"blake2s256", "empty", "69217a3079908094e11121d042354a7c1f55b6482ca1a51e1b250dfd1ed0eef9", "python3 hashlib.blake2s"},
-    {"blake3", "empty", "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262", "b3sum"},
+    {"sha224", "empty", "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f",
+     "coreutils sha224sum"},
+    {"sha256", "empty", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+     "coreutils sha256sum"},
+    {"sha384", "empty",
+     "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b"
+     "95b",
+     "coreutils sha384sum"},
+    {"sha512", "empty",
+     "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877ee"
+     "c2f63b931bd47417a81a538327af927da3e",
+     "coreutils sha512sum"},
+    {"sha3256", "empty", "a7ffc6f8bf1ed76651c14756a061d662f580ff4de43b49fa82d80a4b80f8434a",
+     "rhash --sha3-256"},
+    {"sha3512", "empty",
+     "a69f73cca23a9ac5c8b567dc185a756e97c982164fe25859e0d1dcc1475c80a615b2123af1f5f94c11e3e9402c3ac"
+     "558f500199d95b6d3e301758586281dcd26",
+     "python3 hashlib.sha3_512"},
+    {"blake2b512", "empty",
+     "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419d25e1031afee585313896444934eb"
+     "04b903a685b1448b755d56f701afe9be2ce",
+     "coreutils b2sum"},
+    {"blake2s256", "empty", "69217a3079908094e11121d042354a7c1f55b6482ca1a51e1b250dfd1ed0eef9",
+     "python3 hashlib.blake2s"},
+    {"blake3", "empty", "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262",
+     "b3sum"},
     {"md4", "empty", "31d6cfe0d16ae931b73c59d7e0c089c0", "rhash --md4"},
     {"md5", "empty", "d41d8cd98f00b204e9800998ecf8427e", "coreutils md5sum"},
     {"sha1", "empty", "da39a3ee5e6b4b0d3255bfef95601890afd80709", "coreutils sha1sum"},
@@ -64,14 +82,30 @@ const KnownAnswer KNOWN_ANSWERS[] = {
     {"crc24", "empty", "b704ce", "python3-crcmod crc-24"},
     {"crc32", "empty", "00000000", "rhash --crc32"},
     {"xxh364", "empty", "2d06800538d394c2", "xxhsum -H3"},
-    {"sha224", "abc", "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7", "coreutils sha224sum"},
-    {"sha256", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", "coreutils sha256sum"},
-    {"sha384", "abc", "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7", "coreutils sha384sum"},
-    {"sha512", "abc", "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f", "coreutils sha512sum"},
-    {"sha3256", "abc", "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532", "rhash --sha3-256"},
-    {"sha3512", "abc", "b751850b1a57168a5693cd924b6b096e08f621827444f70d884f5d0240d2712e10e116e9192af3c91a7ec57647e3934057340b4cf408d5a56592f8274eec53f0", "python3 hashlib.sha3_512"},
-    {"blake2b512", "abc", "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5392aab792dc252d5de4533cc9518d38aa8dbf1925ab92386edd4009923", "coreutils b2sum"},
-    {"blake2s256", "abc", "508c5e8c327c14e2e1a72ba34eeb452f37458b209ed63a294d999b4c86675982", "python3 hashlib.blake2s"},
+    {"sha224", "abc", "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7",
+     "coreutils sha224sum"},
+    {"sha256", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+     "coreutils sha256sum"},
+    {"sha384", "abc",
+     "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c82"
+     "5a7",
+     "coreutils sha384sum"},
+    {"sha512", "abc",
+     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3fee"
+     "bbd454d4423643ce80e2a9ac94fa54ca49f",
+     "coreutils sha512sum"},
+    {"sha3256", "abc", "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532",
+     "rhash --sha3-256"},
+    {"sha3512", "abc",
+     "b751850b1a57168a5693cd924b6b096e08f621827444f70d884f5d0240d2712e10e116e9192af3c91a7ec57647e39"
+     "34057340b4cf408d5a56592f8274eec53f0",
+     "python3 hashlib.sha3_512"},
+    {"blake2b512", "abc",
+     "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5392aab792dc252d5de4533c"
+     "c9518d38aa8dbf1925ab92386edd4009923",
+     "coreutils b2sum"},
+    {"blake2s256", "abc", "508c5e8c327c14e2e1a72ba34eeb452f37458b209ed63a294d999b4c86675982",
+     "python3 hashlib.blake2s"},
     {"blake3", "abc", "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85", "b3sum"},
     {"md4", "abc", "a448017aaf21d8525fc10ae87aa6729d", "rhash --md4"},
     {"md5", "abc", "900150983cd24fb0d6963f7d28e17f72", "coreutils md5sum"},
@@ -83,14 +117,30 @@ const KnownAnswer KNOWN_ANSWERS[] = {
     {"crc24", "abc", "ba1c7b", "python3-crcmod crc-24"},
     {"crc32", "abc", "352441c2", "rhash --crc32"},
     {"xxh364", "abc", "78af5f94892f3950", "xxhsum -H3"},
-    {"sha224", "fox", "730e109bd7a8a32b1cb9d9a09aa2325d2430587ddbc0c38bad911525", "coreutils sha224sum"},
-    {"sha256", "fox", "d7a8fbb307d7809469ca9abcb0082e4f8d5651e46d3cdb762d02d0bf37c9e592", "coreutils sha256sum"},
-    {"sha384", "fox", "ca737f1014a48f4c0b6dd43cb177b0afd9e5169367544c494011e3317dbf9a509cb1e5dc1e85a941bbee3d7f2afbc9b1", "coreutils sha384sum"},
-    {"sha512", "fox", "07e547d9586f6a73f73fbac0435ed76951218fb7d0c8d788a309d785436bbb642e93a252a954f23912547d1e8a3b5ed6e1bfd7097821233fa0538f3db854fee6", "coreutils sha512sum"},
-    {"sha3256", "fox", "69070dda01975c8c120c3aada1b282394e7f032fa9cf32f4cb2259a0897dfc04", "rhash --sha3-256"},
-    {"sha3512", "fox", "01dedd5de4ef14642445ba5f5b97c15e47b9ad931326e4b0727cd94cefc44fff23f07bf543139939b49128caf436dc1bdee54fcb24023a08d9403f9b4bf0d450", "python3 hashlib.sha3_512"},
-    {"blake2b512", "fox", "a8add4bdddfd93e4877d2746e62817b116364a1fa7bc148d95090bc7333b3673f82401cf7aa2e4cb1ecd90296e3f14cb5413f8ed77be73045b13914cdcd6a918", "coreutils b2sum"},
-    {"blake2s256", "fox", "606beeec743ccbeff6cbcdf5d5302aa855c256c29b88c8ed331ea1a6bf3c8812", "python3 hashlib.blake2s"},
+    {"sha224", "fox", "730e109bd7a8a32b1cb9d9a09aa2325d2430587ddbc0c38bad911525",
+     "coreutils sha224sum"},
+    {"sha256", "fox", "d7a8fbb307d7809469ca9abcb0082e4f8d5651e46d3cdb762d02d0bf37c9e592",
+     "coreutils sha256sum"},
+    {"sha384", "fox",
+     "ca737f1014a48f4c0b6dd43cb177b0afd9e5169367544c494011e3317dbf9a509cb1e5dc1e85a941bbee3d7f2afbc"
+     "9b1",
+     "coreutils sha384sum"},
+    {"sha512", "fox",
+     "07e547d9586f6a73f73fbac0435ed76951218fb7d0c8d788a309d785436bbb642e93a252a954f23912547d1e8a3b5"
+     "ed6e1bfd7097821233fa0538f3db854fee6",
+     "coreutils sha512sum"},
+    {"sha3256", "fox", "69070dda01975c8c120c3aada1b282394e7f032fa9cf32f4cb2259a0897dfc04",
+     "rhash --sha3-256"},
+    {"sha3512", "fox",
+     "01dedd5de4ef14642445ba5f5b97c15e47b9ad931326e4b0727cd94cefc44fff23f07bf543139939b49128caf436d"
+     "c1bdee54fcb24023a08d9403f9b4bf0d450",
+     "python3 hashlib.sha3_512"},
+    {"blake2b512", "fox",
+     "a8add4bdddfd93e4877d2746e62817b116364a1fa7bc148d95090bc7333b3673f82401cf7aa2e4cb1ecd90296e3f1"
+     "4cb5413f8ed77be73045b13914cdcd6a918",
+     "coreutils b2sum"},
+    {"blake2s256", "fox", "606beeec743ccbeff6cbcdf5d5302aa855c256c29b88c8ed331ea1a6bf3c8812",
+     "python3 hashlib.blake2s"},
     {"blake3", "fox", "2f1514181aadccd913abd94cfa592701a5686ab23f8df1dff1b74710febc6d4a", "b3sum"},
     {"md4", "fox", "1bee69a46ba811185c194762abaeae90", "rhash --md4"},
     {"md5", "fox", "9e107d9d372bb6826bd81d3542a419d6", "coreutils md5sum"},
@@ -102,15 +152,32 @@ const KnownAnswer KNOWN_ANSWERS[] = {
     {"crc24", "fox", "a2618c", "python3-crcmod crc-24"},
     {"crc32", "fox", "414fa339", "rhash --crc32"},
     {"xxh364", "fox", "ce7d19a5418fb365", "xxhsum -H3"},
-    {"sha224", "pattern", "27b8f36cb6afe8ac685957f0f4bda2432be14cf7bd479545943dad92", "coreutils sha224sum"},
-    {"sha256", "pattern", "cd1dcb79259b75230238e1b143d907dca40396fa0cc5edf3656e7aefe7785606", "coreutils sha256sum"},
-    {"sha384", "pattern", "c1d44bdfc138d97f131fbd6e93d5d1b9b70b1c933022e48bc91d2d88f4655f868332c4e6fc18040f6f75c71924c3177b", "coreutils sha384sum"},
-    {"sha512", "pattern", "22a68c67828db71396e7ecaef037341865b3760ec71b28e35e29fc22676a260b854687e0cd94f9893d7299985cf4f6688e9f37da6cad8439829d9db6d0930c3d", "coreutils sha512sum"},
-    {"sha3256", "pattern", "d583a9ef12397d02a3a2aa5ce8825057f6e6a98924b79b85a6f17587d0c1dea6", "rhash --sha3-256"},
-    {"sha3512", "pattern", "444fde607877b37cdf8ec9918ffcc86a9435ed0282dc514b27c863ce7588f01b2c40c7ffdf2a01618fbb0c76395e95b0ac21ef973f24fbc1854030e4d3ac3c12", "python3 hashlib.sha3_512"},
-    {"blake2b512", "pattern", "49a81d5279d6644893e827feeef67d3ec8cd528e8c1e61cb635ce3f8a6ad0c870529add0821c9e3a0d478db14c08e5ce40e3bff846216bfc359cd45c1bc284da", "coreutils b2sum"},
-    {"blake2s256", "pattern", "deb7987937434ae92d39be5ed249522c745753bc9efee29c0655ed1500dd7c00", "python3 hashlib.blake2s"},
-    {"blake3", "pattern", "a4197b921adbadcf0dc2fc426d8c401a1522aa836e218c39367719dc044df8b8", "b3sum"},
+    {"sha224", "pattern", "27b8f36cb6afe8ac685957f0f4bda2432be14cf7bd479545943dad92",
+     "coreutils sha224sum"},
+    {"sha256", "pattern", "cd1dcb79259b75230238e1b143d907dca40396fa0cc5edf3656e7aefe7785606",
+     "coreutils sha256sum"},
+    {"sha384", "pattern",
+     "c1d44bdfc138d97f131fbd6e93d5d1b9b70b1c933022e48bc91d2d88f4655f868332c4e6fc18040f6f75c71924c31"
+     "77b",
+     "coreutils sha384sum"},
+    {"sha512", "pattern",
+     "22a68c67828db71396e7ecaef037341865b3760ec71b28e35e29fc22676a260b854687e0cd94f9893d7299985cf4f"
+     "6688e9f37da6cad8439829d9db6d0930c3d",
+     "coreutils sha512sum"},
+    {"sha3256", "pattern", "d583a9ef12397d02a3a2aa5ce8825057f6e6a98924b79b85a6f17587d0c1dea6",
+     "rhash --sha3-256"},
+    {"sha3512", "pattern",
+     "444fde607877b37cdf8ec9918ffcc86a9435ed0282dc514b27c863ce7588f01b2c40c7ffdf2a01618fbb0c76395e9"
+     "5b0ac21ef973f24fbc1854030e4d3ac3c12",
+     "python3 hashlib.sha3_512"},
+    {"blake2b512", "pattern",
+     "49a81d5279d6644893e827feeef67d3ec8cd528e8c1e61cb635ce3f8a6ad0c870529add0821c9e3a0d478db14c08e"
+     "5ce40e3bff846216bfc359cd45c1bc284da",
+     "coreutils b2sum"},
+    {"blake2s256", "pattern", "deb7987937434ae92d39be5ed249522c745753bc9efee29c0655ed1500dd7c00",
+     "python3 hashlib.blake2s"},
+    {"blake3", "pattern", "a4197b921adbadcf0dc2fc426d8c401a1522aa836e218c39367719dc044df8b8",
+     "b3sum"},
     {"md4", "pattern", "015d564da2fa2dbbd2362a8ac30766b4", "rhash --md4"},
     {"md5", "pattern", "bab06f20a23b0a1f333d6159c9581af7", "coreutils md5sum"},
     {"sha1", "pattern", "13f54d31e4b8fbd06904f7be81cb8f3e4d0bf739", "coreutils sha1sum"},
@@ -143,12 +210,11 @@ TEST(DigestState, CrcsGiveTheirCatalogueCheckValues) {
     HashAlgorithm algorithm;
     const char* check;
   };
+
   // Check values of the CRC catalogue: the CRC of the ASCII text 123456789.
   const Case cases[] = {
-      {HashAlgorithm::crc8, "f4"},
-      {HashAlgorithm::crc16, "bb3d"},
-      {HashAlgorithm::crc24, "21cf02"},
-      {HashAlgorithm::crc32, "cbf43926"},
+      {HashAlgorithm::crc8, "f4"},      {HashAlgorithm::crc16, "bb3d"},
+      {HashAlgorithm::crc24, "21cf02"}, {HashAlgorithm::crc32, "cbf43926"},
       {HashAlgorithm::crc1, "dd"},  // 0x31 + ... + 0x39 = 0x1dd
   };
   for (const auto& c : cases) {
@@ -187,9 +253,8 @@ TEST(DigestState, EveryTextHasTheTableWidthInLowerCase) {
 TEST(DigestState, AnySplitOfTheInputGivesTheSameDigest) {
   const std::string big = pattern_bytes(2 * 1024 * 1024 + 70'001);
   const std::string small = pattern_bytes(3'001);
-  const std::vector<std::size_t> odd_pieces = {1,      63,     64,     65,      127, 4'097,
-                                               65'535, 65'536, 65'537, 131'071, 2'097'151,
-                                               2'097'152, 2'097'153};
+  const std::vector<std::size_t> odd_pieces = {
+      1, 63, 64, 65, 127, 4'097, 65'535, 65'536, 65'537, 131'071, 2'097'151, 2'097'152, 2'097'153};
   for (const auto& info : catalogue()) {
     SCOPED_TRACE(info.display_name);
     const HashResult whole_small = hash_whole(info.algorithm, small);

@@ -66,7 +66,8 @@ std::string failure_of(const FileHashOutcome& outcome) {
 
 std::size_t thread_count() {
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/task")) {
     ++count;
   }
   return count;
@@ -116,6 +117,7 @@ TEST(HashFile, ModeChoiceAtTheThresholdsAndAllModesAgree) {
     unsigned processors;
     std::size_t workers;
   };
+
   const Case cases[] = {
       {8'388'607, options_of({crc32}), 2, 0},
       {8'388'608, options_of({crc32}), 2, 1},
@@ -176,7 +178,8 @@ TEST(HashFile, EmptyFileSendsFirstAndFinalAtHundredPercent) {
   ScratchDir dir;
   const auto path = dir.write("empty", "");
   Recorder recorder;
-  const auto outcome = hash_file(path, options_of({md5, crc32}), CancelToken(), recorder.callback());
+  const auto outcome =
+      hash_file(path, options_of({md5, crc32}), CancelToken(), recorder.callback());
   const auto& completed = expect_file_completed(outcome);
   EXPECT_EQ(completed.hashes, (std::vector<HashResult>{{"MD5", "d41d8cd98f00b204e9800998ecf8427e"},
                                                        {"CRC32", "00000000"}}));
@@ -215,6 +218,7 @@ TEST(HashFile, PathProblemsFailWithTheirTexts) {
     std::string path;
     std::string message;
   };
+
   const Case cases[] = {
       {(dir.path() / "missing").string(),
        "Failed to open file: No such file or directory (os error 2)"},
@@ -323,7 +327,8 @@ TEST(HashFile, InterruptedReadsAreRetried) {
       // Short reads too: the buffer must still be filled before a chunk is handed on.
       return ::read(fd, buffer, std::min<std::size_t>(want, 300'001));
     };
-    const auto outcome = hash_file(path, options_of({crc32, sha1}), CancelToken(), nullptr, settings);
+    const auto outcome =
+        hash_file(path, options_of({crc32, sha1}), CancelToken(), nullptr, settings);
     EXPECT_EQ(expect_file_completed(outcome).hashes, reference(bytes, options_of({crc32, sha1})));
   }
 }
@@ -401,7 +406,8 @@ TEST(HashFile, TokenSetDuringOrAfterReadingCancelsWithoutResults) {
         return n;
       };
       Recorder recorder;
-      const auto outcome = hash_file(path, HashOptions::all(), token, recorder.callback(), settings);
+      const auto outcome =
+          hash_file(path, HashOptions::all(), token, recorder.callback(), settings);
       EXPECT_TRUE(std::holds_alternative<Cancelled>(outcome)) << failure_of(outcome);
       EXPECT_FALSE(any_final(recorder.messages));
     }
@@ -446,8 +452,8 @@ TEST(HashFile, FailingProgressSendIsIgnored) {
       ++calls;
       throw std::runtime_error("channel closed");
     };
-    const auto outcome = hash_file(path, options_of({sha1}), CancelToken(), throwing,
-                                   with_processors(processors));
+    const auto outcome =
+        hash_file(path, options_of({sha1}), CancelToken(), throwing, with_processors(processors));
     EXPECT_EQ(expect_file_completed(outcome).hashes, reference(bytes, options_of({sha1})));
     EXPECT_GE(calls, 2);
   }

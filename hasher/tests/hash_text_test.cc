@@ -64,6 +64,7 @@ TEST(HashText, ThreadedAndSingleThreadRunsAgreeAtTheThresholds) {
     std::size_t size;
     HashOptions options;
   };
+
   const Case cases[] = {
       {4'194'303, options_of({sha256, sha1})},
       {4'194'304, options_of({sha256, sha1})},

@@ -1,10 +1,9 @@
+#include "hasher/json.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
-
-#include "hasher/json.h"
 
 namespace tarnvell::hasher {
 namespace {
@@ -31,7 +30,8 @@ TEST(HashOptionsJson, ObjectSetsKnownKeysAndIgnoresOthers) {
 }
 
 TEST(HashOptionsJson, LastDuplicateKeyWins) {
-  const auto options = parse_hash_options(R"({"md5": true, "md5": false, "crc8": false, "crc8": true})");
+  const auto options =
+      parse_hash_options(R"({"md5": true, "md5": false, "crc8": false, "crc8": true})");
   ASSERT_TRUE(options.has_value());
   EXPECT_EQ(*options, HashOptions{}.select(crc8));
 }
@@ -52,6 +52,7 @@ TEST(HashOptionsJson, MalformedValuesNameWhatWasFoundAndExpected) {
     const char* json;
     const char* error;
   };
+
   const Case cases[] = {
       {R"({"md5": "true"})", R"(invalid type: string "true", expected a boolean)"},
       {R"({"md5": 1})", "invalid type: integer `1`, expected a boolean"},
@@ -88,6 +89,7 @@ TEST(HashResultJson, MalformedValuesNameWhatWasFoundAndExpected) {
     const char* json;
     const char* error;
   };
+
   const Case cases[] = {
       {"{}", "missing field `type`"},
       {R"({"hash": "x"})", "missing field `type`"},
@@ -107,7 +109,8 @@ TEST(HashResultJson, MalformedValuesNameWhatWasFoundAndExpected) {
 }
 
 TEST(HashResultJson, ListDecodesEveryElementOrReportsTheFirstError) {
-  const auto list = decode_hash_results(nlohmann::json::parse(R"([{"type":"A","hash":"1"},["B","2"]])"));
+  const auto list =
+      decode_hash_results(nlohmann::json::parse(R"([{"type":"A","hash":"1"},["B","2"]])"));
   ASSERT_TRUE(list.has_value());
   EXPECT_EQ(*list, (std::vector<HashResult>{{"A", "1"}, {"B", "2"}}));
   const auto bad = decode_hash_results(nlohmann::json::parse(R"([{"type":"A","hash":"1"},{}])"));
@@ -116,10 +119,14 @@ TEST(HashResultJson, ListDecodesEveryElementOrReportsTheFirstError) {
 }
 
 TEST(HashJsonWriting, ResultsAndProgressKeepFieldOrderAndFractions) {
-  EXPECT_EQ(to_json(std::vector<HashResult>{{"MD5", "ab"}}).dump(), R"([{"type":"MD5","hash":"ab"}])");
-  EXPECT_EQ(progress_json({0, 10, 0.0}), R"({"bytesProcessed":0,"totalBytes":10,"percentage":0.0})");
-  EXPECT_EQ(progress_json({5, 5, 100.0}), R"({"bytesProcessed":5,"totalBytes":5,"percentage":100.0})");
-  EXPECT_EQ(progress_json({1, 2, 99.9}), R"({"bytesProcessed":1,"totalBytes":2,"percentage":99.9})");
+  EXPECT_EQ(to_json(std::vector<HashResult>{{"MD5", "ab"}}).dump(),
+            R"([{"type":"MD5","hash":"ab"}])");
+  EXPECT_EQ(progress_json({0, 10, 0.0}),
+            R"({"bytesProcessed":0,"totalBytes":10,"percentage":0.0})");
+  EXPECT_EQ(progress_json({5, 5, 100.0}),
+            R"({"bytesProcessed":5,"totalBytes":5,"percentage":100.0})");
+  EXPECT_EQ(progress_json({1, 2, 99.9}),
+            R"({"bytesProcessed":1,"totalBytes":2,"percentage":99.9})");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // once the CancelToken is set. Expected failures come back as values, never as exceptions.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,8 +14,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <sys/types.h>
 
 #include "hasher/cancel_token.h"
 #include "hasher/catalogue.h"

@@ -4,12 +4,11 @@
 // as an argument error. Stateless; safe from any thread.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 #include <tl/expected.hpp>
+#include <vector>
 
 #include "hasher/catalogue.h"
 #include "hasher/engine.h"
