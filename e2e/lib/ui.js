@@ -91,7 +91,9 @@ export async function openDialogs(driver) {
 /** Waits until the dialog with the test id is open, and answers its visible text. */
 export async function waitForDialog(driver, id, timeout = 10000) {
   const dialog = await driver.wait(
-    until.elementLocated(By.css(`[data-testid="${id}"] [role="dialog"], [role="dialog"][data-testid="${id}"]`)),
+    until.elementLocated(
+      By.css(`[data-testid="${id}"] [role="dialog"], [role="dialog"][data-testid="${id}"]`),
+    ),
     timeout,
     `the dialog ${id} did not open`,
   );
@@ -147,7 +149,10 @@ export async function colourScheme(driver) {
 
 /** Relative luminance of a CSS rgb() colour, 0 for black to 1 for white. */
 export function luminance(cssColour) {
-  const [r, g, b] = cssColour.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
+  const [r, g, b] = cssColour
+    .match(/\d+(\.\d+)?/g)
+    .slice(0, 3)
+    .map(Number);
   return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
 }
 

@@ -1,8 +1,8 @@
 // The about page in the real window: the running version in the about text, and the licence and
 // web-site buttons handing their links to the opener, once per click even when clicked twice.
 import assert from 'node:assert/strict';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { after, before, describe, it } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { invoke, launch, readDialogFile, waitFor } from '../lib/app.js';
 import { clickTestId, findTestId, navigateTo, openDialogs, textOf } from '../lib/ui.js';
 
@@ -21,7 +21,7 @@ describe('the about page', () => {
     app?.cleanup();
   });
 
-  it('shows the running version with the text\'s empty lines kept', async () => {
+  it("shows the running version with the text's empty lines kept", async () => {
     const { driver } = app;
     await navigateTo(driver, 'about');
     const about = await findTestId(driver, 'about-version');

@@ -31,11 +31,24 @@ const GENERAL_DEFAULTS = {
 
 // The catalogue's default selection, in catalogue order.
 const ALGORITHM_DEFAULTS = {
-  sha224: true, sha256: true, sha384: true, sha512: true,
-  sha3256: false, sha3512: false,
-  blake2b512: true, blake2s256: true, blake3: true,
-  md4: true, md5: true, sha1: true, ripemd160: true,
-  crc1: false, crc8: false, crc16: false, crc24: false, crc32: true,
+  sha224: true,
+  sha256: true,
+  sha384: true,
+  sha512: true,
+  sha3256: false,
+  sha3512: false,
+  blake2b512: true,
+  blake2s256: true,
+  blake3: true,
+  md4: true,
+  md5: true,
+  sha1: true,
+  ripemd160: true,
+  crc1: false,
+  crc8: false,
+  crc16: false,
+  crc24: false,
+  crc32: true,
   xxh364: false,
 };
 
@@ -150,14 +163,18 @@ describe('the settings page', () => {
     const dark = await colourScheme(driver);
     assert.equal(dark.attribute, 'dark');
     assert.ok(luminance(dark.background) < 0.3, dark.background);
-    assert.equal(await findTestId(driver, 'theme-button').then((b) => b.getAttribute('data-scheme')), 'dark');
+    assert.equal(
+      await findTestId(driver, 'theme-button').then((b) => b.getAttribute('data-scheme')),
+      'dark',
+    );
     assert.equal((await readStorage(driver))[COLOR_SCHEME_KEY], 'dark');
   });
 
   it('changes every switch and algorithm at once, on screen and in storage', async () => {
     const { driver } = app;
     for (const key of Object.keys(GENERAL_DEFAULTS)) await clickTestId(driver, `setting-${key}`);
-    for (const key of Object.keys(ALGORITHM_DEFAULTS)) await clickTestId(driver, `algorithm-${key}`);
+    for (const key of Object.keys(ALGORITHM_DEFAULTS))
+      await clickTestId(driver, `algorithm-${key}`);
 
     const states = await controlStates(driver);
     assert.deepEqual(states.general, flipped(GENERAL_DEFAULTS));

@@ -3,17 +3,17 @@
 // version or a failing service shows nothing, and with the setting off no request is sent; the
 // settings page's button reports every outcome in its own dialog.
 import assert from 'node:assert/strict';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { after, before, describe, it } from 'node:test';
-import { ORIGIN, launch, readDialogFile, waitFor, waitForDocument } from '../lib/app.js';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { launch, ORIGIN, readDialogFile, waitFor, waitForDocument } from '../lib/app.js';
 import {
-  UPDATE_PATH,
   clickTestId,
   findTestId,
   navigateTo,
   openDialogs,
   startVersionService,
   textOf,
+  UPDATE_PATH,
   waitForDialog,
   waitForNoDialog,
 } from '../lib/ui.js';
@@ -62,7 +62,10 @@ describe('a newer version at start-up', () => {
     assert.equal(service.requests[0].url, UPDATE_PATH);
     assert.match(text, /Update available/);
     assert.match(text, /Version v3\.0\.1 is now available\./);
-    assert.equal(await textOf(app.driver, await findTestId(app.driver, 'update-dismiss')), 'Cancel');
+    assert.equal(
+      await textOf(app.driver, await findTestId(app.driver, 'update-dismiss')),
+      'Cancel',
+    );
   });
 
   it('hands the information link to the opener and stays open', async () => {
@@ -97,7 +100,9 @@ describe('a newer version at start-up', () => {
         reply: {
           body: {
             semver: '3.1.0',
-            platforms: [{ name: 'windows', arch: 'x64', downloadUrl: 'https://www.bramwick.example/w' }],
+            platforms: [
+              { name: 'windows', arch: 'x64', downloadUrl: 'https://www.bramwick.example/w' },
+            ],
           },
         },
         dialog: 'error-dialog',
@@ -162,7 +167,10 @@ describe('a newer version at start-up', () => {
     });
 
     it('shows nothing when the page is left before the answer', async () => {
-      service.reply = { ...newer('3.2.0', { infoUrl: 'https://www.bramwick.example/i' }), delayMs: 800 };
+      service.reply = {
+        ...newer('3.2.0', { infoUrl: 'https://www.bramwick.example/i' }),
+        delayMs: 800,
+      };
       const sent = service.requests.length;
       await clickTestId(app.driver, 'check-updates');
       await waitForRequests(service, sent + 1);
