@@ -64,8 +64,9 @@ export async function isEnabled(driver, id) {
   );
 }
 
-/** A real right click on the middle of an element, through the display (the window sits at 0, 0). */
-export async function rightClick(driver, element, offset = null) {
+/** A real click of `button` (1 left, 3 right), `count` times, on an element's middle or at an
+ * offset from its top-left corner, through the display; the window must sit at 0, 0. */
+export async function mouseClick(driver, element, { button = 1, count = 1, offset = null } = {}) {
   const [x, y] = await driver.executeScript(
     `const r = arguments[0].getBoundingClientRect();
      const o = arguments[1];
@@ -74,8 +75,11 @@ export async function rightClick(driver, element, offset = null) {
     offset,
   );
   xdotool('mousemove', Math.round(x), Math.round(y));
-  xdotool('click', 3);
+  xdotool('click', '--repeat', count, '--delay', 80, button);
 }
+
+export const rightClick = (driver, element, offset = null) =>
+  mouseClick(driver, element, { button: 3, offset });
 
 /** Goes to a page through the navigation bar and waits for the route. */
 export async function navigate(driver, page) {

@@ -7,6 +7,7 @@ import { execSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { Key } from 'selenium-webdriver';
 import { answerDialog, launch, readDialogFile, waitFor } from '../lib/app.js';
 import {
   EXPECTED_EXPORT,
@@ -36,6 +37,16 @@ const DEFAULT_TYPES = [
 ];
 const SIZE_MIB = 300;
 
+const verdictMatched = (driver) =>
+  driver.executeScript('return document.querySelector(\'[data-testid="verdict"]\')?.dataset.matched ?? null');
+
+const matchedRows = (driver) =>
+  driver.executeScript(
+    `return [...document.querySelectorAll('[data-testid="result-card"]')]
+       .filter((card) => card.querySelector('[data-testid="match-badge"]'))
+       .map((card) => card.dataset.algorithm);`,
+  );
+
 const progressValue = (driver) =>
   driver.executeScript(`
     const bar = document.querySelector('[data-testid="progress-bar"] [role="progressbar"]');
@@ -63,7 +74,7 @@ describe('the file page on a large file', () => {
     await driver.manage().window().setRect({ x: 0, y: 0, width: 1100, height: 800 });
     // No update check: a dialog of its own would cover the page in the screenshots.
     await seedStorage(driver, { autoUpdate: 'false' });
-    big = join(app.root, 'big.bin');
+    big = join(app.root, 'backup-2026.tar');
     execSync(`head -c ${SIZE_MIB}M /dev/urandom > '${big}'`);
   });
   after(async () => {
@@ -128,42 +139,43 @@ describe('the file page on a large file', () => {
   });
 
   it('compares an expected hash: a match marks its row, one changed digit finds none', async () => {
-    const sha1 = results.find((row) => row.type === 'SHA-1').hash;
+    const sha256 = results.find((row) => row.type === 'SHA-256').hash;
     await click(driver, 'compare-checkbox');
-    await (await field(driver, 'compare-input')).sendKeys(sha1.toUpperCase());
+    const input = await field(driver, 'compare-input');
+    await input.sendKeys(sha256.toUpperCase());
     const verdict = await find(driver, 'verdict');
     assert.equal(await verdict.getAttribute('data-matched'), 'true');
-    assert.equal(await text(driver, 'verdict'), 'Match found: SHA-1');
-    const marked = await driver.executeScript(
-      `return [...document.querySelectorAll('[data-testid="result-card"]')]
-         .filter((card) => card.querySelector('[data-testid="match-badge"]'))
-         .map((card) => card.dataset.algorithm);`,
-    );
-    assert.deepEqual(marked, ['SHA-1']);
+    assert.equal(await text(driver, 'verdict'), 'Match found: SHA-256');
+    assert.deepEqual(await matchedRows(driver), ['SHA-256']);
+    await driver.executeScript('document.activeElement.blur(); window.scrollTo(0, 0)');
     await keepScreenshot(driver, 'file-hash.png');
 
-    const input = await field(driver, 'compare-input');
-    await input.sendKeys('\uE003'); // Backspace
-    await input.sendKeys(sha1.at(-1) === '0' ? '1' : '0');
-    await waitFor(async () => (await find(driver, 'verdict')).getAttribute('data-matched').then((m) => m === 'false'));
-    assert.match(await text(driver, 'verdict'), /^No matching hash found/);
-    assert.equal(await present(driver, 'match-badge'), false);
+    const last = sha256.at(-1).toUpperCase();
+    await input.sendKeys(Key.BACK_SPACE, last === '0' ? '1' : '0');
+    await waitFor(async () => (await verdictMatched(driver)) === 'false');
+    // Of the four 64-digit algorithms only SHA3-256 is off by default.
+    assert.equal(await text(driver, 'verdict'), 'No matching hash found\nDisabled in Settings: SHA3-256');
+    assert.deepEqual(await matchedRows(driver), []);
 
+    // Unticked, the verdict goes; ticked again, the expected hash is still there.
     await click(driver, 'compare-checkbox');
     await waitGone(driver, 'verdict');
+    await click(driver, 'compare-checkbox');
+    await waitFor(async () => (await verdictMatched(driver)) === 'false');
+    await (await field(driver, 'compare-input')).sendKeys(Key.BACK_SPACE, last);
+    await waitFor(async () => (await verdictMatched(driver)) === 'true');
   });
 
   it('shows the results in the dark scheme too', async () => {
-    await click(driver, 'compare-checkbox');
-    await waitFor(async () => (await find(driver, 'verdict')).isDisplayed());
     await click(driver, 'theme-button');
     await waitFor(() =>
       driver.executeScript('return document.documentElement.dataset.mantineColorScheme === "dark"'),
     );
-    await driver.executeScript('window.scrollTo(0, 0)');
+    await driver.executeScript('document.activeElement.blur(); window.scrollTo(0, 0)');
     await keepScreenshot(driver, 'file-hash-dark.png');
     await click(driver, 'theme-button');
     await click(driver, 'compare-checkbox');
+    await waitGone(driver, 'verdict');
   });
 
   it('hands the VirusTotal report address of the SHA-256 digest to the opener', async () => {
