@@ -36,6 +36,10 @@ struct Overloaded : Handlers... {
   using Handlers::operator()...;
 };
 
+// clang 14 (the fuzz build) cannot deduce an aggregate's template arguments by itself.
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
 }  // namespace
 
 std::string cancelled_answer() { return R"({"status":"cancelled"})"; }
