@@ -25,7 +25,7 @@ run: build
 
 # Everything CI runs: the web document's checks, the native tests with warnings as errors, the
 # same tests under sanitizers, and the real program driven under a virtual display.
-test: setup test-ui test-native test-sanitize test-e2e
+test: setup test-ui test-native test-sanitize test-fuzz test-e2e
 
 test-ui:
 	cd ui && npm test
@@ -37,6 +37,9 @@ test-native:
 
 test-sanitize:
 	scripts/test-sanitizers
+
+test-fuzz:
+	scripts/fuzz-smoke
 
 test-e2e:
 	$(CMAKE) -S . -B $(TEST_BUILD) $(TEST_CMAKE_FLAGS)
