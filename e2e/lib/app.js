@@ -66,7 +66,7 @@ export async function launch({ dataDir, dialogs } = {}) {
   });
   const driver = await Promise.race([
     new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build(),
-    sleep(30000).then(() => {
+    sleep(30000, undefined, { ref: false }).then(() => {
       throw new Error('no WebDriver session within 30 s');
     }),
   ]);
