@@ -308,9 +308,17 @@ export async function startDragSource(directory, files) {
       const before = ended();
       xdotool('mouseup', 1);
       await waitFor(() => ended() > before, { timeout: 10000, message: 'the drag did not end' });
+      // A refused drop slides the drag icon back home first; a press meanwhile starts no drag.
+      await sleep(600);
     },
     from,
+    /** Lets go of the mouse, whatever state a failed test left it in, and ends the program. */
     stop() {
+      try {
+        xdotool('mouseup', 1);
+      } catch {
+        // the button was not down
+      }
       child.kill();
     },
   };

@@ -1,0 +1,110 @@
+// Files dragged from another program onto the real window under the virtual display: the overlay
+// while a file is over the window, the first of several dropped files selected from any page,
+// a drop during a calculation taking over, and drag-and-drop switched off in Settings.
+import assert from 'node:assert/strict';
+import { closeSync, ftruncateSync, openSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { answerDialog, launch, waitFor } from '../lib/app.js';
+import {
+  click,
+  fieldValue,
+  find,
+  navigate,
+  present,
+  seedStorage,
+  startDragSource,
+  waitGone,
+} from '../lib/road.js';
+
+// Inside the window, away from the navigation bar; the drag source sits to its right.
+const ON_PAGE = [600, 450];
+
+const route = (driver) => driver.executeScript('return location.pathname');
+
+describe('dropping files on the window', () => {
+  let app;
+  let driver;
+  let files;
+  let source;
+
+  before(async () => {
+    app = await launch();
+    driver = app.driver;
+    await driver.manage().window().setRect({ x: 0, y: 0, width: 1000, height: 800 });
+    await seedStorage(driver, { autoUpdate: 'false' });
+    files = ['first.txt', 'second.txt', 'third.txt'].map((name) => {
+      const file = join(app.root, name);
+      writeFileSync(file, `${name}\n`);
+      return file;
+    });
+  });
+  after(async () => {
+    source?.stop();
+    await app?.quit();
+    app?.cleanup();
+  });
+
+  it('shows the overlay while files are over the window and removes it when they leave', async () => {
+    source = await startDragSource(app.root, files);
+    await source.pickUpAndMove(ON_PAGE);
+    await find(driver, 'drop-overlay', 5000);
+    await source.moveTo(source.from);
+    await waitGone(driver, 'drop-overlay', 5000);
+    await source.release();
+    assert.equal(await fieldValue(driver, 'file-path'), '');
+  });
+
+  it('selects the first of three dropped files and shows the file page, from the text page', async () => {
+    await navigate(driver, 'text');
+    await source.pickUpAndMove(ON_PAGE);
+    await find(driver, 'drop-overlay', 5000);
+    await source.release();
+    await waitFor(async () => (await route(driver)) === '/file', { message: 'the file page did not show' });
+    await waitFor(async () => (await fieldValue(driver, 'file-path')) === files[0]);
+    assert.equal(await present(driver, 'drop-overlay'), false);
+    source.stop();
+    source = null;
+  });
+
+  it('takes a file dropped during a calculation in place of the one being calculated', async () => {
+    const big = join(app.root, 'sparse.bin');
+    const fd = openSync(big, 'w');
+    ftruncateSync(fd, 4 * 1024 * 1024 * 1024);
+    closeSync(fd);
+    answerDialog(app, 'open-answer', big);
+    await click(driver, 'select-file');
+    await waitFor(async () => (await fieldValue(driver, 'file-path')) === big);
+    await click(driver, 'calculate-button');
+    await find(driver, 'file-progress');
+
+    source = await startDragSource(app.root, [files[1]]);
+    await source.pickUpAndMove(ON_PAGE);
+    await source.release();
+    await waitFor(async () => (await fieldValue(driver, 'file-path')) === files[1], {
+      message: 'the dropped file did not replace the running one',
+    });
+    await waitGone(driver, 'file-progress');
+    assert.equal(await present(driver, 'result-list'), false);
+
+    // The new file calculates normally afterwards.
+    await click(driver, 'calculate-button');
+    await find(driver, 'result-list', 30000);
+    source.stop();
+    source = null;
+  });
+
+  it('ignores files dragged over the window while drag-and-drop is off in Settings', async () => {
+    await seedStorage(driver, { canDragDrop: 'false' });
+    await navigate(driver, 'text');
+    source = await startDragSource(app.root, [files[2]]);
+    await source.pickUpAndMove(ON_PAGE);
+    await driver.sleep(500);
+    assert.equal(await present(driver, 'drop-overlay'), false);
+    await source.release();
+    await driver.sleep(500);
+    assert.equal(await route(driver), '/text');
+    await navigate(driver, 'file');
+    assert.equal(await fieldValue(driver, 'file-path'), '');
+  });
+});
