@@ -251,19 +251,34 @@ void open_dialog_for_page(std::shared_ptr<Reply> reply) {
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
+// The whole string, NULs included. Read as a C string it would end at the first NUL, so
+// "plugin:dialog|open\0x" would pass the grant as "plugin:dialog|open" and a command name or a
+// URL would match something the page never sent.
+std::string string_value(JSCValue* value) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  if (bytes == nullptr) {
+    return {};
+  }
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text = data != nullptr ? std::string(data, size) : std::string();
+  g_bytes_unref(bytes);
+  return text;
+}
+
 void open_url_for_page(JSCValue* args, const std::shared_ptr<Reply>& reply) {
   GObjectPtr<JSCValue> url_value(jsc_value_object_get_property(args, "url"));
   if (url_value == nullptr || !jsc_value_is_string(url_value.get())) {
     reply->reject("invalid args `url` for command `plugin:opener|open_url`: expected a string");
     return;
   }
-  GCharPtr url(jsc_value_to_string(url_value.get()));
-  if (!g_shell->options.is_allowed_opener_url(url.get())) {
-    reply->reject("Not allowed to open url " + std::string(url.get()));
+  const std::string url = string_value(url_value.get());
+  if (!g_shell->options.is_allowed_opener_url(url)) {
+    reply->reject("Not allowed to open url " + url);
     return;
   }
   const auto& opener = g_shell->options.overrides.opener;
-  g_shell->workers.spawn([reply, url = std::string(url.get()), opener] {
+  g_shell->workers.spawn([reply, url, opener] {
     auto opened = opener ? opener(url) : open_with_desktop(url);
     if (opened) {
       reply->resolve("null");
@@ -302,8 +317,7 @@ std::string string_property(JSCValue* object, const char* name) {
   if (value == nullptr || !jsc_value_is_string(value.get())) {
     return {};
   }
-  GCharPtr text(jsc_value_to_string(value.get()));
-  return text ? std::string(text.get()) : std::string();
+  return string_value(value.get());
 }
 
 bool is_own_document(WebKitWebView* view) {
