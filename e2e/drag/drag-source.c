@@ -6,36 +6,36 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-static gchar **uris;
+static gchar** uris;
 
-static void on_drag_data_get(GtkWidget *widget, GdkDragContext *context, GtkSelectionData *data,
+static void on_drag_data_get(GtkWidget* widget, GdkDragContext* context, GtkSelectionData* data,
                              guint info, guint time, gpointer user_data) {
   (void)widget, (void)context, (void)info, (void)time, (void)user_data;
   gtk_selection_data_set_uris(data, uris);
 }
 
-static void on_drag_end(GtkWidget *widget, GdkDragContext *context, gpointer user_data) {
+static void on_drag_end(GtkWidget* widget, GdkDragContext* context, gpointer user_data) {
   (void)widget, (void)context, (void)user_data;
   puts("ended");
   fflush(stdout);
 }
 
-static gboolean on_map(GtkWidget *widget, GdkEvent *event, gpointer user_data) {
+static gboolean on_map(GtkWidget* widget, GdkEvent* event, gpointer user_data) {
   (void)widget, (void)event, (void)user_data;
   puts("ready");
   fflush(stdout);
   return FALSE;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   if (argc < 4) {
     fprintf(stderr, "usage: %s X Y FILE...\n", argv[0]);
     return 2;
   }
-  uris = g_new0(gchar *, argc - 2);
+  uris = g_new0(gchar*, argc - 2);
   for (int i = 3; i < argc; i++) {
-    GError *error = NULL;
+    GError* error = NULL;
     uris[i - 3] = g_filename_to_uri(argv[i], NULL, &error);
     if (!uris[i - 3]) {
       fprintf(stderr, "%s: %s\n", argv[i], error->message);
@@ -43,12 +43,12 @@ int main(int argc, char **argv) {
     }
   }
 
-  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "drag-source");
   gtk_window_set_default_size(GTK_WINDOW(window), 120, 80);
   gtk_window_move(GTK_WINDOW(window), atoi(argv[1]), atoi(argv[2]));
 
-  GtkWidget *area = gtk_event_box_new();
+  GtkWidget* area = gtk_event_box_new();
   gtk_container_add(GTK_CONTAINER(area), gtk_label_new("files"));
   gtk_container_add(GTK_CONTAINER(window), area);
   static const GtkTargetEntry target = {"text/uri-list", 0, 0};

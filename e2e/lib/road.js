@@ -15,7 +15,10 @@ export async function find(driver, id, timeout = 10000) {
 
 // Asked in the page: the driver's own element search can trip over nodes React replaces meanwhile.
 export async function present(driver, id) {
-  return driver.executeScript('return !!document.querySelector(arguments[0])', `[data-testid="${id}"]`);
+  return driver.executeScript(
+    'return !!document.querySelector(arguments[0])',
+    `[data-testid="${id}"]`,
+  );
 }
 
 /** The text of the open error dialog, or null (the dialog's root stays in the page when closed). */
@@ -51,7 +54,9 @@ export async function click(driver, idOrElement) {
 
 /** The rendered text of an element (the driver's own text reading answers empty for some). */
 export async function text(driver, id) {
-  return (await driver.executeScript('return arguments[0].innerText', await find(driver, id))).trim();
+  return (
+    await driver.executeScript('return arguments[0].innerText', await find(driver, id))
+  ).trim();
 }
 
 /** Whether a control (or the field inside a wrapper with the test id) is enabled. */
@@ -84,9 +89,12 @@ export const rightClick = (driver, element, offset = null) =>
 /** Goes to a page through the navigation bar and waits for the route. */
 export async function navigate(driver, page) {
   await click(driver, `nav-${page}`);
-  await waitFor(() => driver.executeScript('return location.pathname === arguments[0]', `/${page}`), {
-    message: `the route /${page} did not become active`,
-  });
+  await waitFor(
+    () => driver.executeScript('return location.pathname === arguments[0]', `/${page}`),
+    {
+      message: `the route /${page} did not become active`,
+    },
+  );
 }
 
 /** Writes local-storage entries and reloads, so the settings store starts from them. */
@@ -121,15 +129,20 @@ export async function fieldValue(driver, id) {
 export async function field(driver, id) {
   const element = await find(driver, id);
   const tag = await element.getTagName();
-  return tag === 'input' || tag === 'textarea' ? element : element.findElement(By.css('input, textarea'));
+  return tag === 'input' || tag === 'textarea'
+    ? element
+    : element.findElement(By.css('input, textarea'));
 }
 
 // The tools that compute each algorithm the default selection turns on, named as the core names
 // its results. Each answers the hex digest of a file.
 const firstWord = (output) => output.toString().trim().split(/\s+/)[0];
-const tool = (command, ...args) => (file) => firstWord(execFileSync(command, [...args, file]));
+const tool =
+  (command, ...args) =>
+  (file) =>
+    firstWord(execFileSync(command, [...args, file]));
 const rhash = (option) => (file) =>
-  firstWord(execFileSync('rhash', [option, '--printf=%x{' + option.slice(2) + '}', file]));
+  firstWord(execFileSync('rhash', [option, `--printf=%x{${option.slice(2)}}`, file]));
 
 export const REFERENCE_TOOLS = {
   'SHA-224': tool('sha224sum'),
@@ -155,8 +168,7 @@ export function referenceDigests(file, types) {
 }
 
 // The four export files, built from the format rules rather than from the program's code.
-const csvField = (value) =>
-  /[",\n\r]/.test(value) ? `"${value.replaceAll('"', '""')}"` : value;
+const csvField = (value) => (/[",\n\r]/.test(value) ? `"${value.replaceAll('"', '""')}"` : value);
 const htmlEscape = (value) =>
   value
     .replaceAll('&', '&amp;')
@@ -164,11 +176,23 @@ const htmlEscape = (value) =>
     .replaceAll('>', '&gt;')
     .replaceAll('"', '&quot;')
     .replaceAll("'", '&#39;');
+const JSON_NAMED_ESCAPES = {
+  '"': '\\"',
+  '\\': '\\\\',
+  '\b': '\\b',
+  '\t': '\\t',
+  '\n': '\\n',
+  '\f': '\\f',
+  '\r': '\\r',
+};
 const jsonString = (value) =>
-  `"${value.replace(/["\\\u0000-\u001f]/g, (c) => {
-    const named = { '"': '\\"', '\\': '\\\\', '\b': '\\b', '\t': '\\t', '\n': '\\n', '\f': '\\f', '\r': '\\r' };
-    return named[c] ?? `\\u00${c.charCodeAt(0).toString(16).padStart(2, '0')}`;
-  })}"`;
+  `"${[...value]
+    .map((c) => {
+      if (JSON_NAMED_ESCAPES[c]) return JSON_NAMED_ESCAPES[c];
+      if (c.charCodeAt(0) < 0x20) return `\\u00${c.charCodeAt(0).toString(16).padStart(2, '0')}`;
+      return c;
+    })
+    .join('')}"`;
 
 const HTML_HEAD = [
   '<!doctype html>',
@@ -258,7 +282,10 @@ export async function watch(read, { samples = 6, interval = 250 } = {}) {
 export function buildDragSource(directory) {
   const source = new URL('../drag/drag-source.c', import.meta.url).pathname;
   const output = `${directory}/drag-source`;
-  const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0']).toString().trim().split(/\s+/);
+  const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0'])
+    .toString()
+    .trim()
+    .split(/\s+/);
   execFileSync('gcc', ['-O1', '-o', output, source, ...flags]);
   return output;
 }
@@ -273,12 +300,17 @@ export function xdotool(...args) {
  */
 export async function startDragSource(directory, files) {
   const executable = buildDragSource(directory);
-  const child = spawn(executable, ['1100', '20', ...files], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const child = spawn(executable, ['1100', '20', ...files], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
   let output = '';
   child.stdout.on('data', (chunk) => {
     output += chunk;
   });
-  await waitFor(() => output.includes('ready'), { timeout: 10000, message: 'the drag source did not show' });
+  await waitFor(() => output.includes('ready'), {
+    timeout: 10000,
+    message: 'the drag source did not show',
+  });
   const ended = () => output.split('\n').filter((line) => line === 'ended').length;
   const from = [1160, 60];
   return {

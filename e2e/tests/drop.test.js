@@ -60,7 +60,9 @@ describe('dropping files on the window', () => {
     await source.pickUpAndMove(ON_PAGE);
     await find(driver, 'drop-overlay', 5000);
     await source.release();
-    await waitFor(async () => (await route(driver)) === '/file', { message: 'the file page did not show' });
+    await waitFor(async () => (await route(driver)) === '/file', {
+      message: 'the file page did not show',
+    });
     await waitFor(async () => (await fieldValue(driver, 'file-path')) === files[0]);
     assert.equal(await present(driver, 'drop-overlay'), false);
     source.stop();

@@ -10,8 +10,8 @@ import { after, before, describe, it } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { answerDialog, launch, readDialogFile, waitFor } from '../lib/app.js';
 import {
-  EXPECTED_EXPORT,
   click,
+  EXPECTED_EXPORT,
   errorShown,
   field,
   fieldValue,
@@ -32,13 +32,25 @@ import {
 
 // The default selection, in the order the core answers.
 const DEFAULT_TYPES = [
-  'SHA-224', 'SHA-256', 'SHA-384', 'SHA-512', 'BLAKE2b-512', 'BLAKE2s-256', 'BLAKE3',
-  'MD4', 'MD5', 'SHA-1', 'RIPEMD-160', 'CRC32',
+  'SHA-224',
+  'SHA-256',
+  'SHA-384',
+  'SHA-512',
+  'BLAKE2b-512',
+  'BLAKE2s-256',
+  'BLAKE3',
+  'MD4',
+  'MD5',
+  'SHA-1',
+  'RIPEMD-160',
+  'CRC32',
 ];
 const SIZE_MIB = 300;
 
 const verdictMatched = (driver) =>
-  driver.executeScript('return document.querySelector(\'[data-testid="verdict"]\')?.dataset.matched ?? null');
+  driver.executeScript(
+    'return document.querySelector(\'[data-testid="verdict"]\')?.dataset.matched ?? null',
+  );
 
 const matchedRows = (driver) =>
   driver.executeScript(
@@ -154,7 +166,10 @@ describe('the file page on a large file', () => {
     await input.sendKeys(Key.BACK_SPACE, last === '0' ? '1' : '0');
     await waitFor(async () => (await verdictMatched(driver)) === 'false');
     // Of the four 64-digit algorithms only SHA3-256 is off by default.
-    assert.equal(await text(driver, 'verdict'), 'No matching hash found\nDisabled in Settings: SHA3-256');
+    assert.equal(
+      await text(driver, 'verdict'),
+      'No matching hash found\nDisabled in Settings: SHA3-256',
+    );
     assert.deepEqual(await matchedRows(driver), []);
 
     // Unticked, the verdict goes; ticked again, the expected hash is still there.
@@ -200,10 +215,11 @@ describe('the file page on a large file', () => {
         waitFor(() => button.getAttribute('data-exported').then((v) => v === 'true')),
       );
       assert.equal(readFileSync(target, 'utf8'), EXPECTED_EXPORT[format](results), format);
-      assert.deepEqual(
-        readDialogFile(app, 'save-request').trim().split('\n'),
-        [proposedExportName(format), labels[format], format],
-      );
+      assert.deepEqual(readDialogFile(app, 'save-request').trim().split('\n'), [
+        proposedExportName(format),
+        labels[format],
+        format,
+      ]);
       assert.equal(await text(driver, 'export-button'), `Export (${format.toUpperCase()})`);
     }
     assert.deepEqual(
@@ -228,12 +244,17 @@ describe('the file page on a large file', () => {
 
     answerDialog(app, 'save-answer', null);
     answerDialog(app, 'save-request', null);
-    await waitFor(async () => !(await (await find(driver, 'export-button')).getAttribute('data-exported')), {
-      timeout: 5000,
-    });
+    await waitFor(
+      async () => !(await (await find(driver, 'export-button')).getAttribute('data-exported')),
+      {
+        timeout: 5000,
+      },
+    );
     const filesBefore = readdirSync(app.root).sort();
     await click(driver, 'export-button');
-    await waitFor(() => readDialogFile(app, 'save-request') !== null, { message: 'no save dialog' });
+    await waitFor(() => readDialogFile(app, 'save-request') !== null, {
+      message: 'no save dialog',
+    });
     await waitFor(async () => isEnabled(driver, 'export-button'));
     assert.deepEqual(readdirSync(app.root).sort(), filesBefore);
     assert.equal(await (await find(driver, 'export-button')).getAttribute('data-exported'), null);
@@ -243,7 +264,9 @@ describe('the file page on a large file', () => {
   it('copies all digests to the clipboard, and Paste on the text page puts them in the text area', async () => {
     const lines = results.map(({ type, hash }) => `${type}: ${hash}`).join('\n');
     await click(driver, 'copy-all');
-    await waitFor(async () => (await find(driver, 'copy-all')).getAttribute('data-copied').then((v) => v === 'true'));
+    await waitFor(async () =>
+      (await find(driver, 'copy-all')).getAttribute('data-copied').then((v) => v === 'true'),
+    );
     assert.deepEqual(await readPageClipboard(driver), { text: lines });
 
     await navigate(driver, 'text');

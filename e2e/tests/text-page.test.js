@@ -8,8 +8,8 @@ import { after, before, describe, it } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { answerDialog, launch, waitFor } from '../lib/app.js';
 import {
-  EXPECTED_EXPORT,
   click,
+  EXPECTED_EXPORT,
   errorShown,
   field,
   fieldValue,
@@ -28,8 +28,18 @@ import {
 } from '../lib/road.js';
 
 const DEFAULT_TYPES = [
-  'SHA-224', 'SHA-256', 'SHA-384', 'SHA-512', 'BLAKE2b-512', 'BLAKE2s-256', 'BLAKE3',
-  'MD4', 'MD5', 'SHA-1', 'RIPEMD-160', 'CRC32',
+  'SHA-224',
+  'SHA-256',
+  'SHA-384',
+  'SHA-512',
+  'BLAKE2b-512',
+  'BLAKE2s-256',
+  'BLAKE3',
+  'MD4',
+  'MD5',
+  'SHA-1',
+  'RIPEMD-160',
+  'CRC32',
 ];
 const FIRST_LINE = 'Grüße aus Tarnvell – ½ €';
 const SECOND_LINE = 'second line, "quoted" & <tagged>';
@@ -77,7 +87,13 @@ describe('the text page', () => {
     results = await resultRows(driver);
     assert.deepEqual(results, reference(TYPED));
     // Neither statistics nor the malware-scan lookup belong to a text.
-    for (const id of ['stat-size', 'stat-time', 'stat-rate', 'virustotal-button', 'file-progress']) {
+    for (const id of [
+      'stat-size',
+      'stat-time',
+      'stat-rate',
+      'virustotal-button',
+      'file-progress',
+    ]) {
       assert.equal(await present(driver, id), false, id);
     }
   });
@@ -163,7 +179,9 @@ describe('the text page', () => {
       message: 'the navigation is shown in a narrow window',
     });
     await click(driver, 'nav-burger');
-    await waitFor(() => isShown(driver, 'nav-settings'), { message: 'the burger did not open the menu' });
+    await waitFor(() => isShown(driver, 'nav-settings'), {
+      message: 'the burger did not open the menu',
+    });
     await driver.sleep(400); // the bar slides in
     await keepScreenshot(driver, 'narrow.png');
 
