@@ -2,11 +2,12 @@
 // input chooses (empty ones included), and, for short inputs, byte by byte must give the same
 // digest. The message may be repeated up to 64 times so that long-input code paths (BLAKE3's
 // chunk tree, XXH3's stripes, the libraries' block loops) are reached from small inputs.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 #include <vector>
 

@@ -4,12 +4,12 @@
 // Each must give back exactly the strings that went in, and no input byte may reach the HTML
 // as markup.
 #include <csv.h>
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fuzzer/FuzzedDataProvider.h>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>

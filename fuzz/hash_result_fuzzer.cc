@@ -56,9 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_single(value, single);
   }
 
-  const auto list = value.is_discarded() ? hasher::Result<std::vector<HashResult>>(
-                                               tl::unexpected(std::string("not JSON")))
-                                         : hasher::decode_hash_results(value);
+  const auto list =
+      value.is_discarded()
+          ? hasher::Result<std::vector<HashResult>>(tl::unexpected(std::string("not JSON")))
+          : hasher::decode_hash_results(value);
   if (list) {
     require(value.is_array() && list->size() == value.size(), "the list changed length");
     for (std::size_t i = 0; i < list->size(); ++i) {

@@ -78,10 +78,12 @@ TEST_F(Hardening, AThousandFailingFileCalculationsLeaveNoDescriptorOrThread) {
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   // Taken after the fixtures exist, so only what the calculations opened counts.
   descriptors_ = testing::open_descriptor_count();
+
   struct Case {
     std::filesystem::path path;
     std::string error;
   };
+
   const std::vector<Case> cases = {
       {dir / "missing", "Failed to open file: No such file or directory (os error 2)"},
       {dir / "folder", "Selected path is a directory, not a file"},
@@ -186,8 +188,7 @@ TEST_F(Hardening, AReadErrorMidFileAnswersTheReadFailureAndJoinsEveryThread) {
       return n;
     };
     const auto id = static_cast<std::uint64_t>(processors);
-    const Answer answer =
-        start("calculate_file_hash", file_args(dir / "large", id))->wait();
+    const Answer answer = start("calculate_file_hash", file_args(dir / "large", id))->wait();
     EXPECT_EQ(answer, rejected("Failed to read file: Input/output error (os error 5)"));
     const auto messages = platform_.fake_channel(id)->messages();
     for (const auto& message : messages) {
