@@ -8,7 +8,7 @@ import { after, before, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { ORIGIN, invoke, launch, readDialogFile, waitForDocument } from '../lib/app.js';
 
-const REFUSED = 'Command refused: the caller is not the application\'s document';
+const REFUSED = "Command refused: the caller is not the application's document";
 
 // Runs in the page: builds the malformed calls, sends them through the runtime in batches and
 // reports every answer that was not an error of the expected kind (the full error texts of the
@@ -275,13 +275,19 @@ describe('a hostile page', () => {
   async function stillAnswers() {
     assert.deepEqual(await invoke(app.driver, 'is_flatpak', {}), { value: false });
     const answer = await invoke(app.driver, 'calculate_text_hash', {
-      text: 'abc', options: { sha256: true }, calcId: ++calcId,
+      text: 'abc',
+      options: { sha256: true },
+      calcId: ++calcId,
     });
     assert.deepEqual(answer.value, {
       status: 'completed',
       // FIPS 180-2, appendix B.1.
-      hashes: [{ type: 'SHA-256',
-        hash: 'ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad' }],
+      hashes: [
+        {
+          type: 'SHA-256',
+          hash: 'ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad',
+        },
+      ],
     });
   }
 
