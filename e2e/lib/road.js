@@ -366,3 +366,19 @@ export async function keepScreenshot(driver, name) {
   mkdirSync(directory, { recursive: true });
   return saveScreenshot(driver, `${directory}/${name}`);
 }
+
+/** The default algorithm selection, in the order the core answers. */
+export const DEFAULT_TYPES = [
+  'SHA-224',
+  'SHA-256',
+  'SHA-384',
+  'SHA-512',
+  'BLAKE2b-512',
+  'BLAKE2s-256',
+  'BLAKE3',
+  'MD4',
+  'MD5',
+  'SHA-1',
+  'RIPEMD-160',
+  'CRC32',
+];

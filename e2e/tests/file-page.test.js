@@ -11,6 +11,7 @@ import { Key } from 'selenium-webdriver';
 import { answerDialog, launch, readDialogFile, waitFor } from '../lib/app.js';
 import {
   click,
+  DEFAULT_TYPES,
   EXPECTED_EXPORT,
   errorShown,
   field,
@@ -30,21 +31,6 @@ import {
   waitGone,
 } from '../lib/road.js';
 
-// The default selection, in the order the core answers.
-const DEFAULT_TYPES = [
-  'SHA-224',
-  'SHA-256',
-  'SHA-384',
-  'SHA-512',
-  'BLAKE2b-512',
-  'BLAKE2s-256',
-  'BLAKE3',
-  'MD4',
-  'MD5',
-  'SHA-1',
-  'RIPEMD-160',
-  'CRC32',
-];
 const SIZE_MIB = 300;
 
 const verdictMatched = (driver) =>

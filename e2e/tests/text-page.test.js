@@ -9,6 +9,7 @@ import { Key } from 'selenium-webdriver';
 import { answerDialog, launch, waitFor } from '../lib/app.js';
 import {
   click,
+  DEFAULT_TYPES,
   EXPECTED_EXPORT,
   errorShown,
   field,
@@ -27,20 +28,6 @@ import {
   waitGone,
 } from '../lib/road.js';
 
-const DEFAULT_TYPES = [
-  'SHA-224',
-  'SHA-256',
-  'SHA-384',
-  'SHA-512',
-  'BLAKE2b-512',
-  'BLAKE2s-256',
-  'BLAKE3',
-  'MD4',
-  'MD5',
-  'SHA-1',
-  'RIPEMD-160',
-  'CRC32',
-];
 const FIRST_LINE = 'Grüße aus Tarnvell – ½ €';
 const SECOND_LINE = 'second line, "quoted" & <tagged>';
 const TYPED = `${FIRST_LINE}\n${SECOND_LINE}`;
