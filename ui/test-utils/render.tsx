@@ -1,51 +1,53 @@
+// The page's one render helper: what it renders sits where the application puts it, under the
+// settings and hash stores, the kit's provider and a router, over in-memory storage. Test files
+// mock the bridge themselves (vi.mock is hoisted per file); fakeCore and fakeNative then stand
+// in for the core behind it.
+
 import { MantineProvider } from '@mantine/core';
 import { type RenderOptions, render as testingRender } from '@testing-library/react';
 import type { ReactElement, ReactNode } from 'react';
+import { MemoryRouter } from 'react-router-dom';
 import { HashProvider } from '../src/state/hash';
 import { SettingsProvider } from '../src/state/settings';
-import type { SettingsStorage } from '../src/state/settings/storage';
+import { FakeStorage } from './storage';
 
 export interface AppRenderOptions extends Omit<RenderOptions, 'wrapper'> {
-  /** Also wrap in the application's SettingsProvider and HashProvider. */
-  providers?: boolean;
-  /** The store those providers read and write (a FakeStorage); local storage when not given. */
-  storage?: SettingsStorage;
-  /** Extra providers placed innermost, around the element under test. */
-  wrapper?: (props: { children: ReactNode }) => ReactNode;
+  /** The store both providers read and write; a fresh, empty one when not given. */
+  storage?: FakeStorage;
+  /** The router's starting address. */
+  route?: string;
 }
 
-interface TestProvidersProps {
+interface AppProvidersProps {
   children: ReactNode;
-  providers: boolean;
-  storage?: SettingsStorage;
-  inner?: AppRenderOptions['wrapper'];
+  storage: FakeStorage;
+  route: string;
 }
 
-function TestProviders({ children, providers, storage, inner: Inner }: TestProvidersProps) {
-  const kit = (
-    <MantineProvider env="test">{Inner ? <Inner>{children}</Inner> : children}</MantineProvider>
-  );
-  if (!providers) {
-    return kit;
-  }
+function AppProviders({ children, storage, route }: AppProvidersProps) {
   return (
     <SettingsProvider storage={storage}>
-      <HashProvider storage={storage}>{kit}</HashProvider>
+      <HashProvider storage={storage}>
+        <MantineProvider env="test">
+          <MemoryRouter initialEntries={[route]}>{children}</MemoryRouter>
+        </MantineProvider>
+      </HashProvider>
     </SettingsProvider>
   );
 }
 
-/** Renders inside the component kit's provider, and optionally the app's, as the application does. */
+/** Renders inside the application's providers; hands back the store with the usual queries. */
 export function render(ui: ReactElement, options: AppRenderOptions = {}) {
-  const { wrapper, providers = false, storage, ...rest } = options;
-  return testingRender(ui, {
+  const { storage = new FakeStorage(), route = '/', ...rest } = options;
+  const result = testingRender(ui, {
     ...rest,
     wrapper: ({ children }: { children: ReactNode }) => (
-      <TestProviders providers={providers} storage={storage} inner={wrapper}>
+      <AppProviders storage={storage} route={route}>
         {children}
-      </TestProviders>
+      </AppProviders>
     ),
   });
+  return { storage, ...result };
 }
 
 export * from '@testing-library/react';

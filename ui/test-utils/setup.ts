@@ -39,3 +39,13 @@ if (typeof window.ResizeObserver !== 'function') {
 if (typeof window.HTMLElement.prototype.scrollIntoView !== 'function') {
   window.HTMLElement.prototype.scrollIntoView = () => {};
 }
+
+// The kit's growing text area listens for web-font loads, which jsdom does not implement. (Its
+// published build reads the environment as "development" even under test, so the kit's own
+// test switch does not turn the growing off.)
+if (!('fonts' in document)) {
+  Object.defineProperty(document, 'fonts', {
+    configurable: true,
+    value: { addEventListener: () => {}, removeEventListener: () => {} },
+  });
+}

@@ -1,8 +1,8 @@
-import { act, fireEvent, screen } from '@testing-library/react';
 import { useLocation, useNavigationType } from 'react-router-dom';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
+import { act, fireEvent, render, screen } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
-import { type FakeCore, installFakeCore, renderWithApp } from '../components/testing';
 import { Shell } from './App';
 import { AppHeader } from './AppHeader';
 import { ErrorBoundary } from './ErrorBoundary';
@@ -35,7 +35,7 @@ const quietStorage = () => new FakeStorage({ autoUpdate: 'false' });
 
 describe('routes', () => {
   it('shows the file page for an unknown path and replaces it by /file', async () => {
-    renderWithApp(
+    render(
       <>
         <Shell />
         <Probe />
@@ -48,7 +48,7 @@ describe('routes', () => {
   });
 
   it('keeps the start path when File is clicked at /', async () => {
-    renderWithApp(
+    render(
       <>
         <Shell />
         <Probe />
@@ -62,7 +62,7 @@ describe('routes', () => {
   });
 
   it('loads the text page lazily and marks its entry', async () => {
-    renderWithApp(<Shell />, { storage: quietStorage() });
+    render(<Shell />, { storage: quietStorage() });
     fireEvent.click(screen.getByTestId('nav-text'));
     expect(await screen.findByTestId('text-input')).toBeInTheDocument();
     expect(screen.getByTestId('nav-text')).toHaveAttribute('data-active', 'true');
@@ -74,7 +74,7 @@ describe('NavigationMenu', () => {
   function showMenu(route = '/') {
     const onNavigate = vi.fn();
     const onError = vi.fn();
-    renderWithApp(
+    render(
       <>
         <NavigationMenu onNavigate={onNavigate} onError={onError} />
         <Probe />
@@ -119,7 +119,7 @@ describe('AppHeader', () => {
     [{ showHeaderLanguageButton: 'false' }, true, false],
     [{ showHeaderThemeButton: 'false', showHeaderLanguageButton: 'false' }, false, false],
   ])('with %j shows theme %s and language %s', (stored, theme, language) => {
-    renderWithApp(<AppHeader navOpened={false} onToggleNav={() => {}} />, {
+    render(<AppHeader navOpened={false} onToggleNav={() => {}} />, {
       storage: new FakeStorage(stored),
     });
     expect(screen.queryByTestId('theme-button') !== null).toBe(theme);
@@ -127,7 +127,7 @@ describe('AppHeader', () => {
   });
 
   it('switches an effective light scheme to dark', () => {
-    renderWithApp(<AppHeader navOpened={false} onToggleNav={() => {}} />);
+    render(<AppHeader navOpened={false} onToggleNav={() => {}} />);
     const button = screen.getByTestId('theme-button');
     expect(button).toHaveAttribute('data-scheme', 'light');
     fireEvent.click(button);
@@ -135,7 +135,7 @@ describe('AppHeader', () => {
   });
 
   it('changes the language from its menu', async () => {
-    const { storage } = renderWithApp(<AppHeader navOpened={false} onToggleNav={() => {}} />);
+    const { storage } = render(<AppHeader navOpened={false} onToggleNav={() => {}} />);
     fireEvent.click(screen.getByTestId('language-button'));
     await act(async () => {
       fireEvent.click(screen.getByTestId('language-fr'));
@@ -151,7 +151,7 @@ function Broken(): never {
 describe('ErrorBoundary', () => {
   it('replaces a failing tree by the error card', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    renderWithApp(
+    render(
       <ErrorBoundary title="An error occurred" reloadLabel="Reload">
         <Broken />
       </ErrorBoundary>,

@@ -1,11 +1,10 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
 import { type ReactNode, useState } from 'react';
 import { useLocation } from 'react-router-dom';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { FakeStorage } from '../../test-utils/storage';
+import { installFakeCore } from '../../test-utils/fakeCore';
+import { act, fireEvent, render, screen } from '../../test-utils/render';
 import type { DragDropPayload } from '../bridge/commands';
 import { listenDragDropEvents } from '../bridge/native';
-import { AppProviders, installFakeCore } from '../components/testing';
 import { DropZone } from './DropZone';
 
 vi.mock('../bridge/native', () => ({
@@ -48,13 +47,7 @@ function Harness({ onDrop, children }: { onDrop: (path: string) => void; childre
 }
 
 function show(onDrop = vi.fn(), route = '/settings') {
-  render(<Harness onDrop={onDrop} />, {
-    wrapper: ({ children }) => (
-      <AppProviders storage={new FakeStorage()} route={route}>
-        {children}
-      </AppProviders>
-    ),
-  });
+  render(<Harness onDrop={onDrop} />, { route });
   return onDrop;
 }
 

@@ -1,8 +1,9 @@
 import { StrictMode, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, screen, userEvent, waitFor } from '../../test-utils/render';
+import { fakeNative } from '../../test-utils/fakeNative';
+import { act, render, screen, userEvent, waitFor } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
-import { fakeNative, renderWithSettings, serviceAnswer } from '../lib/update/testing';
+import { serviceAnswer } from '../../test-utils/versionService';
 import { useSettingsActions } from '../state/settings';
 import { StartupUpdateCheck } from './StartupUpdateCheck';
 
@@ -41,7 +42,7 @@ function MountLater({ onUpdateAvailable }: { onUpdateAvailable: () => void }) {
 function setup({ autoUpdate = 'true', hostsDialog = false } = {}) {
   const onUpdateAvailable = vi.fn();
   const storage = new FakeStorage({ autoUpdate });
-  renderWithSettings(
+  render(
     <>
       <AutoUpdateSwitch />
       <StartupUpdateCheck onUpdateAvailable={hostsDialog ? undefined : onUpdateAvailable} />
@@ -126,7 +127,7 @@ describe('StartupUpdateCheck', () => {
     // The development double mount runs the effect, tears it down and runs it again; the
     // sandbox flag is resolved by then, so the first check starts and must be cancelled.
     const onUpdateAvailable = vi.fn();
-    renderWithSettings(
+    render(
       <StrictMode>
         <MountLater onUpdateAvailable={onUpdateAvailable} />
       </StrictMode>,
@@ -141,9 +142,7 @@ describe('StartupUpdateCheck', () => {
   it('cancels the request when the shell goes away', async () => {
     fetchMock.mockImplementation(() => new Promise(() => {}));
     const onUpdateAvailable = vi.fn();
-    const { unmount } = renderWithSettings(
-      <StartupUpdateCheck onUpdateAvailable={onUpdateAvailable} />,
-    );
+    const { unmount } = render(<StartupUpdateCheck onUpdateAvailable={onUpdateAvailable} />);
     await waitFor(() => expect(fetchMock).toHaveBeenCalledTimes(1));
     unmount();
     expect(fetchMock.mock.calls[0]?.[1]?.signal?.aborted).toBe(true);

@@ -1,9 +1,10 @@
-import { act, fireEvent, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installClipboard, removeClipboard } from '../../test-utils/clipboard';
+import { installFakeCore } from '../../test-utils/fakeCore';
+import { act, fireEvent, render, screen } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
 import { CompareHashInput } from './CompareHashInput';
-import { installClipboard, installFakeCore, removeClipboard, renderWithApp } from './testing';
 
 vi.mock('../bridge/native', () => ({
   invoke: vi.fn(),
@@ -36,7 +37,7 @@ const type = (text: string) =>
 
 describe('hints', () => {
   it('names the 64-character candidates only once the 64th digit is typed', () => {
-    renderWithApp(<Harness />);
+    render(<Harness />);
     type('a'.repeat(63));
     expect(screen.queryByTestId('compare-hint-length')).toBeNull();
     type('a'.repeat(64));
@@ -53,7 +54,7 @@ describe('hints', () => {
       blake2s256: 'false',
       blake3: 'false',
     });
-    renderWithApp(<Harness initial={'b'.repeat(64)} />, { storage });
+    render(<Harness initial={'b'.repeat(64)} />, { storage });
     expect(screen.getByTestId('compare-hint-disabled')).toHaveTextContent(
       'Disabled in Settings: SHA-256, SHA3-256, BLAKE2s-256, BLAKE3',
     );
@@ -66,7 +67,7 @@ describe('hints', () => {
     ['   ', 'none'],
     ['0xDE:AD:BE:EF', 'length'],
   ])('%j shows the %s hint', (text, hint) => {
-    renderWithApp(<Harness initial={text} />);
+    render(<Harness initial={text} />);
     expect(screen.queryByTestId('compare-hint-invalid') !== null).toBe(hint === 'invalid');
     expect(screen.queryByTestId('compare-hint-length') !== null).toBe(hint === 'length');
   });
@@ -75,7 +76,7 @@ describe('hints', () => {
 describe('context menu', () => {
   it('pastes the clipboard text at the caret of the focused field', async () => {
     installClipboard('FF');
-    renderWithApp(<Harness initial="abcd" />);
+    render(<Harness initial="abcd" />);
     const field = screen.getByTestId('compare-input') as HTMLInputElement;
     field.focus();
     field.setSelectionRange(2, 2);
@@ -88,7 +89,7 @@ describe('context menu', () => {
 
   it('offers Copy only while there is a value', () => {
     installClipboard('');
-    renderWithApp(<Harness />);
+    render(<Harness />);
     fireEvent.contextMenu(screen.getByTestId('compare-input'), { clientX: 5, clientY: 5 });
     expect(screen.queryByTestId('context-menu-copy')).toBeNull();
     expect(screen.getByTestId('context-menu-paste')).toBeInTheDocument();
@@ -98,7 +99,7 @@ describe('context menu', () => {
     const board = installClipboard('');
     board.readText = vi.fn(() => Promise.reject(new Error('Read permission denied')));
     const onError = vi.fn();
-    renderWithApp(<Harness onError={onError} />);
+    render(<Harness onError={onError} />);
     fireEvent.contextMenu(screen.getByTestId('compare-input'), { clientX: 5, clientY: 5 });
     await act(async () => {
       fireEvent.click(screen.getByTestId('context-menu-paste'));

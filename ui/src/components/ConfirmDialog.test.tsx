@@ -1,6 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { screen, userEvent } from '../../test-utils/render';
-import { renderWithSettings } from '../lib/update/testing';
+import { render, screen, userEvent } from '../../test-utils/render';
 import { ConfirmDialog } from './ConfirmDialog';
 
 vi.mock('../bridge/native');
@@ -8,7 +7,7 @@ vi.mock('../bridge/native');
 function setup(onConfirm?: () => void) {
   const onClose = vi.fn();
   const calls: string[] = [];
-  renderWithSettings(
+  render(
     <ConfirmDialog
       opened
       title="Confirmation"

@@ -1,7 +1,8 @@
-import { act, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installClipboard, removeClipboard } from '../../test-utils/clipboard';
+import { installFakeCore } from '../../test-utils/fakeCore';
+import { act, fireEvent, render, screen } from '../../test-utils/render';
 import { ContextMenuArea } from './ContextMenuArea';
-import { installClipboard, installFakeCore, removeClipboard, renderWithApp } from './testing';
 
 vi.mock('../bridge/native', () => ({
   invoke: vi.fn(),
@@ -30,7 +31,7 @@ function rightClick(element: Element, x = 100, y = 50): boolean {
 describe('opening', () => {
   it('opens at the pointer with the items that are offered', () => {
     installClipboard('x');
-    renderWithApp(
+    render(
       <ContextMenuArea onCopy={() => {}} onPaste={() => {}}>
         <p>digest</p>
       </ContextMenuArea>,
@@ -47,7 +48,7 @@ describe('opening', () => {
     ['offering nothing', {}],
     ['offering only Paste with an unreadable clipboard', { onPaste: () => {} }],
   ])('leaves the web view its own menu when %s', (_name, props) => {
-    renderWithApp(
+    render(
       <ContextMenuArea {...props}>
         <p>content</p>
       </ContextMenuArea>,
@@ -58,7 +59,7 @@ describe('opening', () => {
 
   it('keeps the web view menu over a field when Paste is wanted but the clipboard is unreadable', () => {
     installClipboard('x', { readable: false });
-    renderWithApp(
+    render(
       <ContextMenuArea onCopy={() => {}} onPaste={() => {}}>
         <textarea aria-label="field" />
         <p>label</p>
@@ -80,7 +81,7 @@ describe('opening', () => {
     ],
     ['a small element, at half its size', { left: 10, top: 20, width: 15, height: 9 }, 18, 25],
   ])('opens a keyboard request inside %s', (_name, rect, x, y) => {
-    renderWithApp(
+    render(
       <ContextMenuArea onCopy={() => {}}>
         <p>digest</p>
       </ContextMenuArea>,
@@ -95,7 +96,7 @@ describe('opening', () => {
 
 describe('closing', () => {
   function openMenu(onCopy = vi.fn()) {
-    renderWithApp(
+    render(
       <ContextMenuArea onCopy={onCopy}>
         <p>digest</p>
       </ContextMenuArea>,

@@ -1,9 +1,9 @@
-import { act, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
+import { act, fireEvent, render, screen } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
 import type { HashResult } from '../bridge/commands';
 import { ExportMenu } from './ExportMenu';
-import { type FakeCore, installFakeCore, renderWithApp } from './testing';
 
 vi.mock('../bridge/native', () => ({
   invoke: vi.fn(),
@@ -31,7 +31,7 @@ const mainButton = () => screen.getByTestId('export-button');
 
 describe('ExportMenu', () => {
   it('exports in the remembered format, in the displayed letter case', async () => {
-    renderWithApp(<ExportMenu hashes={RESULTS} onError={() => {}} />, {
+    render(<ExportMenu hashes={RESULTS} onError={() => {}} />, {
       storage: new FakeStorage({ exportFormat: 'html', uppercaseHashes: 'true' }),
     });
     expect(mainButton()).toHaveTextContent('Export (HTML)');
@@ -48,7 +48,7 @@ describe('ExportMenu', () => {
   });
 
   it('remembers a format picked from the menu and exports it at once', () => {
-    const { storage } = renderWithApp(<ExportMenu hashes={RESULTS} onError={() => {}} />);
+    const { storage } = render(<ExportMenu hashes={RESULTS} onError={() => {}} />);
     fireEvent.click(screen.getByTestId('export-menu-toggle'));
     fireEvent.click(screen.getByTestId('export-format-json'));
     expect(core.last('export_hashes').args.format).toBe('json');
@@ -57,7 +57,7 @@ describe('ExportMenu', () => {
   });
 
   it('ignores further clicks while the save dialog is open', async () => {
-    renderWithApp(<ExportMenu hashes={RESULTS} onError={() => {}} />);
+    render(<ExportMenu hashes={RESULTS} onError={() => {}} />);
     fireEvent.click(mainButton());
     fireEvent.click(mainButton());
     expect(core.count('export_hashes')).toBe(1);
@@ -71,7 +71,7 @@ describe('ExportMenu', () => {
 
   it('shows success for 1500 ms after a file was written', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-    renderWithApp(<ExportMenu hashes={RESULTS} onError={() => {}} />);
+    render(<ExportMenu hashes={RESULTS} onError={() => {}} />);
     fireEvent.click(mainButton());
     await core.answer(core.last('export_hashes'), true);
     expect(mainButton()).toHaveAttribute('data-exported', 'true');
@@ -82,7 +82,7 @@ describe('ExportMenu', () => {
   });
 
   it('shows nothing when the save dialog is dismissed', async () => {
-    renderWithApp(<ExportMenu hashes={RESULTS} onError={() => {}} />);
+    render(<ExportMenu hashes={RESULTS} onError={() => {}} />);
     fireEvent.click(mainButton());
     await core.answer(core.last('export_hashes'), false);
     expect(mainButton()).not.toHaveAttribute('data-exported');
@@ -90,7 +90,7 @@ describe('ExportMenu', () => {
 
   it('reports a failure while shown and drops it once gone', async () => {
     const onError = vi.fn();
-    const { unmount } = renderWithApp(<ExportMenu hashes={RESULTS} onError={onError} />);
+    const { unmount } = render(<ExportMenu hashes={RESULTS} onError={onError} />);
     fireEvent.click(mainButton());
     await core.fail(core.last('export_hashes'), 'Failed to write export file: Disk full');
     expect(onError).toHaveBeenCalledWith('Failed to write export file: Disk full');

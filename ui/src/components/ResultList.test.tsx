@@ -1,9 +1,10 @@
-import { act, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installClipboard, removeClipboard } from '../../test-utils/clipboard';
+import { installFakeCore } from '../../test-utils/fakeCore';
+import { act, fireEvent, render, screen, within } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
 import type { HashResult } from '../bridge/commands';
 import { ResultList, type ResultListProps } from './ResultList';
-import { installClipboard, installFakeCore, removeClipboard, renderWithApp } from './testing';
 
 vi.mock('../bridge/native', () => ({
   invoke: vi.fn(),
@@ -29,10 +30,9 @@ afterEach(() => {
 });
 
 function show(props: Partial<ResultListProps> = {}, storage = new FakeStorage()) {
-  return renderWithApp(
-    <ResultList hashes={RESULTS} compareHash={null} onError={() => {}} {...props} />,
-    { storage },
-  );
+  return render(<ResultList hashes={RESULTS} compareHash={null} onError={() => {}} {...props} />, {
+    storage,
+  });
 }
 
 describe('verdict', () => {
@@ -127,7 +127,7 @@ describe('copying and letter case', () => {
 
   it('ends the success look at once when a new result list arrives', async () => {
     installClipboard();
-    const { rerender } = renderWithApp(
+    const { rerender } = render(
       <ResultList hashes={RESULTS} compareHash={null} onError={() => {}} />,
     );
     await act(async () => {

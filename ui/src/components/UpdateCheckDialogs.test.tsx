@@ -1,7 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { screen, userEvent } from '../../test-utils/render';
+import { render, screen, userEvent } from '../../test-utils/render';
 import type { UpdateInfo } from '../lib/update/fetchUpdateInfo';
-import { renderWithSettings } from '../lib/update/testing';
 import { UpdateCheckDialogs } from './UpdateCheckDialogs';
 
 vi.mock('../bridge/native');
@@ -10,7 +9,7 @@ const NONE = { downloadUrl: null, infoUrl: null, version: '3.1.0' };
 
 function setup(result: UpdateInfo | null, error: string | null = null) {
   const handlers = { onClearResult: vi.fn(), onClearError: vi.fn(), onError: vi.fn() };
-  renderWithSettings(<UpdateCheckDialogs result={result} error={error} {...handlers} />);
+  render(<UpdateCheckDialogs result={result} error={error} {...handlers} />);
   return handlers;
 }
 

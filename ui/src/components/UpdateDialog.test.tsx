@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, screen, userEvent, waitFor } from '../../test-utils/render';
+import { fakeNative, openedUrls } from '../../test-utils/fakeNative';
+import { act, render, screen, userEvent, waitFor } from '../../test-utils/render';
 import type { UpdateInfo } from '../lib/update/fetchUpdateInfo';
-import { fakeNative, openedUrls, renderWithSettings } from '../lib/update/testing';
 import { UpdateDialog } from './UpdateDialog';
 
 vi.mock('../bridge/native');
@@ -23,7 +23,7 @@ function offer(links: Partial<UpdateInfo>): UpdateInfo {
 function setup(update: UpdateInfo | null) {
   const onClose = vi.fn();
   const onError = vi.fn();
-  renderWithSettings(<UpdateDialog update={update} onClose={onClose} onError={onError} />);
+  render(<UpdateDialog update={update} onClose={onClose} onError={onError} />);
   return { onClose, onError };
 }
 

@@ -1,7 +1,7 @@
-import { act, fireEvent, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
+import { act, fireEvent, render, screen } from '../../test-utils/render';
 import type { HashResult } from '../bridge/commands';
-import { type FakeCore, installFakeCore, renderWithApp } from './testing';
 import { pickVirusTotalHash, VirusTotalButton, virusTotalUrl } from './VirusTotalButton';
 
 vi.mock('../bridge/native', () => ({
@@ -37,13 +37,13 @@ describe('VirusTotalButton', () => {
   });
 
   it('renders nothing without a usable digest', () => {
-    renderWithApp(<VirusTotalButton hashes={[r('CRC32', 'c')]} onError={() => {}} />);
+    render(<VirusTotalButton hashes={[r('CRC32', 'c')]} onError={() => {}} />);
     expect(screen.queryByTestId('virustotal-button')).toBeNull();
   });
 
   it('opens the report page once per click until the opener answers, and reports failures', async () => {
     const onError = vi.fn();
-    renderWithApp(<VirusTotalButton hashes={[r('SHA-1', 'abc123')]} onError={onError} />);
+    render(<VirusTotalButton hashes={[r('SHA-1', 'abc123')]} onError={onError} />);
     fireEvent.click(screen.getByTestId('virustotal-button'));
     fireEvent.click(screen.getByTestId('virustotal-button'));
     expect(core.count('plugin:opener|open_url')).toBe(1);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { isSupportedLocale, LANGUAGES, legacyIndexToLocale } from './languages';
+import { isSupportedLocale, LANGUAGES } from './languages';
 import { en } from './locales/en';
 
 describe('LANGUAGES', () => {
@@ -59,34 +59,5 @@ describe('isSupportedLocale', () => {
     [1, false],
   ])('%j -> %s', (code, expected) => {
     expect(isSupportedLocale(code)).toBe(expected);
-  });
-});
-
-describe('legacyIndexToLocale', () => {
-  // The stored text is read as Number.parseInt(text, 10) reads it: leading white space and a
-  // sign are skipped over, and the number ends at the first character that is not a digit.
-  it.each([
-    ['0', 'de'],
-    ['1', 'en'],
-    ['3', 'fr'],
-    ['5', 'ja'],
-    ['10', 'uk'],
-    ['11', 'en'],
-    ['42', 'en'],
-    ['-1', 'en'],
-    ['abc', 'en'],
-    ['', 'en'],
-    ['   ', 'en'],
-    ['3abc', 'fr'],
-    ['3.9', 'fr'],
-    [' 2', 'es'],
-    ['\n7 ', 'pt'],
-    ['+4', 'it'],
-    ['05', 'ja'],
-    ['0x5', 'de'],
-    ['1e1', 'en'],
-    ['99999999999999999999', 'en'],
-  ])('%j -> %s', (text, expected) => {
-    expect(legacyIndexToLocale(text)).toBe(expected);
   });
 });

@@ -1,4 +1,5 @@
 // The eleven interface languages, in the order the language select and the header menu list them.
+// The order is free to change: the legacy stored position reads through its own frozen table.
 // Only English is bundled with the main script; every other table is a separate chunk that is
 // fetched the first time its language is needed.
 import { en, type MessageTable } from './locales/en';
@@ -31,18 +32,4 @@ export const DEFAULT_LOCALE: LocaleCode = 'en';
 /** Exact, case-sensitive: "EN" or "en-US" are not codes of the table. */
 export function isSupportedLocale(code: unknown): code is LocaleCode {
   return LANGUAGES.some((language) => language.code === code);
-}
-
-/**
- * Older versions stored the language as its position in LANGUAGES. The text is read the way
- * `Number.parseInt(text, 10)` reads it: leading white space and a sign are accepted and
- * parsing stops at the first non-digit, so "3abc" and " 2" are positions 3 and 2. Anything
- * that is not a position from 0 to 10 gives English.
- */
-export function legacyIndexToLocale(text: string): LocaleCode {
-  const index = Number.parseInt(text, 10);
-  if (!Number.isInteger(index) || index < 0 || index >= LANGUAGES.length) {
-    return DEFAULT_LOCALE;
-  }
-  return LANGUAGES[index]?.code ?? DEFAULT_LOCALE;
 }

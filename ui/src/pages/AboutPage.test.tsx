@@ -1,16 +1,16 @@
 import { act } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { screen, userEvent, waitFor } from '../../test-utils/render';
+import { fakeNative, openedUrls } from '../../test-utils/fakeNative';
+import { render, screen, userEvent, waitFor } from '../../test-utils/render';
 import { LICENSE_URL, WEBSITE_URL } from '../config';
 import { en } from '../i18n/locales/en';
 import { formatMessage } from '../lib/formatMessage';
-import { fakeNative, openedUrls, renderWithSettings } from '../lib/update/testing';
 import AboutPage from './AboutPage';
 
 vi.mock('../bridge/native');
 
 async function setup() {
-  renderWithSettings(<AboutPage />);
+  render(<AboutPage />);
   const text = await screen.findByTestId('about-version');
   await act(async () => {});
   return text;

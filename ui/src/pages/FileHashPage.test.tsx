@@ -1,7 +1,7 @@
-import { fireEvent, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
+import { fireEvent, render, screen } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
-import { type FakeCore, installFakeCore, renderWithApp } from '../components/testing';
 import { ALL_ALGORITHMS } from '../lib/algorithms';
 import { FileHashPage } from './FileHashPage';
 
@@ -47,7 +47,7 @@ async function calculated(answer: unknown = COMPLETED) {
 
 describe('FileHashPage', () => {
   it('starts empty: no path, Calculate disabled, no Clear, no results', () => {
-    renderWithApp(<FileHashPage />);
+    render(<FileHashPage />);
     expect(pathField().value).toBe('');
     expect(pathField()).toHaveAccessibleName('File path');
     expect(calculate()).toBeDisabled();
@@ -60,7 +60,7 @@ describe('FileHashPage', () => {
     const storage = new FakeStorage(
       Object.fromEntries(ALL_ALGORITHMS.map((entry) => [entry.key, 'false'])),
     );
-    renderWithApp(<FileHashPage />, { storage });
+    render(<FileHashPage />, { storage });
     expect(screen.getByTestId('no-algorithms')).toBeInTheDocument();
     await choose('/tmp/a');
     expect(pathField().value).toBe('/tmp/a');
@@ -69,7 +69,7 @@ describe('FileHashPage', () => {
   });
 
   it('opens one dialog for two quick clicks on the path field', async () => {
-    renderWithApp(<FileHashPage />);
+    render(<FileHashPage />);
     fireEvent.click(pathField());
     fireEvent.click(pathField());
     expect(core.count(DIALOG)).toBe(1);
@@ -81,7 +81,7 @@ describe('FileHashPage', () => {
   });
 
   it('keeps path and results when the dialog is dismissed', async () => {
-    renderWithApp(<FileHashPage />);
+    render(<FileHashPage />);
     await calculated();
     await choose(null);
     expect(pathField().value).toBe('/home/u/disk.img');
@@ -89,7 +89,7 @@ describe('FileHashPage', () => {
   });
 
   it('shows progress while running, cancels with a spinner, and returns without results', async () => {
-    renderWithApp(<FileHashPage />);
+    render(<FileHashPage />);
     await choose('/tmp/big.iso');
     fireEvent.click(calculate());
     const call = core.last(CALCULATE);
@@ -113,7 +113,7 @@ describe('FileHashPage', () => {
   });
 
   it('reads 100% only once the core reports completion', async () => {
-    renderWithApp(<FileHashPage />);
+    render(<FileHashPage />);
     await choose('/tmp/c');
     fireEvent.click(calculate());
     core.progress(core.last(CALCULATE), { bytesProcessed: 10, totalBytes: 10, percentage: 100 });
@@ -121,7 +121,7 @@ describe('FileHashPage', () => {
   });
 
   it('shows results with statistics, the malware-scan link and the export menu', async () => {
-    renderWithApp(<FileHashPage />);
+    render(<FileHashPage />);
     await calculated();
     expect(screen.getAllByTestId('result-card').map((card) => card.dataset.algorithm)).toEqual([
       'SHA-256',
@@ -134,7 +134,7 @@ describe('FileHashPage', () => {
   });
 
   it('shows a failure in the error dialog until it is closed', async () => {
-    renderWithApp(<FileHashPage />);
+    render(<FileHashPage />);
     await choose('/root/secret');
     fireEvent.click(calculate());
     await core.fail(core.last(CALCULATE), 'Failed to open file: Permission denied (os error 13)');
@@ -148,14 +148,14 @@ describe('FileHashPage', () => {
   });
 
   it('shows a failing file dialog in the error dialog', async () => {
-    renderWithApp(<FileHashPage />);
+    render(<FileHashPage />);
     fireEvent.click(screen.getByTestId('select-file'));
     await core.fail(core.last(DIALOG), 'Portal not available');
     expect(screen.getByRole('dialog')).toHaveTextContent('Portal not available');
   });
 
   it('clears a typed expected hash even without a file', () => {
-    renderWithApp(<FileHashPage />);
+    render(<FileHashPage />);
     fireEvent.click(screen.getByTestId('compare-checkbox'));
     fireEvent.change(screen.getByTestId('compare-input'), { target: { value: 'abc' } });
     fireEvent.click(screen.getByTestId('clear-button'));
@@ -165,7 +165,7 @@ describe('FileHashPage', () => {
   });
 
   it('hides the verdict when Compare is unticked but keeps the expected hash', async () => {
-    renderWithApp(<FileHashPage />);
+    render(<FileHashPage />);
     await calculated();
     fireEvent.click(screen.getByTestId('compare-checkbox'));
     fireEvent.change(screen.getByTestId('compare-input'), { target: { value: SHA256 } });
@@ -177,12 +177,12 @@ describe('FileHashPage', () => {
   });
 
   it('ignores a dialog answer that arrives after the page was left', async () => {
-    const { unmount } = renderWithApp(<FileHashPage />);
+    const { unmount } = render(<FileHashPage />);
     fireEvent.click(screen.getByTestId('select-file'));
     const dialog = core.last(DIALOG);
     unmount();
     await core.answer(dialog, '/tmp/late');
-    renderWithApp(<FileHashPage />);
+    render(<FileHashPage />);
     expect(pathField().value).toBe('');
   });
 });

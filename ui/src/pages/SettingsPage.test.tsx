@@ -1,10 +1,18 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, fireEvent, screen, userEvent, waitFor, within } from '../../test-utils/render';
+import { fakeNative } from '../../test-utils/fakeNative';
+import {
+  act,
+  fireEvent,
+  render,
+  screen,
+  userEvent,
+  waitFor,
+  within,
+} from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
+import { serviceAnswer } from '../../test-utils/versionService';
 import de from '../i18n/locales/de';
 import { ALL_ALGORITHMS, DEFAULT_ALGORITHM_SELECTION } from '../lib/algorithms';
-import { fakeNative, renderWithSettings, serviceAnswer } from '../lib/update/testing';
-import { HashProvider } from '../state/hash';
 import SettingsPage from './SettingsPage';
 
 vi.mock('../bridge/native');
@@ -32,10 +40,7 @@ async function setup({
 } = {}) {
   fakeNative({ flatpak });
   const storage = new RecordingStorage(stored);
-  renderWithSettings(<SettingsPage />, {
-    storage,
-    extra: (children) => <HashProvider storage={storage}>{children}</HashProvider>,
-  });
+  render(<SettingsPage />, { storage });
   await screen.findByTestId('reset-settings');
   await act(async () => {});
   writes = [];

@@ -1,12 +1,7 @@
-import { act, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import {
-  type FakeCore,
-  installClipboard,
-  installFakeCore,
-  removeClipboard,
-  renderWithApp,
-} from '../components/testing';
+import { installClipboard, removeClipboard } from '../../test-utils/clipboard';
+import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
+import { act, fireEvent, render, screen } from '../../test-utils/render';
 import { TextHashPage } from './TextHashPage';
 
 vi.mock('../bridge/native', () => ({
@@ -43,7 +38,7 @@ async function pasteWithCaret(start: number, end: number) {
 
 describe('TextHashPage', () => {
   it('hashes the empty text and shows its digests', async () => {
-    renderWithApp(<TextHashPage />);
+    render(<TextHashPage />);
     expect(screen.queryByTestId('clear-button')).toBeNull();
     fireEvent.click(screen.getByTestId('calculate-button'));
     expect(core.last(CALCULATE).args.text).toBe('');
@@ -55,14 +50,14 @@ describe('TextHashPage', () => {
   });
 
   it('sends the text exactly as typed, untrimmed', () => {
-    renderWithApp(<TextHashPage />);
+    render(<TextHashPage />);
     type('  two\nlines \t');
     fireEvent.click(screen.getByTestId('calculate-button'));
     expect(core.last(CALCULATE).args.text).toBe('  two\nlines \t');
   });
 
   it('removes the results and the verdict as soon as the text changes', async () => {
-    renderWithApp(<TextHashPage />);
+    render(<TextHashPage />);
     type('abc');
     fireEvent.click(screen.getByTestId('compare-checkbox'));
     fireEvent.change(screen.getByTestId('compare-input'), { target: { value: EMPTY_MD5 } });
@@ -79,7 +74,7 @@ describe('TextHashPage', () => {
 
   it('disables the input, hides Clear and Paste, and shows a loader while running', () => {
     installClipboard('x');
-    renderWithApp(<TextHashPage />);
+    render(<TextHashPage />);
     type('abc');
     fireEvent.click(screen.getByTestId('calculate-button'));
     expect(area()).toBeDisabled();
@@ -96,7 +91,7 @@ describe('TextHashPage', () => {
     ['over a selected range', 1, 4, 'hXYo'],
   ])('pastes from the menu %s', async (_name, start, end, expected) => {
     installClipboard('XY');
-    renderWithApp(<TextHashPage />);
+    render(<TextHashPage />);
     type('hello');
     await pasteWithCaret(start, end);
     expect(area().value).toBe(expected);
@@ -104,7 +99,7 @@ describe('TextHashPage', () => {
 
   it('replaces the whole text when the field has no focus', async () => {
     installClipboard('XY');
-    renderWithApp(<TextHashPage />);
+    render(<TextHashPage />);
     type('hello');
     fireEvent.contextMenu(area(), { clientX: 10, clientY: 10 });
     await act(async () => {
@@ -115,7 +110,7 @@ describe('TextHashPage', () => {
 
   it('offers Paste only on an empty field', () => {
     installClipboard('XY');
-    renderWithApp(<TextHashPage />);
+    render(<TextHashPage />);
     fireEvent.contextMenu(area(), { clientX: 10, clientY: 10 });
     expect(screen.queryByTestId('context-menu-copy')).toBeNull();
     expect(screen.getByTestId('context-menu-paste')).toBeInTheDocument();
@@ -123,7 +118,7 @@ describe('TextHashPage', () => {
 
   it('copies the selection, or the whole text without one', async () => {
     const board = installClipboard();
-    renderWithApp(<TextHashPage />);
+    render(<TextHashPage />);
     type('hello world');
     area().setSelectionRange(6, 11);
     fireEvent.contextMenu(area(), { clientX: 10, clientY: 10 });
@@ -142,7 +137,7 @@ describe('TextHashPage', () => {
   it('shows a clipboard failure in the error dialog', async () => {
     const board = installClipboard();
     board.readText = vi.fn(() => Promise.reject(new Error('Read permission denied')));
-    renderWithApp(<TextHashPage />);
+    render(<TextHashPage />);
     fireEvent.contextMenu(area(), { clientX: 10, clientY: 10 });
     await act(async () => {
       fireEvent.click(screen.getByTestId('context-menu-paste'));

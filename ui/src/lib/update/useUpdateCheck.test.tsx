@@ -1,7 +1,8 @@
-import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fakeNative } from '../../../test-utils/fakeNative';
+import { act, renderHook, waitFor } from '../../../test-utils/render';
+import { serviceAnswer } from '../../../test-utils/versionService';
 import { UPDATE_TIMEOUT_MS } from './fetchUpdateInfo';
-import { fakeNative, serviceAnswer } from './testing';
 import { useUpdateCheck } from './useUpdateCheck';
 
 vi.mock('../../bridge/native');

@@ -5,13 +5,16 @@ import { FakeStorage } from '../../../test-utils/storage';
 import type { HashProgress } from '../../bridge/commands';
 import { createChannel, invoke, type NativeChannel } from '../../bridge/native';
 import { ALL_ALGORITHMS, DEFAULT_ALGORITHM_SELECTION } from '../../lib/algorithms';
-import { INITIAL_FILE_STATE, INITIAL_TEXT_STATE } from './contexts';
+import {
+  INITIAL_FILE_STATE,
+  INITIAL_TEXT_STATE,
+  useHashActions,
+  useHashAlgorithms,
+  useHashFile,
+  useHashProgress,
+  useHashText,
+} from './contexts';
 import { HashProvider } from './HashProvider';
-import { useHashActions } from './useHashActions';
-import { useHashAlgorithms } from './useHashAlgorithms';
-import { useHashFile } from './useHashFile';
-import { useHashProgress } from './useHashProgress';
-import { useHashText } from './useHashText';
 
 vi.mock('../../bridge/native', () => ({
   invoke: vi.fn(),

@@ -1,6 +1,6 @@
-import { createContext } from 'react';
 import type { HashProgress, HashResult } from '../../bridge/commands';
 import type { AlgorithmKey, AlgorithmSelection } from '../../lib/algorithms';
+import { createSafeContext, useOptionalContext, useSafeContext } from '../createSafeContext';
 import type { FileStats } from './results';
 
 export interface FileState {
@@ -78,8 +78,27 @@ export interface HashTextValue {
 
 // Progress has a context of its own so a progress message re-renders the progress bar only, not
 // the page and its results. The actions context never changes.
-export const HashActionsContext = createContext<HashActions | null>(null);
-export const HashAlgorithmsContext = createContext<HashAlgorithmsValue | null>(null);
-export const HashFileContext = createContext<HashFileValue | null>(null);
-export const HashProgressContext = createContext<HashProgress | null>(null);
-export const HashTextContext = createContext<HashTextValue | null>(null);
+export const HashActionsContext = createSafeContext<HashActions>('useHashActions', 'HashProvider');
+export const HashAlgorithmsContext = createSafeContext<HashAlgorithmsValue>(
+  'useHashAlgorithms',
+  'HashProvider',
+);
+export const HashFileContext = createSafeContext<HashFileValue>('useHashFile', 'HashProvider');
+/** Inside the provider null means that no file calculation is running. */
+export const HashProgressContext = createSafeContext<HashProgress | null>(
+  'useHashProgress',
+  'HashProvider',
+);
+export const HashTextContext = createSafeContext<HashTextValue>('useHashText', 'HashProvider');
+
+export const useHashActions = (): HashActions => useSafeContext(HashActionsContext);
+export const useHashAlgorithms = (): HashAlgorithmsValue => useSafeContext(HashAlgorithmsContext);
+export const useHashFile = (): HashFileValue => useSafeContext(HashFileContext);
+export const useHashText = (): HashTextValue => useSafeContext(HashTextContext);
+
+/**
+ * The running file calculation's latest progress, or null. A progress bar drawn outside any
+ * provider has no calculation to follow either, so it reads null there rather than failing.
+ */
+export const useHashProgress = (): HashProgress | null =>
+  useOptionalContext(HashProgressContext, null);

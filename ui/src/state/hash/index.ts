@@ -8,6 +8,11 @@ export {
   INITIAL_FILE_STATE,
   INITIAL_TEXT_STATE,
   type TextState,
+  useHashActions,
+  useHashAlgorithms,
+  useHashFile,
+  useHashProgress,
+  useHashText,
 } from './contexts';
 export { HashProvider, type HashProviderProps } from './HashProvider';
 export {
@@ -17,8 +22,3 @@ export {
   normalizeFileResult,
   normalizeTextResult,
 } from './results';
-export { useHashActions } from './useHashActions';
-export { useHashAlgorithms } from './useHashAlgorithms';
-export { useHashFile } from './useHashFile';
-export { useHashProgress } from './useHashProgress';
-export { useHashText } from './useHashText';

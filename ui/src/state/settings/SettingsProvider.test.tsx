@@ -4,12 +4,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeStorage } from '../../../test-utils/storage';
 import { invoke } from '../../bridge/native';
 import { en, type MessageTable } from '../../i18n/messages';
-import type { SettingsActions } from './contexts';
+import {
+  type SettingsActions,
+  useHashDisplay,
+  useLocale,
+  useSettings,
+  useSettingsActions,
+} from './contexts';
 import { type MessageSource, SettingsProvider } from './SettingsProvider';
-import { useHashDisplay } from './useHashDisplay';
-import { useLocale } from './useLocale';
-import { useSettings } from './useSettings';
-import { useSettingsActions } from './useSettingsActions';
 
 vi.mock('../../bridge/native', () => ({
   invoke: vi.fn(),

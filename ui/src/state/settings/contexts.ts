@@ -1,5 +1,5 @@
-import { createContext } from 'react';
 import type { MessageTable } from '../../i18n/locales/en';
+import { createSafeContext, useSafeContext } from '../createSafeContext';
 import type { ExportFormat, Settings } from './storage';
 
 export interface SettingsActions {
@@ -31,7 +31,18 @@ export interface SettingsValue extends Settings, SettingsActions {
 
 // Four contexts so that a change re-renders only its readers: result rows read the display flag,
 // texts the locale, and controls that only write settings read the never-changing actions.
-export const SettingsActionsContext = createContext<SettingsActions | null>(null);
-export const LocaleContext = createContext<LocaleValue | null>(null);
-export const HashDisplayContext = createContext<HashDisplayValue | null>(null);
-export const SettingsContext = createContext<SettingsValue | null>(null);
+export const SettingsActionsContext = createSafeContext<SettingsActions>(
+  'useSettingsActions',
+  'SettingsProvider',
+);
+export const LocaleContext = createSafeContext<LocaleValue>('useLocale', 'SettingsProvider');
+export const HashDisplayContext = createSafeContext<HashDisplayValue>(
+  'useHashDisplay',
+  'SettingsProvider',
+);
+export const SettingsContext = createSafeContext<SettingsValue>('useSettings', 'SettingsProvider');
+
+export const useSettingsActions = (): SettingsActions => useSafeContext(SettingsActionsContext);
+export const useLocale = (): LocaleValue => useSafeContext(LocaleContext);
+export const useHashDisplay = (): HashDisplayValue => useSafeContext(HashDisplayContext);
+export const useSettings = (): SettingsValue => useSafeContext(SettingsContext);

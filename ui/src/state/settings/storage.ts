@@ -2,7 +2,8 @@
 // store as an optional last argument and treats a missing or refusing store as empty: the
 // interface then runs on defaults and in-memory values until the next reload.
 
-import { isSupportedLocale, legacyIndexToLocale } from '../../i18n/languages';
+import { isSupportedLocale } from '../../i18n/languages';
+import { legacyIndexToLocale } from '../../i18n/legacyLanguageIndex';
 import {
   ALL_ALGORITHMS,
   type AlgorithmSelection,
@@ -50,7 +51,7 @@ export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
   'uppercaseHashes',
 ];
 
-/** Where early versions kept the language, as a position in the language table. */
+/** Where early versions kept the language, as a position in LEGACY_LANGUAGE_INDEX. */
 export const LEGACY_LANGUAGE_INDEX_KEY = 'languageIndex';
 
 // Reading window.localStorage itself throws where storage is denied, so it is looked up inside

@@ -1,12 +1,8 @@
-// Test support for the update check's components. The test file itself must call
-// vi.mock('<path to>/bridge/native') so that the functions configured here are the mocked ones.
+// The shell facilities the update check and the about and settings pages use, answered at once.
+// Needs the test file's vi.mock of the bridge, so that the functions set up here are the mocks.
 
-import type { ReactElement, ReactNode } from 'react';
 import { vi } from 'vitest';
-import { render } from '../../../test-utils/render';
-import { FakeStorage } from '../../../test-utils/storage';
-import * as native from '../../bridge/native';
-import { SettingsProvider } from '../../state/settings';
+import * as native from '../src/bridge/native';
 
 export interface NativeFake {
   version?: () => Promise<unknown>;
@@ -56,22 +52,4 @@ export function openedUrls(): string[] {
     .mocked(native.invoke)
     .mock.calls.filter(([cmd]) => cmd === 'plugin:opener|open_url')
     .map(([, args]) => String(args?.url));
-}
-
-/** A version-service answer for a stubbed global fetch. */
-export function serviceAnswer(body: unknown, status = 200): Response {
-  return new Response(JSON.stringify(body), { status, statusText: status === 200 ? 'OK' : '' });
-}
-
-export function renderWithSettings(
-  ui: ReactElement,
-  {
-    storage = new FakeStorage(),
-    extra,
-  }: { storage?: FakeStorage; extra?: (children: ReactNode) => ReactNode } = {},
-) {
-  const wrapper = ({ children }: { children: ReactNode }) => (
-    <SettingsProvider storage={storage}>{extra ? extra(children) : children}</SettingsProvider>
-  );
-  return { storage, ...render(ui, { wrapper }) };
 }
