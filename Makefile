@@ -9,7 +9,8 @@ TEST_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVELL_WERROR=ON \
 JOBS ?= 2
 CMAKE ?= cmake
 
-.PHONY: all setup build run test test-ui test-native test-sanitize test-e2e bench package test-package clean
+.PHONY: all setup build run format format-check test test-ui test-native test-sanitize test-fuzz \
+	test-e2e bench package test-package clean
 
 all: build
 
@@ -23,9 +24,18 @@ build: setup
 run: build
 	$(BUILD)/core/tarnvell
 
-# Everything CI runs: the web document's checks, the native tests with warnings as errors, the
-# same tests under sanitizers, and the real program driven under a virtual display.
-test: setup test-ui test-native test-sanitize test-fuzz test-e2e
+# Everything CI runs: the house style first (seconds), the web document's checks, the native
+# tests with warnings as errors, the same tests under sanitizers, the fuzz smoke, and the real
+# program driven under a virtual display.
+test: setup format-check test-ui test-native test-sanitize test-fuzz test-e2e
+
+# The house style: clang-format 14 (.clang-format) for C++, the page's Biome (ui/biome.json)
+# for the page's TypeScript and the end-to-end JavaScript.
+format:
+	scripts/format
+
+format-check:
+	scripts/format --check
 
 test-ui:
 	cd ui && npm test

@@ -5,7 +5,7 @@
 include_guard(GLOBAL)
 
 if(NOT PROJECT_VERSION)
-  message(FATAL_ERROR "cmake/package.cmake needs the project version: project(... VERSION 3.0.0)")
+  message(FATAL_ERROR "cmake/package.cmake needs the project version: project(... VERSION x.y.z)")
 endif()
 
 set(CPACK_GENERATOR DEB)

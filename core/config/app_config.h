@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/config/version.h"  // VERSION, generated from project() in CMakeLists.txt
+
 namespace tarnvell::config {
 
 inline constexpr std::string_view PRODUCT_NAME = "Tarnvell";
-inline constexpr std::string_view VERSION = "3.0.0";
 inline constexpr std::string_view IDENTIFIER = "com.bramwick.tarnvell";
 inline constexpr std::string_view DESCRIPTION = "File and text hash calculator";
 inline constexpr std::string_view AUTHORS = "Bramwick <hello@bramwick.example>";

@@ -43,6 +43,7 @@ std::string_view content_type_for(std::string_view path) {
     std::string_view extension;
     std::string_view content_type;
   };
+
   static constexpr std::array<Type, 14> TYPES = {{
       {".html", "text/html; charset=utf-8"},
       {".js", "text/javascript; charset=utf-8"},

@@ -27,8 +27,9 @@ class AssetTable : public ::testing::Test {
   std::vector<std::uint8_t> script_ = brotli("export const x = 1;");
   std::vector<std::uint8_t> corrupt_ = {0x1b, 0xff, 0x00};
   std::vector<Asset> table_ = {
-      {"/index.html", index_},     {"/about.html", about_},  {"/docs/index.html", docs_},
-      {"/assets/index-Ab12_-xY.js", script_}, {"/broken.js", corrupt_},
+      {"/index.html", index_},     {"/about.html", about_},
+      {"/docs/index.html", docs_}, {"/assets/index-Ab12_-xY.js", script_},
+      {"/broken.js", corrupt_},
   };
 };
 
@@ -37,6 +38,7 @@ TEST_F(AssetTable, LooksUpExactPathThenHtmlThenDirectoryIndexThenTheDocument) {
     std::string path;
     std::string expected;
   };
+
   const Case cases[] = {
       {"/index.html", "/index.html"},
       {"/assets/index-Ab12_-xY.js", "/assets/index-Ab12_-xY.js"},
@@ -93,6 +95,7 @@ TEST(ContentType, ChosenByExtension) {
     const char* path;
     const char* type;
   };
+
   const Case cases[] = {
       {"/index.html", "text/html; charset=utf-8"},
       {"/assets/a.js", "text/javascript; charset=utf-8"},

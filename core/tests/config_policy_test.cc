@@ -24,10 +24,13 @@ TEST(Permissions, GrantsOnlyTheOpenDialogTheOpenerAndTheVersion) {
     const char* command;
     bool granted;
   };
+
   const Case cases[] = {
+      // The three services the page uses.
       {"plugin:dialog|open", true},
       {"plugin:opener|open_url", true},
       {"plugin:app|version", true},
+      // Every other one, and near misses of the granted names.
       {"plugin:dialog|save", false},
       {"plugin:dialog|message", false},
       {"plugin:dialog|ask", false},
@@ -49,6 +52,7 @@ TEST(Permissions, OpenerAcceptsOnlyMailTelephoneAndWebUrls) {
     const char* url;
     bool allowed;
   };
+
   const Case cases[] = {
       {"https://www.virustotal.com/gui/file/abc", true},
       {"http://example.org/", true},

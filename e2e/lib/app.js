@@ -1,17 +1,23 @@
 // Starts the real program (the test host) under WebKitWebDriver and gives a test a small
 // vocabulary: call a command from the page, read what the dialogs and the opener were asked,
-// restart with the same data directory.
+// restart with the same data directory, wait for a condition.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync, rmSync, existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { Builder, Capabilities, By, until } from 'selenium-webdriver';
-
-export { By, until };
+import { Builder, Capabilities } from 'selenium-webdriver';
 
 export const ORIGIN = 'tarnvell://localhost';
+
+/** The program's version, read where it is written once: project() in CMakeLists.txt. */
+export const PROJECT_VERSION = (() => {
+  const cmake = readFileSync(new URL('../../CMakeLists.txt', import.meta.url), 'utf8');
+  const found = cmake.match(/project\(\s*tarnvell\s+VERSION\s+(\d+\.\d+\.\d+)/);
+  if (!found) throw new Error('no project(tarnvell VERSION x.y.z) in CMakeLists.txt');
+  return found[1];
+})();
 
 const HOST = process.env.TARNVELL_TEST_HOST;
 
@@ -108,11 +114,13 @@ export async function invoke(driver, command, args) {
   );
 }
 
+/** The content of a file in the dialogs directory, or null when it is not there. */
 export function readDialogFile(app, name) {
   const file = join(app.dialogs, name);
   return existsSync(file) ? readFileSync(file, 'utf8') : null;
 }
 
+/** Writes a dialogs-directory file as one line; null removes it. */
 export function answerDialog(app, name, value) {
   const file = join(app.dialogs, name);
   if (value === null) {
@@ -122,6 +130,7 @@ export function answerDialog(app, name, value) {
   }
 }
 
+/** Polls `condition` until it answers a truthy value, and answers that value. */
 export async function waitFor(condition, { timeout = 10000, interval = 100, message } = {}) {
   const deadline = Date.now() + timeout;
   for (;;) {
@@ -131,4 +140,3 @@ export async function waitFor(condition, { timeout = 10000, interval = 100, mess
     await sleep(interval);
   }
 }
-

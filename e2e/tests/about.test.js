@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { invoke, launch, readDialogFile, waitFor } from '../lib/app.js';
-import { clickTestId, findTestId, navigateTo, openDialogs, textOf } from '../lib/ui.js';
+import { invoke, launch, PROJECT_VERSION, readDialogFile, waitFor } from '../lib/app.js';
+import { click, find, navigate, openDialogs, textOf } from '../lib/window.js';
 
 const LICENSE_URL = 'https://www.bramwick.example/licenses/gpl-3.0.pdf';
 const WEBSITE_URL = 'https://www.bramwick.example/';
@@ -23,25 +23,25 @@ describe('the about page', () => {
 
   it("shows the running version with the text's empty lines kept", async () => {
     const { driver } = app;
-    await navigateTo(driver, 'about');
-    const about = await findTestId(driver, 'about-version');
-    assert.deepEqual(await invoke(driver, 'plugin:app|version', {}), { value: '3.0.0' });
+    await navigate(driver, 'about');
+    const about = await find(driver, 'about-version');
+    assert.deepEqual(await invoke(driver, 'plugin:app|version', {}), { value: PROJECT_VERSION });
     assert.equal(
       await textOf(driver, about),
       'Tarnvell calculates and compares hashes of files and text.\n\n' +
-        'License: GPLv3\nVersion: 3.0.0\n\nCopyright © 2026 Bramwick',
+        `License: GPLv3\nVersion: ${PROJECT_VERSION}\n\nCopyright © 2026 Bramwick`,
     );
   });
 
   it('hands the licence link to the opener', async () => {
-    await clickTestId(app.driver, 'about-license');
+    await click(app.driver, 'about-license');
     await waitFor(() => openedLines(app).length === 1, { message: 'nothing was opened' });
     assert.deepEqual(openedLines(app), [LICENSE_URL]);
     assert.deepEqual(await openDialogs(app.driver), []);
   });
 
   it('opens the web site once for two clicks in a row', async () => {
-    const button = await findTestId(app.driver, 'about-website');
+    const button = await find(app.driver, 'about-website');
     await app.driver.executeScript('arguments[0].click(); arguments[0].click();', button);
     await waitFor(() => openedLines(app).length === 2, { message: 'the web site was not opened' });
     // Give a second hand-over the time to arrive, should there be one.

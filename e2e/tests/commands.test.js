@@ -2,19 +2,36 @@
 // system's own tools give, a cancelled large file, an export written through the save dialog,
 // and the help document handed to the opener.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { openSync, closeSync, ftruncateSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { closeSync, ftruncateSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { answerDialog, invoke, launch, readDialogFile } from '../lib/app.js';
+import { referenceDigests } from '../lib/reference-digests.js';
 
 const ALL_OFF = Object.fromEntries(
-  ['md4', 'md5', 'sha1', 'sha224', 'sha256', 'sha384', 'sha512', 'sha3256', 'sha3512',
-    'ripemd160', 'blake2b512', 'blake2s256', 'blake3', 'crc1', 'crc8', 'crc16', 'crc24',
-    'crc32', 'xxh364'].map((key) => [key, false]),
+  [
+    'md4',
+    'md5',
+    'sha1',
+    'sha224',
+    'sha256',
+    'sha384',
+    'sha512',
+    'sha3256',
+    'sha3512',
+    'ripemd160',
+    'blake2b512',
+    'blake2s256',
+    'blake3',
+    'crc1',
+    'crc8',
+    'crc16',
+    'crc24',
+    'crc32',
+    'xxh364',
+  ].map((key) => [key, false]),
 );
 const options = (...keys) => ({ ...ALL_OFF, ...Object.fromEntries(keys.map((k) => [k, true])) });
-const coreutils = (tool, file) => execFileSync(tool, [file]).toString().split(' ')[0];
 
 let nextId = Date.now() * 1000;
 const calcId = () => ++nextId;
@@ -39,15 +56,14 @@ describe('hash commands from the page', () => {
     const file = join(app.root, 'text.txt');
     writeFileSync(file, text);
     const answer = await invoke(app.driver, 'calculate_text_hash', {
-      text, options: options('sha256', 'md5'), calcId: calcId(),
+      text,
+      options: options('sha256', 'md5'),
+      calcId: calcId(),
     });
     assert.deepEqual(answer.value, {
       status: 'completed',
       // Catalogue order, whatever the order of the request.
-      hashes: [
-        { type: 'SHA-256', hash: coreutils('sha256sum', file) },
-        { type: 'MD5', hash: coreutils('md5sum', file) },
-      ],
+      hashes: referenceDigests(file, ['SHA-256', 'MD5']),
     });
   });
 
@@ -59,16 +75,15 @@ describe('hash commands from the page', () => {
        window.__TARNVELL__.invoke('calculate_file_hash', { filePath: path, options, calcId: id, onProgress })
          .then((value) => setTimeout(() => done({ value, progress }), 300),
                (error) => done({ error: error.message }));`,
-      sample, options('sha1', 'sha512'), calcId(),
+      sample,
+      options('sha1', 'sha512'),
+      calcId(),
     );
     assert.equal(result.error, undefined);
     assert.equal(result.value.status, 'completed');
     assert.equal(result.value.totalBytes, 5 * 1024 * 1024 + 17);
     assert.equal(typeof result.value.elapsedMs, 'number');
-    assert.deepEqual(result.value.hashes, [
-      { type: 'SHA-512', hash: coreutils('sha512sum', sample) },
-      { type: 'SHA-1', hash: coreutils('sha1sum', sample) },
-    ]);
+    assert.deepEqual(result.value.hashes, referenceDigests(sample, ['SHA-512', 'SHA-1']));
     assert.ok(result.progress.length >= 1);
     assert.equal(result.progress.at(-1).percentage, 100);
   });
@@ -89,7 +104,9 @@ describe('hash commands from the page', () => {
          });
          bridge.invoke('calculate_file_hash', { filePath: path, options, calcId: id, onProgress })
            .then((value) => done({ value, cancelled }), (error) => done({ error: error.message }));`,
-        big, options('sha3512', 'sha512'), id,
+        big,
+        options('sha3512', 'sha512'),
+        id,
       );
       assert.deepEqual(result, { value: { status: 'cancelled' }, cancelled: true });
     } finally {
@@ -99,7 +116,9 @@ describe('hash commands from the page', () => {
 
   it('rejects a missing file with the core error text', async () => {
     const answer = await invoke(app.driver, 'calculate_file_hash', {
-      filePath: join(app.root, 'missing.bin'), options: options('md5'), calcId: calcId(),
+      filePath: join(app.root, 'missing.bin'),
+      options: options('md5'),
+      calcId: calcId(),
       onProgress: null,
     });
     assert.ok(answer.error, JSON.stringify(answer));
@@ -110,15 +129,24 @@ describe('hash commands from the page', () => {
     answerDialog(app, 'save-answer', target);
     const hashes = [{ type: 'SHA-256', hash: 'ab'.repeat(32) }];
     const answer = await invoke(app.driver, 'export_hashes', {
-      format: 'txt', defaultFileName: 'Tarnvell-Export-2026-12-14.txt', hashes,
+      format: 'txt',
+      defaultFileName: 'Tarnvell-Export-2026-12-14.txt',
+      hashes,
     });
     assert.deepEqual(answer, { value: true });
     assert.equal(readFileSync(target, 'utf8'), `SHA-256: ${'ab'.repeat(32)}\n`);
-    assert.equal(readDialogFile(app, 'save-request').split('\n')[0], 'Tarnvell-Export-2026-12-14.txt');
+    assert.equal(
+      readDialogFile(app, 'save-request').split('\n')[0],
+      'Tarnvell-Export-2026-12-14.txt',
+    );
 
     answerDialog(app, 'save-answer', null);
     assert.deepEqual(
-      await invoke(app.driver, 'export_hashes', { format: 'csv', defaultFileName: 'x.csv', hashes }),
+      await invoke(app.driver, 'export_hashes', {
+        format: 'csv',
+        defaultFileName: 'x.csv',
+        hashes,
+      }),
       { value: false },
     );
   });

@@ -6,16 +6,16 @@ import { closeSync, ftruncateSync, openSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { answerDialog, launch, waitFor } from '../lib/app.js';
+import { startDragSource } from '../lib/mouse.js';
 import {
   click,
   fieldValue,
   find,
+  isPresent,
   navigate,
-  present,
   seedStorage,
-  startDragSource,
   waitGone,
-} from '../lib/road.js';
+} from '../lib/window.js';
 
 // Inside the window, away from the navigation bar; the drag source sits to its right.
 const ON_PAGE = [600, 450];
@@ -64,7 +64,7 @@ describe('dropping files on the window', () => {
       message: 'the file page did not show',
     });
     await waitFor(async () => (await fieldValue(driver, 'file-path')) === files[0]);
-    assert.equal(await present(driver, 'drop-overlay'), false);
+    assert.equal(await isPresent(driver, 'drop-overlay'), false);
     source.stop();
     source = null;
   });
@@ -87,7 +87,7 @@ describe('dropping files on the window', () => {
       message: 'the dropped file did not replace the running one',
     });
     await waitGone(driver, 'file-progress');
-    assert.equal(await present(driver, 'result-list'), false);
+    assert.equal(await isPresent(driver, 'result-list'), false);
 
     // The new file calculates normally afterwards.
     await click(driver, 'calculate-button');
@@ -102,7 +102,7 @@ describe('dropping files on the window', () => {
     source = await startDragSource(app.root, [files[2]]);
     await source.pickUpAndMove(ON_PAGE);
     await driver.sleep(500);
-    assert.equal(await present(driver, 'drop-overlay'), false);
+    assert.equal(await isPresent(driver, 'drop-overlay'), false);
     await source.release();
     await driver.sleep(500);
     assert.equal(await route(driver), '/text');

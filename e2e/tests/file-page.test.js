@@ -9,27 +9,25 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { answerDialog, launch, readDialogFile, waitFor } from '../lib/app.js';
+import { EXPECTED_EXPORT, proposedExportName } from '../lib/expected-exports.js';
+import { rightClick } from '../lib/mouse.js';
+import { DEFAULT_TYPES, referenceDigests } from '../lib/reference-digests.js';
 import {
   click,
-  DEFAULT_TYPES,
-  EXPECTED_EXPORT,
   errorShown,
   field,
   fieldValue,
   find,
   isEnabled,
+  isPresent,
   keepScreenshot,
   navigate,
-  present,
-  proposedExportName,
   readPageClipboard,
-  referenceDigests,
   resultRows,
-  rightClick,
   seedStorage,
-  text,
+  textOf,
   waitGone,
-} from '../lib/road.js';
+} from '../lib/window.js';
 
 const SIZE_MIB = 300;
 
@@ -83,7 +81,7 @@ describe('the file page on a large file', () => {
   it('starts empty, and takes the path the open dialog answers; a dismissed dialog keeps it', async () => {
     assert.equal(await fieldValue(driver, 'file-path'), '');
     assert.equal(await isEnabled(driver, 'calculate-button'), false);
-    assert.equal(await present(driver, 'clear-button'), false);
+    assert.equal(await isPresent(driver, 'clear-button'), false);
 
     answerDialog(app, 'open-answer', big);
     await click(driver, 'select-file');
@@ -104,12 +102,12 @@ describe('the file page on a large file', () => {
     const first = await progressPast(driver, 0);
     const later = await progressPast(driver, first);
     assert.ok(later < 100, `still running at ${later}%`);
-    const bytes = await text(driver, 'progress-bytes');
+    const bytes = await textOf(driver, 'progress-bytes');
     assert.match(bytes, new RegExp(` / ${SIZE_MIB} MB$`));
 
     await click(driver, 'cancel-button');
     await waitGone(driver, 'file-progress');
-    assert.equal(await present(driver, 'result-list'), false);
+    assert.equal(await isPresent(driver, 'result-list'), false);
     assert.equal(await errorShown(driver), null);
     assert.equal(await fieldValue(driver, 'file-path'), big);
     assert.equal(await isEnabled(driver, 'calculate-button'), true);
@@ -131,9 +129,9 @@ describe('the file page on a large file', () => {
       DEFAULT_TYPES,
     );
     assert.deepEqual(results, referenceDigests(big, DEFAULT_TYPES));
-    assert.equal(await text(driver, 'stat-size'), `${SIZE_MIB} MB`);
-    assert.match(await text(driver, 'stat-time'), /^\d+(\.\d+)? s$/);
-    assert.match(await text(driver, 'stat-rate'), /^\d+(\.\d+)? MB\/s$/);
+    assert.equal(await textOf(driver, 'stat-size'), `${SIZE_MIB} MB`);
+    assert.match(await textOf(driver, 'stat-time'), /^\d+(\.\d+)? s$/);
+    assert.match(await textOf(driver, 'stat-rate'), /^\d+(\.\d+)? MB\/s$/);
   });
 
   it('compares an expected hash: a match marks its row, one changed digit finds none', async () => {
@@ -143,7 +141,7 @@ describe('the file page on a large file', () => {
     await input.sendKeys(sha256.toUpperCase());
     const verdict = await find(driver, 'verdict');
     assert.equal(await verdict.getAttribute('data-matched'), 'true');
-    assert.equal(await text(driver, 'verdict'), 'Match found: SHA-256');
+    assert.equal(await textOf(driver, 'verdict'), 'Match found: SHA-256');
     assert.deepEqual(await matchedRows(driver), ['SHA-256']);
     await driver.executeScript('document.activeElement.blur(); window.scrollTo(0, 0)');
     await keepScreenshot(driver, 'file-hash.png');
@@ -153,7 +151,7 @@ describe('the file page on a large file', () => {
     await waitFor(async () => (await verdictMatched(driver)) === 'false');
     // Of the four 64-digit algorithms only SHA3-256 is off by default.
     assert.equal(
-      await text(driver, 'verdict'),
+      await textOf(driver, 'verdict'),
       'No matching hash found\nDisabled in Settings: SHA3-256',
     );
     assert.deepEqual(await matchedRows(driver), []);
@@ -206,7 +204,7 @@ describe('the file page on a large file', () => {
         labels[format],
         format,
       ]);
-      assert.equal(await text(driver, 'export-button'), `Export (${format.toUpperCase()})`);
+      assert.equal(await textOf(driver, 'export-button'), `Export (${format.toUpperCase()})`);
     }
     assert.deepEqual(
       readdirSync(app.root).filter((name) => name.includes('.tmp.')),

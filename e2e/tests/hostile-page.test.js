@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { ORIGIN, invoke, launch, readDialogFile, waitForDocument } from '../lib/app.js';
+import { invoke, launch, ORIGIN, readDialogFile, waitForDocument } from '../lib/app.js';
 
 const REFUSED = "Command refused: the caller is not the application's document";
 

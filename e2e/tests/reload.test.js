@@ -3,21 +3,22 @@
 // get results, not a calculation silently answered as cancelled.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { By, ORIGIN, launch, waitFor, waitForDocument } from '../lib/app.js';
+import { launch, ORIGIN, waitFor, waitForDocument } from '../lib/app.js';
+import { byTestId, click, find } from '../lib/window.js';
 
 async function hashTextThroughThePage(driver, text) {
   await driver.get(`${ORIGIN}/text`);
   await waitForDocument(driver);
-  const input = await waitFor(async () => {
-    const found = await driver.findElements(By.css('[data-testid="text-input"]'));
-    return found[0];
-  }, { timeout: 20000, message: 'the text page did not show' });
+  const input = await find(driver, 'text-input', 20000);
   await input.sendKeys(text);
-  await driver.findElement(By.css('[data-testid="calculate-button"]')).click();
-  return waitFor(async () => {
-    const digests = await driver.findElements(By.css('[data-testid="digest"]'));
-    return digests.length > 0 ? Promise.all(digests.map((d) => d.getText())) : null;
-  }, { timeout: 20000, message: 'no results after calculating' });
+  await click(driver, 'calculate-button');
+  return waitFor(
+    async () => {
+      const digests = await driver.findElements(byTestId('digest'));
+      return digests.length > 0 ? Promise.all(digests.map((d) => d.getText())) : null;
+    },
+    { timeout: 20000, message: 'no results after calculating' },
+  );
 }
 
 describe('calculation ids across a reload of the document', () => {

@@ -6,19 +6,19 @@ import { after, before, describe, it } from 'node:test';
 import { launch, waitFor } from '../lib/app.js';
 import {
   chooseOption,
-  clickTestId,
+  click,
   colourScheme,
-  findTestId,
-  hasTestId,
+  find,
   isChecked,
+  isPresent,
   keepScreenshot,
   luminance,
-  navigateTo,
+  navigate,
   readStorage,
   waitForDialog,
   waitForNoDialog,
   waitForText,
-} from '../lib/ui.js';
+} from '../lib/window.js';
 
 const GENERAL_DEFAULTS = {
   autoUpdate: true,
@@ -72,7 +72,7 @@ async function controlStates(driver) {
   for (const value of ['auto', 'light', 'dark']) {
     theme[value] = await isChecked(driver, `theme-${value}`);
   }
-  const language = await (await findTestId(driver, 'language-select')).getAttribute('value');
+  const language = await (await find(driver, 'language-select')).getAttribute('value');
   return { general, algorithms, theme, language };
 }
 
@@ -102,8 +102,8 @@ describe('the settings page', () => {
 
   it('starts with the defaults and writes none of them to storage', async () => {
     const { driver } = app;
-    await navigateTo(driver, 'settings');
-    await findTestId(driver, 'reset-settings');
+    await navigate(driver, 'settings');
+    await find(driver, 'reset-settings');
     assert.deepEqual(await controlStates(driver), {
       general: GENERAL_DEFAULTS,
       algorithms: ALGORITHM_DEFAULTS,
@@ -119,30 +119,27 @@ describe('the settings page', () => {
 
   it('switches to Japanese from the header menu', async () => {
     const { driver } = app;
-    await clickTestId(driver, 'language-button');
-    await clickTestId(driver, 'language-ja');
+    await click(driver, 'language-button');
+    await click(driver, 'language-ja');
     assert.equal(await documentLanguage(driver), 'ja');
     await waitForText(driver, '一般');
     await waitForText(driver, '巡回冗長検査 (CRC)');
     assert.equal((await readStorage(driver)).locale, 'ja');
-    assert.equal(
-      await (await findTestId(driver, 'language-select')).getAttribute('value'),
-      '日本語',
-    );
+    assert.equal(await (await find(driver, 'language-select')).getAttribute('value'), '日本語');
     await waitForNoDialog(driver);
     await keepScreenshot(driver, 'settings-ja.png');
   });
 
   it('switches to Ukrainian from the select', async () => {
     const { driver } = app;
-    await clickTestId(driver, 'language-select');
+    await click(driver, 'language-select');
     await chooseOption(driver, 'Українська');
     await waitForText(driver, 'Загальні');
     await waitForText(driver, 'Циклічний надлишковий код (CRC)');
     assert.equal(await documentLanguage(driver), 'uk');
     assert.equal((await readStorage(driver)).locale, 'uk');
     // The navigation bar is translated too, not only the page.
-    assert.equal(await (await findTestId(driver, 'nav-settings')).getText(), 'Налаштування');
+    assert.equal(await (await find(driver, 'nav-settings')).getText(), 'Налаштування');
     await waitForNoDialog(driver);
     await driver.executeScript('window.scrollTo({ top: 0, behavior: "instant" })');
     await waitFor(() => driver.executeScript('return window.scrollY === 0'));
@@ -154,17 +151,17 @@ describe('the settings page', () => {
     // "System" follows the web view's own preference.
     assert.equal((await colourScheme(driver)).attribute, await systemScheme(driver));
 
-    await clickTestId(driver, 'theme-light');
+    await click(driver, 'theme-light');
     const light = await colourScheme(driver);
     assert.equal(light.attribute, 'light');
     assert.ok(luminance(light.background) > 0.8, light.background);
 
-    await clickTestId(driver, 'theme-dark');
+    await click(driver, 'theme-dark');
     const dark = await colourScheme(driver);
     assert.equal(dark.attribute, 'dark');
     assert.ok(luminance(dark.background) < 0.3, dark.background);
     assert.equal(
-      await findTestId(driver, 'theme-button').then((b) => b.getAttribute('data-scheme')),
+      await find(driver, 'theme-button').then((b) => b.getAttribute('data-scheme')),
       'dark',
     );
     assert.equal((await readStorage(driver))[COLOR_SCHEME_KEY], 'dark');
@@ -172,17 +169,16 @@ describe('the settings page', () => {
 
   it('changes every switch and algorithm at once, on screen and in storage', async () => {
     const { driver } = app;
-    for (const key of Object.keys(GENERAL_DEFAULTS)) await clickTestId(driver, `setting-${key}`);
-    for (const key of Object.keys(ALGORITHM_DEFAULTS))
-      await clickTestId(driver, `algorithm-${key}`);
+    for (const key of Object.keys(GENERAL_DEFAULTS)) await click(driver, `setting-${key}`);
+    for (const key of Object.keys(ALGORITHM_DEFAULTS)) await click(driver, `algorithm-${key}`);
 
     const states = await controlStates(driver);
     assert.deepEqual(states.general, flipped(GENERAL_DEFAULTS));
     assert.deepEqual(states.algorithms, flipped(ALGORITHM_DEFAULTS));
     // The header and page switches act on the window straight away.
-    assert.equal(await hasTestId(driver, 'theme-button'), false);
-    assert.equal(await hasTestId(driver, 'language-button'), false);
-    assert.equal(await hasTestId(driver, 'page-header'), false);
+    assert.equal(await isPresent(driver, 'theme-button'), false);
+    assert.equal(await isPresent(driver, 'language-button'), false);
+    assert.equal(await isPresent(driver, 'page-header'), false);
 
     // Settings without a control here: the export format and a leftover legacy language index.
     await driver.executeScript(
@@ -211,7 +207,7 @@ describe('the settings page', () => {
     await waitFor(async () => (await colourScheme(driver)).attribute === 'dark', {
       message: 'the dark scheme did not come back',
     });
-    await navigateTo(driver, 'settings');
+    await navigate(driver, 'settings');
     // A stored locale wins over the legacy index, which stays until a reset.
     await waitForText(driver, 'Загальні');
     assert.deepEqual(await controlStates(driver), {
@@ -220,9 +216,9 @@ describe('the settings page', () => {
       theme: { auto: false, light: false, dark: true },
       language: 'Українська',
     });
-    assert.equal(await hasTestId(driver, 'theme-button'), false);
-    assert.equal(await hasTestId(driver, 'language-button'), false);
-    assert.equal(await hasTestId(driver, 'page-header'), false);
+    assert.equal(await isPresent(driver, 'theme-button'), false);
+    assert.equal(await isPresent(driver, 'language-button'), false);
+    assert.equal(await isPresent(driver, 'page-header'), false);
     assert.ok(luminance((await colourScheme(driver)).background) < 0.3);
     // Starting reads storage and writes nothing back.
     assert.deepEqual(await readStorage(driver), storageBeforeRestart);
@@ -230,9 +226,9 @@ describe('the settings page', () => {
 
   it('keeps everything when the reset is answered No', async () => {
     const { driver } = app;
-    await clickTestId(driver, 'reset-settings');
+    await click(driver, 'reset-settings');
     await waitForDialog(driver, 'confirm-dialog');
-    await clickTestId(driver, 'confirm-no');
+    await click(driver, 'confirm-no');
     await waitForNoDialog(driver);
     assert.deepEqual(await readStorage(driver), storageBeforeRestart);
     assert.equal(await isChecked(driver, 'theme-dark'), true);
@@ -240,9 +236,9 @@ describe('the settings page', () => {
 
   it('brings back every default when the reset is confirmed', async () => {
     const { driver } = app;
-    await clickTestId(driver, 'reset-settings');
+    await click(driver, 'reset-settings');
     await waitForDialog(driver, 'confirm-dialog');
-    await clickTestId(driver, 'confirm-yes');
+    await click(driver, 'confirm-yes');
     await waitForNoDialog(driver);
     await waitForText(driver, 'General');
     assert.equal(await documentLanguage(driver), 'en');
@@ -253,9 +249,9 @@ describe('the settings page', () => {
       language: 'English',
     });
     assert.equal((await colourScheme(driver)).attribute, await systemScheme(driver));
-    assert.equal(await hasTestId(driver, 'theme-button'), true);
-    assert.equal(await hasTestId(driver, 'language-button'), true);
-    assert.equal(await hasTestId(driver, 'page-header'), true);
+    assert.equal(await isPresent(driver, 'theme-button'), true);
+    assert.equal(await isPresent(driver, 'language-button'), true);
+    assert.equal(await isPresent(driver, 'page-header'), true);
     // Defaults are written as values, and the legacy index is gone.
     assert.deepEqual(await readStorage(driver), {
       locale: 'en',

@@ -2,7 +2,7 @@
 // the bridge, keeps local storage across restarts and enforces its content-security policy.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { ORIGIN, invoke, launch, waitForDocument } from '../lib/app.js';
+import { invoke, launch, ORIGIN, PROJECT_VERSION, waitForDocument } from '../lib/app.js';
 
 describe('the program', () => {
   let app;
@@ -40,7 +40,9 @@ describe('the program', () => {
   });
 
   it('reports its version and the operating system to the page', async () => {
-    assert.deepEqual(await invoke(app.driver, 'plugin:app|version', {}), { value: '3.0.0' });
+    assert.deepEqual(await invoke(app.driver, 'plugin:app|version', {}), {
+      value: PROJECT_VERSION,
+    });
     const os = await app.driver.executeScript('return window.__TARNVELL__.os');
     assert.equal(os.platform, 'linux');
     assert.ok(os.arch.length > 0);
@@ -70,8 +72,14 @@ describe('the program', () => {
       });`);
     assert.equal(result.inlineRan, false);
     assert.equal(result.fetchResult, 'blocked');
-    assert.ok(result.violations.some((d) => d.startsWith('script-src')), result.violations.join());
-    assert.ok(result.violations.some((d) => d.startsWith('connect-src')), result.violations.join());
+    assert.ok(
+      result.violations.some((d) => d.startsWith('script-src')),
+      result.violations.join(),
+    );
+    assert.ok(
+      result.violations.some((d) => d.startsWith('connect-src')),
+      result.violations.join(),
+    );
   });
 
   it('never navigates the window away from its own origin', async () => {
@@ -92,7 +100,10 @@ describe('local storage', () => {
     }
     const second = await launch({ dataDir: first.dataDir });
     try {
-      assert.equal(await second.driver.executeScript('return localStorage.getItem("e2e-probe")'), value);
+      assert.equal(
+        await second.driver.executeScript('return localStorage.getItem("e2e-probe")'),
+        value,
+      );
     } finally {
       await second.quit();
       first.cleanup();

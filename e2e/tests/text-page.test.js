@@ -7,26 +7,24 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { answerDialog, launch, waitFor } from '../lib/app.js';
+import { EXPECTED_EXPORT } from '../lib/expected-exports.js';
+import { mouseClick, rightClick } from '../lib/mouse.js';
+import { DEFAULT_TYPES, referenceDigests } from '../lib/reference-digests.js';
 import {
   click,
-  DEFAULT_TYPES,
-  EXPECTED_EXPORT,
   errorShown,
   field,
   fieldValue,
   find,
+  isPresent,
   keepScreenshot,
-  mouseClick,
   navigate,
-  present,
   readPageClipboard,
-  referenceDigests,
   resultRows,
-  rightClick,
   seedStorage,
-  text,
+  textOf,
   waitGone,
-} from '../lib/road.js';
+} from '../lib/window.js';
 
 const FIRST_LINE = 'Grüße aus Tarnvell – ½ €';
 const SECOND_LINE = 'second line, "quoted" & <tagged>';
@@ -81,7 +79,7 @@ describe('the text page', () => {
       'virustotal-button',
       'file-progress',
     ]) {
-      assert.equal(await present(driver, id), false, id);
+      assert.equal(await isPresent(driver, id), false, id);
     }
   });
 
@@ -90,14 +88,16 @@ describe('the text page', () => {
     await click(driver, 'compare-checkbox');
     const input = await field(driver, 'compare-input');
     await input.sendKeys(md5);
-    await waitFor(async () => (await text(driver, 'verdict')) === 'Match found: MD5');
+    await waitFor(async () => (await textOf(driver, 'verdict')) === 'Match found: MD5');
     await driver.executeScript('document.activeElement.blur(); window.scrollTo(0, 0)');
     await keepScreenshot(driver, 'text-hash.png');
 
     await input.sendKeys('0');
-    await waitFor(async () => (await text(driver, 'verdict')).startsWith('No matching hash found'));
+    await waitFor(async () =>
+      (await textOf(driver, 'verdict')).startsWith('No matching hash found'),
+    );
     await input.sendKeys(Key.BACK_SPACE);
-    await waitFor(async () => (await text(driver, 'verdict')) === 'Match found: MD5');
+    await waitFor(async () => (await textOf(driver, 'verdict')) === 'Match found: MD5');
   });
 
   it('exports each format byte for byte, the texts escaped as each format needs', async () => {

@@ -5,21 +5,33 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { launch, ORIGIN, readDialogFile, waitFor, waitForDocument } from '../lib/app.js';
 import {
-  clickTestId,
-  findTestId,
-  navigateTo,
+  launch,
+  ORIGIN,
+  PROJECT_VERSION,
+  readDialogFile,
+  waitFor,
+  waitForDocument,
+} from '../lib/app.js';
+import { startVersionService, UPDATE_PATH } from '../lib/version-service.js';
+import {
+  click,
+  find,
+  navigate,
   openDialogs,
-  startVersionService,
   textOf,
-  UPDATE_PATH,
   waitForDialog,
   waitForNoDialog,
-} from '../lib/ui.js';
+} from '../lib/window.js';
 
 // Node's name for this machine's processor is one the page's alias table knows (x64, arm64).
 const ARCH = process.arch;
+
+// Versions beside the running one, so the outcomes hold whatever version project() declares.
+const [MAJOR, MINOR, PATCH] = PROJECT_VERSION.split('.').map(Number);
+const NEXT_PATCH = `${MAJOR}.${MINOR}.${PATCH + 1}`;
+const NEXT_MINOR = `${MAJOR}.${MINOR + 1}.0`;
+const NEXT_MAJOR = `${MAJOR + 1}.0.0`;
 
 const newer = (semver, links) => ({
   body: { semver, platforms: [{ name: 'linux', arch: ARCH, portable: false, ...links }] },
@@ -41,10 +53,10 @@ describe('a newer version at start-up', () => {
   let app;
   before(async () => {
     service = await startVersionService(
-      newer(' v3.0.1 ', {
+      newer(` v${NEXT_PATCH} `, {
         // Links as a service might write them; the page hands on their normal form.
-        downloadUrl: 'HTTPS://Downloads.Bramwick.example:443/tarnvell/3.0.1/linux',
-        infoUrl: 'https://www.bramwick.example/releases/3.0.1',
+        downloadUrl: `HTTPS://Downloads.Bramwick.example:443/tarnvell/${NEXT_PATCH}/linux`,
+        infoUrl: `https://www.bramwick.example/releases/${NEXT_PATCH}`,
       }),
     );
     app = await launch();
@@ -61,27 +73,24 @@ describe('a newer version at start-up', () => {
     assert.equal(service.requests[0].method, 'GET');
     assert.equal(service.requests[0].url, UPDATE_PATH);
     assert.match(text, /Update available/);
-    assert.match(text, /Version v3\.0\.1 is now available\./);
-    assert.equal(
-      await textOf(app.driver, await findTestId(app.driver, 'update-dismiss')),
-      'Cancel',
-    );
+    assert.ok(text.includes(`Version v${NEXT_PATCH} is now available.`), text);
+    assert.equal(await textOf(app.driver, 'update-dismiss'), 'Cancel');
   });
 
   it('hands the information link to the opener and stays open', async () => {
-    await clickTestId(app.driver, 'update-information');
+    await click(app.driver, 'update-information');
     await waitFor(() => openedLines(app).length === 1, { message: 'nothing was opened' });
-    assert.deepEqual(openedLines(app), ['https://www.bramwick.example/releases/3.0.1']);
+    assert.deepEqual(openedLines(app), [`https://www.bramwick.example/releases/${NEXT_PATCH}`]);
     await sleep(300);
     assert.deepEqual(await openDialogs(app.driver), ['update-dialog']);
   });
 
   it('hands the download link to the opener and closes', async () => {
-    await clickTestId(app.driver, 'update-download');
+    await click(app.driver, 'update-download');
     await waitForNoDialog(app.driver);
     assert.deepEqual(openedLines(app), [
-      'https://www.bramwick.example/releases/3.0.1',
-      'https://downloads.bramwick.example/tarnvell/3.0.1/linux',
+      `https://www.bramwick.example/releases/${NEXT_PATCH}`,
+      `https://downloads.bramwick.example/tarnvell/${NEXT_PATCH}/linux`,
     ]);
     // One check per start: closing the offer asks nothing more.
     assert.equal(service.requests.length, 1);
@@ -91,7 +100,7 @@ describe('a newer version at start-up', () => {
     const outcomes = [
       {
         name: 'an equal version',
-        reply: { body: { semver: '3.0.0', platforms: [] } },
+        reply: { body: { semver: PROJECT_VERSION, platforms: [] } },
         dialog: 'error-dialog',
         texts: ['No updates available', 'You are using the latest version of Tarnvell.'],
       },
@@ -99,7 +108,7 @@ describe('a newer version at start-up', () => {
         name: 'a newer version built only for another platform',
         reply: {
           body: {
-            semver: '3.1.0',
+            semver: NEXT_MINOR,
             platforms: [
               { name: 'windows', arch: 'x64', downloadUrl: 'https://www.bramwick.example/w' },
             ],
@@ -110,9 +119,9 @@ describe('a newer version at start-up', () => {
       },
       {
         name: 'a pre-release of the next version',
-        reply: newer('3.0.1-beta', { infoUrl: 'https://www.bramwick.example/beta' }),
+        reply: newer(`${NEXT_PATCH}-beta`, { infoUrl: 'https://www.bramwick.example/beta' }),
         dialog: 'update-dialog',
-        texts: ['Version 3.0.1-beta is now available.', 'Cancel', 'Information'],
+        texts: [`Version ${NEXT_PATCH}-beta is now available.`, 'Cancel', 'Information'],
       },
       {
         name: 'a failing service',
@@ -135,19 +144,19 @@ describe('a newer version at start-up', () => {
     ];
 
     before(async () => {
-      await navigateTo(app.driver, 'settings');
-      await findTestId(app.driver, 'check-updates');
+      await navigate(app.driver, 'settings');
+      await find(app.driver, 'check-updates');
     });
 
     for (const outcome of outcomes) {
       it(`reports ${outcome.name}`, async () => {
         service.reply = outcome.reply;
         const sent = service.requests.length;
-        await clickTestId(app.driver, 'check-updates');
+        await click(app.driver, 'check-updates');
         const text = await waitForDialog(app.driver, outcome.dialog);
         for (const expected of outcome.texts) assert.ok(text.includes(expected), text);
         assert.equal(service.requests.length, sent + 1);
-        await clickTestId(
+        await click(
           app.driver,
           outcome.dialog === 'update-dialog' ? 'update-dismiss' : 'error-dialog-ok',
         );
@@ -156,25 +165,25 @@ describe('a newer version at start-up', () => {
     }
 
     it('sends one request for two quick clicks', async () => {
-      service.reply = { body: { semver: '3.0.0' }, delayMs: 300 };
+      service.reply = { body: { semver: PROJECT_VERSION }, delayMs: 300 };
       const sent = service.requests.length;
-      const button = await findTestId(app.driver, 'check-updates');
+      const button = await find(app.driver, 'check-updates');
       await app.driver.executeScript('arguments[0].click(); arguments[0].click();', button);
       await waitForDialog(app.driver, 'error-dialog');
       assert.equal(service.requests.length, sent + 1);
-      await clickTestId(app.driver, 'error-dialog-ok');
+      await click(app.driver, 'error-dialog-ok');
       await waitForNoDialog(app.driver);
     });
 
     it('shows nothing when the page is left before the answer', async () => {
       service.reply = {
-        ...newer('3.2.0', { infoUrl: 'https://www.bramwick.example/i' }),
+        ...newer(NEXT_MINOR, { infoUrl: 'https://www.bramwick.example/i' }),
         delayMs: 800,
       };
       const sent = service.requests.length;
-      await clickTestId(app.driver, 'check-updates');
+      await click(app.driver, 'check-updates');
       await waitForRequests(service, sent + 1);
-      await navigateTo(app.driver, 'about');
+      await navigate(app.driver, 'about');
       await sleep(800 + SETTLE_MS);
       assert.deepEqual(await openDialogs(app.driver), []);
     });
@@ -185,7 +194,7 @@ describe('start-up without an offer', () => {
   let service;
   let app;
   before(async () => {
-    service = await startVersionService({ body: { semver: '3.0.0', platforms: [] } });
+    service = await startVersionService({ body: { semver: PROJECT_VERSION, platforms: [] } });
     app = await launch();
   });
   after(async () => {
@@ -214,10 +223,10 @@ describe('start-up without an offer', () => {
   });
 
   it('sends no request at all when the setting is off', async () => {
-    await navigateTo(app.driver, 'settings');
-    await clickTestId(app.driver, 'setting-autoUpdate');
-    assert.equal(await (await findTestId(app.driver, 'setting-autoUpdate')).isSelected(), false);
-    service.reply = newer('9.0.0', { downloadUrl: 'https://www.bramwick.example/d' });
+    await navigate(app.driver, 'settings');
+    await click(app.driver, 'setting-autoUpdate');
+    assert.equal(await (await find(app.driver, 'setting-autoUpdate')).isSelected(), false);
+    service.reply = newer(NEXT_MAJOR, { downloadUrl: 'https://www.bramwick.example/d' });
     const sent = service.requests.length;
     await restartDocument();
     await sleep(SETTLE_MS);

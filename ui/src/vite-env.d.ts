@@ -7,3 +7,6 @@ interface ImportMetaEnv {
 interface ImportMeta {
   readonly env: ImportMetaEnv;
 }
+
+/** The program's version from project() in CMakeLists.txt, defined by vite.config.ts. */
+declare const __TARNVELL_VERSION__: string;

@@ -35,8 +35,8 @@ std::vector<std::uint8_t> compress(const std::string& data) {
   }
   std::vector<std::uint8_t> out(size);
   if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                             data.size(), reinterpret_cast<const std::uint8_t*>(data.data()),
-                             &size, out.data())) {
+                             data.size(), reinterpret_cast<const std::uint8_t*>(data.data()), &size,
+                             out.data())) {
     return {};
   }
   out.resize(size);

@@ -5,6 +5,7 @@ import { render, screen, userEvent, waitFor } from '../../test-utils/render';
 import { LICENSE_URL, WEBSITE_URL } from '../config';
 import { en } from '../i18n/locales/en';
 import { formatMessage } from '../lib/formatMessage';
+import { FALLBACK_VERSION } from '../lib/update/fetchUpdateInfo';
 import AboutPage from './AboutPage';
 
 vi.mock('../bridge/native');
@@ -35,10 +36,10 @@ describe('AboutPage', () => {
     ['fails', () => Promise.reject(new Error('no app info'))],
     ['answers empty', () => Promise.resolve('')],
     ['answers a non-text', () => Promise.resolve(null)],
-  ])('shows 3.0.0 when the version query %s', async (_label, version) => {
+  ])('shows the built-in version when the version query %s', async (_label, version) => {
     fakeNative({ version });
     const text = await setup();
-    expect(text.textContent).toContain('Version: 3.0.0');
+    expect(text.textContent).toContain(`Version: ${FALLBACK_VERSION}`);
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
   });
 

@@ -11,7 +11,7 @@ import { isNewerVersion, toText } from './version';
 export const UPDATE_TIMEOUT_MS = 10_000;
 
 /** The version built into the web document, used when the shell cannot tell its own. */
-export const FALLBACK_VERSION = '3.0.0';
+export const FALLBACK_VERSION = __TARNVELL_VERSION__;
 
 export const TIMEOUT_MESSAGE = 'The operation timed out.';
 
