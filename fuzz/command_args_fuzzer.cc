@@ -3,7 +3,7 @@
 // argument text exactly as a page could post it, whether or not it is an object.
 //
 // Every call of a known command must answer exactly once before the handler returns (the
-// platform here runs background work inline), an answer must be valid UTF-8, and a resolved
+// workers here run background work inline), an answer must be valid UTF-8, and a resolved
 // answer must be JSON. A name outside the table must be declined without an answer.
 #include <cstddef>
 #include <cstdint>
@@ -68,12 +68,15 @@ class DiscardingChannel : public shell::Channel {
 };
 
 // Background work runs on the calling thread, so every answer is in before the handler returns.
+class InlineWorkers : public core::Workers {
+ public:
+  void spawn(std::function<void()> work) override { work(); }
+};
+
 // The save dialog is always dismissed and the opener always refuses: the fuzzer writes nothing
 // and starts nothing.
 class InlinePlatform : public shell::Platform {
  public:
-  void spawn_blocking(std::function<void()> work) override { work(); }
-
   std::optional<std::filesystem::path> show_save_dialog(const shell::SaveDialogRequest&) override {
     return std::nullopt;
   }
@@ -111,6 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.sandbox.environment = [](const char*) -> std::optional<std::string> {
     return std::nullopt;
   };
+  InlineWorkers workers;
+  state.workers = &workers;
   InlinePlatform platform;
   const shell::CommandHandler handler = core::make_command_handler(state);
 

@@ -27,7 +27,7 @@ void require(bool condition, const char* what) {
   }
 }
 
-void check_single(const json& value, const hasher::Result<HashResult>& decoded) {
+void check_single(const json& value, const Result<HashResult>& decoded) {
   if (!decoded) {
     require(!decoded.error().empty(), "a refusal without text");
     return;
@@ -56,10 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_single(value, single);
   }
 
-  const auto list =
-      value.is_discarded()
-          ? hasher::Result<std::vector<HashResult>>(tl::unexpected(std::string("not JSON")))
-          : hasher::decode_hash_results(value);
+  const auto list = value.is_discarded()
+                        ? Result<std::vector<HashResult>>(tl::unexpected(std::string("not JSON")))
+                        : hasher::decode_hash_results(value);
   if (list) {
     require(value.is_array() && list->size() == value.size(), "the list changed length");
     for (std::size_t i = 0; i < list->size(); ++i) {

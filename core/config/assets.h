@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/shell/result.h"
+#include "tarnvell/result.h"
 
 namespace tarnvell::config {
 

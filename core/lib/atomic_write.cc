@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/lib/utf8_text.h"
-#include "hasher/engine.h"
+#include "tarnvell/os_error.h"
 
 namespace tarnvell::core {
 namespace {
@@ -25,7 +25,7 @@ Failure export_failure(std::string_view cause) {
   return fail(std::move(text));
 }
 
-Failure os_failure(int error_number) { return export_failure(hasher::os_error_text(error_number)); }
+Failure os_failure(int error_number) { return export_failure(os_error_text(error_number)); }
 
 int do_open(const FileWriteOps& ops, const char* path, int flags, mode_t mode) {
   return ops.open ? ops.open(path, flags, mode) : ::open(path, flags, mode);

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/shell/result.h"
+#include "tarnvell/result.h"
 
 namespace tarnvell::core {
 

@@ -37,10 +37,10 @@ void answer_with(shell::Reply& reply, const std::string& failure_prefix, const C
   }
 }
 
-void run_background(shell::Platform& platform, std::shared_ptr<shell::Reply> reply,
+void run_background(Workers& workers, std::shared_ptr<shell::Reply> reply,
                     std::string failure_prefix, CommandBody body) {
   try {
-    platform.spawn_blocking([reply, failure_prefix, body = std::move(body)] {
+    workers.spawn([reply, failure_prefix, body = std::move(body)] {
       answer_with(*reply, failure_prefix, body);
     });
   } catch (...) {

@@ -1,4 +1,4 @@
-// Runs a command body on the platform's blocking worker pool and replies from there.
+// Runs a command body on a blocking worker and replies from there.
 //
 // The body's value resolves the call and its error text rejects it; an exception that escapes
 // the body ends as "<failure prefix><description>" so that no exception crosses a thread entry.
@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "core/lib/worker_pool.h"
 #include "core/shell/command_call.h"
-#include "core/shell/result.h"
+#include "tarnvell/result.h"
 
 namespace tarnvell::core {
 
@@ -19,8 +20,9 @@ using CommandBody = std::function<Result<std::string>()>;
 // Runs `body` here and answers `reply`; never throws.
 void answer_with(shell::Reply& reply, const std::string& failure_prefix, const CommandBody& body);
 
-// Hands `body` to a blocking worker; returns at once. Never throws.
-void run_background(shell::Platform& platform, std::shared_ptr<shell::Reply> reply,
+// Hands `body` to one of `workers`; returns at once. Never throws: when no worker can take it,
+// the reply carries "<failure prefix><why>".
+void run_background(Workers& workers, std::shared_ptr<shell::Reply> reply,
                     std::string failure_prefix, CommandBody body);
 
 }  // namespace tarnvell::core

@@ -13,8 +13,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/shell/result.h"
 #include "hasher/cancel_token.h"
+#include "tarnvell/result.h"
 
 namespace tarnvell::core {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/shell/result.h"
 #include "hasher/catalogue.h"
+#include "tarnvell/result.h"
 
 namespace tarnvell::core {
 

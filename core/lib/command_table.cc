@@ -176,8 +176,8 @@ shell::CommandHandler make_command_handler(AppState& state) {
     }
     // Decoding and all blocking work happen on a worker. The call is copied because the
     // shell's own copy ends when this handler returns.
-    assert(call.platform != nullptr);
-    run_background(*call.platform, call.reply, entry->failure_prefix,
+    assert(state.workers != nullptr);
+    run_background(*state.workers, call.reply, entry->failure_prefix,
                    [&state, entry, own_call = call] { return entry->run(state, own_call); });
     return true;
   };

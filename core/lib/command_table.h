@@ -2,7 +2,7 @@
 // handler the shell calls for every page call.
 //
 // The handler runs on the main loop. Immediate commands answer before it returns; background
-// commands are handed to the platform's blocking workers and answer from there. The handler
+// commands are handed to the state's blocking workers and answer from there. The handler
 // keeps a reference to `state`, which must outlive it.
 #pragma once
 

@@ -13,8 +13,8 @@
 
 #include "core/lib/atomic_write.h"
 #include "core/shell/command_call.h"
-#include "core/shell/result.h"
 #include "hasher/catalogue.h"
+#include "tarnvell/result.h"
 
 namespace tarnvell::core {
 

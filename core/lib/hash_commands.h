@@ -14,9 +14,9 @@
 
 #include "core/lib/cancel_registry.h"
 #include "core/shell/command_call.h"
-#include "core/shell/result.h"
 #include "hasher/catalogue.h"
 #include "hasher/engine.h"
+#include "tarnvell/result.h"
 
 namespace tarnvell::core {
 

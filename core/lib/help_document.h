@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/shell/command_call.h"
-#include "core/shell/result.h"
+#include "tarnvell/result.h"
 
 namespace tarnvell::core {
 

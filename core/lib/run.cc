@@ -11,6 +11,7 @@
 #include "core/config/window_icon.h"
 #include "core/lib/app_state.h"
 #include "core/lib/command_table.h"
+#include "core/lib/drop_event_json.h"
 
 namespace tarnvell::core {
 namespace {
@@ -61,6 +62,7 @@ int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir) {
   options.commands = make_command_handler(state);
   options.is_granted_plugin_call = config::is_granted_plugin_call;
   options.is_allowed_opener_url = config::is_allowed_opener_url;
+  options.drop_event_json = drop_event_json;
   options.resource_dir = find_resource_dir();
   options.data_dir = std::move(data_dir);
   options.overrides = std::move(overrides);

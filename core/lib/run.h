@@ -1,5 +1,6 @@
-// The program's entry: builds the application (registries, plugins, command table, the
-// configuration record) and runs the window until it closes.
+// The program's entry: builds the commands' state (registries, worker pool) and command table,
+// hands them to the shell with the configuration record (window, embedded document, grants of
+// plugin calls and opener URLs) and the drop event encoder, and runs the window until it closes.
 #pragma once
 
 #include "core/shell/app_shell.h"

@@ -1,8 +1,8 @@
 // The desktop web-view shell: one GTK window holding one WebKit web view that loads the web
 // document from a private URL scheme, a command bridge from the page to the core, one-way
-// channels back, the dialog, opener and operating-system plugins, and drag-and-drop of files.
+// channels back, the dialog, opener and version plugins, and drag-and-drop of files.
 // run_shell() owns every GTK and WebKit object and must be called once, on the main thread;
-// it returns the process exit status when the last window closes.
+// when the window closes it ends the process.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/shell/command_call.h"
+#include "core/shell/drop_event.h"
+#include "tarnvell/result.h"
 
 namespace tarnvell::shell {
 
@@ -55,6 +57,8 @@ struct ShellOptions {
   CommandHandler commands;
   std::function<bool(std::string_view plugin_call)> is_granted_plugin_call;
   std::function<bool(std::string_view url)> is_allowed_opener_url;
+  // The page's "drag-drop" event payload for files dragged onto the window.
+  std::function<Result<std::string>(const DropEvent& event)> drop_event_json;
 
   std::filesystem::path resource_dir;
   // Where the web view keeps local storage; empty means the user's XDG data directory.
@@ -62,8 +66,9 @@ struct ShellOptions {
   ShellOverrides overrides;
 };
 
-// Runs the window until it closes. Answers the process exit status; a start-up failure is
-// printed as "error while running tarnvell application: <why>" and answers 1.
+// Runs the window until it closes, then ends the process with status 0 without waiting for
+// background work. Returns only when start-up fails, with 1 and a line on stderr: no display,
+// or "error while running tarnvell application: incomplete configuration".
 int run_shell(ShellOptions options);
 
 }  // namespace tarnvell::shell

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shell/result.h"
+#include "tarnvell/result.h"
 
 namespace tarnvell::shell {
 
@@ -29,7 +29,9 @@ class Reply {
 };
 
 // A one-way channel from the core to the page, created by the page for one call. Messages
-// arrive in the order sent. send() answers false once the page or window is gone.
+// arrive in the order sent. send() answers false once the window is gone or has loaded a new
+// document since the channel was taken from the Platform; a message the page does not expect
+// (an id it never made, a call it has forgotten) is dropped by the page.
 class Channel {
  public:
   virtual ~Channel() = default;
@@ -46,9 +48,6 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Runs `work` on the pool of blocking worker threads; never on the main loop.
-  virtual void spawn_blocking(std::function<void()> work) = 0;
-
   // Shows a save dialog attached to the main window and blocks the calling worker thread
   // until the user answers: the chosen path, or nullopt when dismissed. Never call it on
   // the main thread.
@@ -59,7 +58,7 @@ class Platform {
   virtual Result<void> open_path(const std::filesystem::path& path) = 0;
 
   // The channel the page created with this id (the `{"__channel__": id}` value of an
-  // argument). Unknown ids give a channel whose sends fail.
+  // argument).
   virtual std::shared_ptr<Channel> channel(std::uint64_t id) = 0;
 
   // The directory that holds the program's resource files (the build tree's source root

@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 using testing::Answer;
 using testing::FakePlatform;
 using testing::FakeReply;
+using testing::FakeWorkers;
 using testing::rejected;
 using testing::resolved;
 using testing::TempDir;
@@ -33,6 +34,7 @@ class CommandTable : public ::testing::Test {
     state_.sandbox.environment = [](const char*) { return std::optional<std::string>(); };
     state_.sandbox.marker_file = dir_ / "no-marker";
     state_.help_sandbox_prefix = dir_ / "app";
+    state_.workers = &workers_;
     handler_ = make_command_handler(state_);
   }
 
@@ -43,6 +45,7 @@ class CommandTable : public ::testing::Test {
   TempDir dir_;
   AppState state_;
   FakePlatform platform_;
+  FakeWorkers workers_;
   shell::CommandHandler handler_;
 };
 
@@ -54,7 +57,7 @@ TEST_F(CommandTable, DeclinesNamesOutsideTheTableExactly) {
     EXPECT_FALSE(handler_({name, "{}", reply, &platform_}));
     EXPECT_EQ(reply->answer_count(), 0);
   }
-  EXPECT_EQ(platform_.spawned(), 0);
+  EXPECT_EQ(workers_.spawned(), 0);
 }
 
 TEST_F(CommandTable, ImmediateCommandsAnswerOnTheCallingThreadBeforeReturning) {
@@ -65,7 +68,7 @@ TEST_F(CommandTable, ImmediateCommandsAnswerOnTheCallingThreadBeforeReturning) {
     ASSERT_TRUE(reply->answer().has_value());
     EXPECT_EQ(reply->answer_count(), 1);
   }
-  EXPECT_EQ(platform_.spawned(), 0);
+  EXPECT_EQ(workers_.spawned(), 0);
   EXPECT_EQ(call("is_flatpak"), resolved("false"));
   testing::write_file(dir_ / "no-marker", "");
   EXPECT_EQ(call("is_flatpak"), resolved("true"));
@@ -75,9 +78,9 @@ TEST_F(CommandTable, BackgroundCommandsRunOnAWorker) {
   for (const char* name :
        {"calculate_file_hash", "calculate_text_hash", "export_hashes", "open_help_documentation"}) {
     SCOPED_TRACE(name);
-    const int before = platform_.spawned();
+    const int before = workers_.spawned();
     EXPECT_TRUE(call(name).has_value());
-    EXPECT_EQ(platform_.spawned(), before + 1);
+    EXPECT_EQ(workers_.spawned(), before + 1);
   }
 }
 
@@ -227,7 +230,7 @@ TEST_F(CommandTable, AWorkerThatBreaksDownAnswersTheTaskFailure) {
   EXPECT_EQ(answer, rejected("Hash task failed: reader exploded"));
   EXPECT_EQ(state_.file_hash_cancel.snapshot().active_id, std::nullopt);
 
-  platform_.fail_spawn = true;
+  workers_.fail_spawn = true;
   EXPECT_EQ(call("export_hashes", "{}"),
             rejected("Export task failed: no worker thread could be started"));
   EXPECT_EQ(call("open_help_documentation"),

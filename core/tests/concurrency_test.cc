@@ -23,6 +23,7 @@ namespace {
 using testing::Answer;
 using testing::FakePlatform;
 using testing::FakeReply;
+using testing::FakeWorkers;
 using testing::resolved;
 
 TEST(RegistryRace, ACancelRacingARegistrationAlwaysStopsTheCalculation) {
@@ -127,7 +128,7 @@ TEST(RegistryRace, MixedOperationsFromManyThreadsKeepTheRegistryConsistent) {
 
 class Commands : public ::testing::Test {
  protected:
-  Commands() : handler_(make_command_handler(state_)) {}
+  Commands() : handler_(make_command_handler(state_)) { state_.workers = &workers_; }
 
   std::shared_ptr<FakeReply> start(std::string name, std::string args) {
     auto reply = std::make_shared<FakeReply>();
@@ -137,6 +138,7 @@ class Commands : public ::testing::Test {
 
   AppState state_;
   FakePlatform platform_;
+  FakeWorkers workers_;
   shell::CommandHandler handler_;
 };
 
@@ -151,12 +153,12 @@ TEST_F(Commands, AThousandRapidCalculateCancelPairsLeakNothing) {
                                 std::to_string(id) + "}"));
     auto cancel = start("cancel_text_hash", R"({"calcId":)" + std::to_string(id) + "}");
     ASSERT_EQ(cancel->answer(), resolved("null"));
-    // Keep the number of live workers bounded, as the shell's pool would.
+    // Keep the number of live workers bounded, as the commands' pool would.
     if (id % 50 == 0) {
-      platform_.wait_idle();
+      workers_.wait_idle();
     }
   }
-  platform_.wait_idle();
+  workers_.wait_idle();
   int completed = 0;
   for (const auto& reply : replies) {
     const Answer answer = reply->wait();
@@ -220,7 +222,7 @@ TEST_F(Commands, AFileAndATextCalculationRunAtOnceAndCancelSeparately) {
   }
   changed.notify_all();
   EXPECT_EQ(file->wait(), resolved(R"({"status":"cancelled"})"));
-  platform_.wait_idle();
+  workers_.wait_idle();
   EXPECT_EQ(state_.file_hash_cancel.snapshot().active_id, std::nullopt);
   EXPECT_EQ(testing::open_descriptor_count(), descriptors);
 }

@@ -58,15 +58,36 @@ std::vector<std::string> FakeChannel::messages() const {
   return messages_;
 }
 
-FakePlatform::~FakePlatform() { wait_idle(); }
+FakeWorkers::~FakeWorkers() { wait_idle(); }
 
-void FakePlatform::spawn_blocking(std::function<void()> work) {
+void FakeWorkers::spawn(std::function<void()> work) {
   if (fail_spawn) {
     throw std::runtime_error("no worker thread could be started");
   }
   std::lock_guard lock(mutex_);
   ++spawned_;
-  workers_.emplace_back(std::move(work));
+  threads_.emplace_back(std::move(work));
+}
+
+void FakeWorkers::wait_idle() {
+  for (;;) {
+    std::vector<std::thread> batch;
+    {
+      std::lock_guard lock(mutex_);
+      batch.swap(threads_);
+    }
+    if (batch.empty()) {
+      return;
+    }
+    for (auto& thread : batch) {
+      thread.join();
+    }
+  }
+}
+
+int FakeWorkers::spawned() const {
+  std::lock_guard lock(mutex_);
+  return spawned_;
 }
 
 std::optional<std::filesystem::path> FakePlatform::show_save_dialog(
@@ -95,22 +116,6 @@ std::shared_ptr<FakeChannel> FakePlatform::fake_channel(std::uint64_t id) {
 
 std::filesystem::path FakePlatform::resource_dir() const { return resources; }
 
-void FakePlatform::wait_idle() {
-  for (;;) {
-    std::vector<std::thread> batch;
-    {
-      std::lock_guard lock(mutex_);
-      batch.swap(workers_);
-    }
-    if (batch.empty()) {
-      return;
-    }
-    for (auto& worker : batch) {
-      worker.join();
-    }
-  }
-}
-
 std::vector<shell::SaveDialogRequest> FakePlatform::dialogs() const {
   std::lock_guard lock(mutex_);
   return dialogs_;
@@ -119,11 +124,6 @@ std::vector<shell::SaveDialogRequest> FakePlatform::dialogs() const {
 std::vector<std::filesystem::path> FakePlatform::opened() const {
   std::lock_guard lock(mutex_);
   return opened_;
-}
-
-int FakePlatform::spawned() const {
-  std::lock_guard lock(mutex_);
-  return spawned_;
 }
 
 std::optional<Answer> call_command(const shell::CommandHandler& handler, FakePlatform& platform,

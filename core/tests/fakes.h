@@ -1,7 +1,8 @@
-// Test doubles of the shell's neutral interface: a reply that records its answer, a channel
-// that records its messages and a platform whose workers are real threads.
+// Test doubles of the shell's neutral interface and of the commands' workers: a reply that
+// records its answer, a channel that records its messages, a platform that records dialogs and
+// openings, and workers that are real threads, one for each piece of work.
 //
-// All are safe from any thread. FakePlatform joins its workers in wait_idle() and on destruction.
+// All are safe from any thread. FakeWorkers joins its threads in wait_idle() and on destruction.
 #pragma once
 
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/lib/worker_pool.h"
 #include "core/shell/command_call.h"
 
 namespace tarnvell::core::testing {
@@ -57,39 +59,48 @@ class FakeChannel : public shell::Channel {
   std::vector<std::string> messages_;
 };
 
+class FakeWorkers : public Workers {
+ public:
+  ~FakeWorkers() override;
+
+  void spawn(std::function<void()> work) override;
+
+  // Joins every thread started so far.
+  void wait_idle();
+  int spawned() const;
+
+  // Set before a call: spawn() throws as if no thread could be started.
+  bool fail_spawn = false;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::thread> threads_;
+  int spawned_ = 0;
+};
+
 class FakePlatform : public shell::Platform {
  public:
-  ~FakePlatform() override;
-
-  void spawn_blocking(std::function<void()> work) override;
   std::optional<std::filesystem::path> show_save_dialog(
       const shell::SaveDialogRequest& request) override;
   Result<void> open_path(const std::filesystem::path& path) override;
   std::shared_ptr<shell::Channel> channel(std::uint64_t id) override;
   std::filesystem::path resource_dir() const override;
 
-  // Joins every worker started so far.
-  void wait_idle();
-
   // Settings, made before the first call.
   std::optional<std::filesystem::path> save_answer;
   Result<void> open_answer;
   std::filesystem::path resources;
-  bool fail_spawn = false;
 
   // Records.
   std::vector<shell::SaveDialogRequest> dialogs() const;
   std::vector<std::filesystem::path> opened() const;
-  int spawned() const;
   std::shared_ptr<FakeChannel> fake_channel(std::uint64_t id);
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::thread> workers_;
   std::vector<shell::SaveDialogRequest> dialogs_;
   std::vector<std::filesystem::path> opened_;
   std::map<std::uint64_t, std::shared_ptr<FakeChannel>> channels_;
-  int spawned_ = 0;
 };
 
 // Runs one call through `handler` and waits for its answer; nullopt when the handler declined.

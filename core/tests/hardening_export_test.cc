@@ -20,6 +20,7 @@ namespace tarnvell::core {
 namespace {
 
 using testing::FakePlatform;
+using testing::FakeWorkers;
 using testing::read_file;
 using testing::rejected;
 using testing::TempDir;
@@ -84,6 +85,8 @@ TEST(HardeningExport, ADiskThatFillsUpMidFileKeepsTheOldExportAndLeavesNoTempora
   AppState state;
   FakePlatform platform;
   platform.save_answer = target;
+  FakeWorkers workers;
+  state.workers = &workers;
   const auto handler = make_command_handler(state);
 
   const auto answer =
@@ -109,6 +112,8 @@ TEST(HardeningExport, AWriteThatRunsOutOfSpaceAfterSomeBytesKeepsTheOldExport) {
   };
   FakePlatform platform;
   platform.save_answer = target;
+  FakeWorkers workers;
+  state.workers = &workers;
   const auto handler = make_command_handler(state);
 
   const auto answer =

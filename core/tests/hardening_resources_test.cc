@@ -26,6 +26,7 @@ namespace {
 using testing::Answer;
 using testing::FakePlatform;
 using testing::FakeReply;
+using testing::FakeWorkers;
 using testing::rejected;
 using testing::resolved;
 using testing::TempDir;
@@ -33,7 +34,7 @@ using testing::TempDir;
 // SHA3-512 weighs enough that files above 4 MiB take the pipelined mode on two processors.
 constexpr const char* OPTIONS = R"({"sha256":true,"sha3512":true,"crc32":true})";
 constexpr std::size_t PIPELINED_SIZE = 4 * 1024 * 1024 + 4096;
-// The shell's pool keeps only so many workers alive; the fake starts one thread per call.
+// The commands' pool keeps only so many workers alive; the fake starts one thread per call.
 constexpr int JOIN_EVERY = 50;
 
 std::string file_args(const std::filesystem::path& path, std::uint64_t id) {
@@ -45,6 +46,7 @@ std::string file_args(const std::filesystem::path& path, std::uint64_t id) {
 class Hardening : public ::testing::Test {
  protected:
   Hardening() : handler_(make_command_handler(state_)) {
+    state_.workers = &workers_;
     state_.engine.processor_count = 2;
     descriptors_ = testing::open_descriptor_count();
     threads_ = testing::thread_count();
@@ -57,7 +59,7 @@ class Hardening : public ::testing::Test {
   }
 
   void expect_nothing_left() {
-    platform_.wait_idle();
+    workers_.wait_idle();
     EXPECT_EQ(testing::open_descriptor_count(), descriptors_);
     EXPECT_EQ(testing::thread_count(), threads_);
     const auto registry = state_.file_hash_cancel.snapshot();
@@ -67,6 +69,7 @@ class Hardening : public ::testing::Test {
 
   AppState state_;
   FakePlatform platform_;
+  FakeWorkers workers_;
   shell::CommandHandler handler_;
   std::size_t descriptors_ = 0;
   std::size_t threads_ = 0;
@@ -95,7 +98,7 @@ TEST_F(Hardening, AThousandFailingFileCalculationsLeaveNoDescriptorOrThread) {
     SCOPED_TRACE(c.path);
     ASSERT_EQ(start("calculate_file_hash", file_args(c.path, id))->wait(), rejected(c.error));
     if (id % JOIN_EVERY == 0) {
-      platform_.wait_idle();
+      workers_.wait_idle();
     }
   }
   expect_nothing_left();
@@ -162,7 +165,7 @@ TEST_F(Hardening, AThousandFileCalculationsCancelledWhileReadingLeaveNoDescripto
     gate->open();
     ASSERT_EQ(reply->wait(), resolved(R"({"status":"cancelled"})"));
     if (id % JOIN_EVERY == 0) {
-      platform_.wait_idle();
+      workers_.wait_idle();
     }
   }
   expect_nothing_left();
@@ -194,7 +197,7 @@ TEST_F(Hardening, AReadErrorMidFileAnswersTheReadFailureAndJoinsEveryThread) {
     for (const auto& message : messages) {
       EXPECT_EQ(message.find("\"percentage\":100.0"), std::string::npos) << message;
     }
-    platform_.wait_idle();
+    workers_.wait_idle();
     EXPECT_EQ(testing::thread_count(), threads_);
     EXPECT_EQ(testing::open_descriptor_count(), descriptors_);
   }

@@ -18,6 +18,7 @@
 #include "engine_common.h"
 #include "hasher/engine.h"
 #include "mode.h"
+#include "tarnvell/os_error.h"
 
 namespace tarnvell::hasher {
 namespace {
@@ -420,13 +421,6 @@ FileHashOutcome run_pipelined(int fd, DigestList list, std::size_t group_count,
 }
 
 }  // namespace
-
-std::string os_error_text(int error_number) {
-  char buffer[256];
-  // GNU strerror_r may return a static string instead of filling the buffer.
-  const char* text = strerror_r(error_number, buffer, sizeof buffer);
-  return std::string(text) + " (os error " + std::to_string(error_number) + ")";
-}
 
 FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
                           const CancelToken& token, const ProgressCallback& on_progress,

@@ -79,7 +79,4 @@ FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
                           const CancelToken& token, const ProgressCallback& on_progress,
                           const EngineSettings& settings = {});
 
-// Renders an OS error the way users see it: "No such file or directory (os error 2)".
-std::string os_error_text(int error_number);
-
 }  // namespace tarnvell::hasher

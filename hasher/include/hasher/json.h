@@ -7,16 +7,13 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
-#include <tl/expected.hpp>
 #include <vector>
 
 #include "hasher/catalogue.h"
 #include "hasher/engine.h"
+#include "tarnvell/result.h"
 
 namespace tarnvell::hasher {
-
-template <class T>
-using Result = tl::expected<T, std::string>;
 
 // An object of catalogue keys (absent false, unknown ignored) or an array of at most 19 booleans in
 // declaration order. Errors: `invalid type: string "true", expected a boolean`,

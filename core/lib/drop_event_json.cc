@@ -1,0 +1,48 @@
+#include "core/lib/drop_event_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/lib/utf8_text.h"
+
+namespace tarnvell::core {
+namespace {
+
+using nlohmann::ordered_json;
+
+const char* type_name(shell::DropEvent::Type type) {
+  switch (type) {
+    case shell::DropEvent::Type::Enter:
+      return "enter";
+    case shell::DropEvent::Type::Over:
+      return "over";
+    case shell::DropEvent::Type::Drop:
+      return "drop";
+    case shell::DropEvent::Type::Leave:
+      return "leave";
+  }
+  return "over";
+}
+
+bool carries_paths(shell::DropEvent::Type type) {
+  return type == shell::DropEvent::Type::Enter || type == shell::DropEvent::Type::Drop;
+}
+
+}  // namespace
+
+Result<std::string> drop_event_json(const shell::DropEvent& event) {
+  ordered_json payload;
+  payload["type"] = type_name(event.type);
+  if (carries_paths(event.type)) {
+    ordered_json paths = ordered_json::array();
+    for (const std::string& path : event.paths) {
+      if (!is_valid_utf8(path)) {
+        return fail("a dropped path is not valid UTF-8");
+      }
+      paths.push_back(path);
+    }
+    payload["paths"] = std::move(paths);
+  }
+  return payload.dump();
+}
+
+}  // namespace tarnvell::core
