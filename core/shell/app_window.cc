@@ -111,7 +111,14 @@ void AppWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession
   auto* app = static_cast<AppWindow*>(self);
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, app->options_.title.c_str());
-  webkit_application_info_set_version(info, 3, 0, 0);
+  // WebDriver reports the program's version; "3.0.0" reads as 3, 0, 0.
+  guint64 parts[3] = {0, 0, 0};
+  gchar** fields = g_strsplit(app->options_.version.c_str(), ".", 3);
+  for (int i = 0; i < 3 && fields[i] != nullptr; ++i) {
+    parts[i] = g_ascii_strtoull(fields[i], nullptr, 10);
+  }
+  g_strfreev(fields);
+  webkit_application_info_set_version(info, parts[0], parts[1], parts[2]);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
