@@ -11,32 +11,12 @@ namespace {
 
 using nlohmann::json;
 
-std::string type_name(const json& value) {
-  switch (value.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return "boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float:
-      return "number";
-    case json::value_t::string:
-      return "string";
-    case json::value_t::array:
-      return "array";
-    case json::value_t::object:
-      return "object";
-    default:
-      return "unsupported value";
-  }
+std::string found(const json& value) {
+  return "found " + hasher::describe_json_value(value, hasher::JsonWording::json_type);
 }
 
-std::string found(const json& value) { return "found " + type_name(value); }
-
-// Where an integer was expected, a number's value says more than its type: "found -1".
 std::string found_for_integer(const json& value) {
-  return "found " + (value.is_number() ? value.dump() : type_name(value));
+  return "found " + hasher::describe_json_value(value, hasher::JsonWording::json_type_or_number);
 }
 
 struct TooDeep : std::exception {

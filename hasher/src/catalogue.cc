@@ -1,5 +1,7 @@
 #include "hasher/catalogue.h"
 
+#include <gcrypt.h>
+
 #include <array>
 
 #include "digest_impl.h"
@@ -8,48 +10,61 @@
 namespace tarnvell::hasher {
 namespace {
 
-using Factory = std::unique_ptr<detail::DigestImpl> (*)();
-
 struct CatalogueRow {
   AlgorithmInfo info;
-  Factory create;
+  detail::DigestSource source;
 };
 
-template <HashAlgorithm A>
-std::unique_ptr<detail::DigestImpl> openssl() {
-  return detail::make_openssl_digest(A);
-}
-
-template <HashAlgorithm A>
-std::unique_ptr<detail::DigestImpl> gcrypt() {
-  return detail::make_gcrypt_digest(A);
-}
-
+using detail::gcrypt;
+using detail::openssl;
+using detail::own;
 using enum HashAlgorithm;
 
-// Result order. Libraries were chosen by measured single-core speed on the target machines.
+// Result order. Each row names the code that computes it, chosen by measured single-core speed on
+// the target machines: an OpenSSL EVP name, a libgcrypt id, or a factory of our own for BLAKE3,
+// xxHash, ISA-L, crcutil and the in-house checksums.
 constexpr std::array<CatalogueRow, ALGORITHM_COUNT> ROWS{{
-    {{sha224, "sha224", "SHA-224", 28, 56, 3}, openssl<sha224>},
-    {{sha256, "sha256", "SHA-256", 32, 64, 3}, openssl<sha256>},
-    {{sha384, "sha384", "SHA-384", 48, 96, 2}, openssl<sha384>},
-    {{sha512, "sha512", "SHA-512", 64, 128, 2}, openssl<sha512>},
-    {{sha3256, "sha3256", "SHA3-256", 32, 64, 4}, openssl<sha3256>},
-    {{sha3512, "sha3512", "SHA3-512", 64, 128, 6}, openssl<sha3512>},
-    {{blake2b512, "blake2b512", "BLAKE2b-512", 64, 128, 1}, openssl<blake2b512>},
-    {{blake2s256, "blake2s256", "BLAKE2s-256", 32, 64, 2}, openssl<blake2s256>},
-    {{blake3, "blake3", "BLAKE3", 32, 64, 1}, detail::make_blake3_digest},
+    {{sha224, "sha224", "SHA-224", 28, 56, 3}, openssl("SHA2-224")},
+    {{sha256, "sha256", "SHA-256", 32, 64, 3}, openssl("SHA2-256")},
+    {{sha384, "sha384", "SHA-384", 48, 96, 2}, openssl("SHA2-384")},
+    {{sha512, "sha512", "SHA-512", 64, 128, 2}, openssl("SHA2-512")},
+    {{sha3256, "sha3256", "SHA3-256", 32, 64, 4}, openssl("SHA3-256")},
+    {{sha3512, "sha3512", "SHA3-512", 64, 128, 6}, openssl("SHA3-512")},
+    {{blake2b512, "blake2b512", "BLAKE2b-512", 64, 128, 1}, openssl("BLAKE2B-512")},
+    {{blake2s256, "blake2s256", "BLAKE2s-256", 32, 64, 2}, openssl("BLAKE2S-256")},
+    {{blake3, "blake3", "BLAKE3", 32, 64, 1}, own(detail::make_blake3_digest)},
     // libgcrypt's MD4 keeps OpenSSL's legacy provider out of the process.
-    {{md4, "md4", "MD4", 16, 32, 1}, gcrypt<md4>},
-    {{md5, "md5", "MD5", 16, 32, 2}, openssl<md5>},
-    {{sha1, "sha1", "SHA-1", 20, 40, 2}, openssl<sha1>},
-    {{ripemd160, "ripemd160", "RIPEMD-160", 20, 40, 5}, gcrypt<ripemd160>},
-    {{crc1, "crc1", "CRC1", 1, 2, 1}, detail::make_byte_sum_digest},
-    {{crc8, "crc8", "CRC8", 1, 2, 1}, detail::make_crc8_digest},
-    {{crc16, "crc16", "CRC16", 2, 4, 1}, detail::make_crc16_digest},
-    {{crc24, "crc24", "CRC24", 3, 6, 1}, gcrypt<crc24>},
-    {{crc32, "crc32", "CRC32", 4, 8, 1}, detail::make_crc32_digest},
-    {{xxh364, "xxh364", "XXH3-64", 8, 16, 1}, detail::make_xxh3_digest},
+    {{md4, "md4", "MD4", 16, 32, 1}, gcrypt(GCRY_MD_MD4)},
+    {{md5, "md5", "MD5", 16, 32, 2}, openssl("MD5")},
+    {{sha1, "sha1", "SHA-1", 20, 40, 2}, openssl("SHA1")},
+    {{ripemd160, "ripemd160", "RIPEMD-160", 20, 40, 5}, gcrypt(GCRY_MD_RMD160)},
+    {{crc1, "crc1", "CRC1", 1, 2, 1}, own(detail::make_byte_sum_digest)},
+    {{crc8, "crc8", "CRC8", 1, 2, 1}, own(detail::make_crc8_digest)},
+    {{crc16, "crc16", "CRC16", 2, 4, 1}, own(detail::make_crc16_digest)},
+    {{crc24, "crc24", "CRC24", 3, 6, 1}, gcrypt(GCRY_MD_CRC24_RFC2440)},
+    {{crc32, "crc32", "CRC32", 4, 8, 1}, own(detail::make_crc32_digest)},
+    {{xxh364, "xxh364", "XXH3-64", 8, 16, 1}, own(detail::make_xxh3_digest)},
 }};
+
+// A new algorithm needs its enumerator and exactly one row; its text is two digits per byte.
+constexpr bool rows_are_consistent() {
+  std::array<int, ALGORITHM_COUNT> seen{};
+  for (const CatalogueRow& row : ROWS) {
+    ++seen[static_cast<std::size_t>(row.info.algorithm)];
+    if (row.info.hex_digits != 2 * row.info.digest_bytes || row.info.digest_bytes > 64 ||
+        row.info.weight == 0) {
+      return false;
+    }
+  }
+  for (int count : seen) {
+    if (count != 1) {
+      return false;
+    }
+  }
+  return true;
+}
+
+static_assert(rows_are_consistent());
 
 constexpr std::array<AlgorithmInfo, ALGORITHM_COUNT> infos() {
   std::array<AlgorithmInfo, ALGORITHM_COUNT> out{};
@@ -92,7 +107,8 @@ std::optional<HashAlgorithm> algorithm_from_key(std::string_view key) noexcept {
 namespace detail {
 
 std::unique_ptr<DigestImpl> create_impl(HashAlgorithm algorithm) {
-  return ROWS[POSITIONS[static_cast<std::size_t>(algorithm)]].create();
+  const CatalogueRow& row = ROWS[POSITIONS[static_cast<std::size_t>(algorithm)]];
+  return row.source.create(algorithm);
 }
 
 }  // namespace detail

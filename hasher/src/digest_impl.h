@@ -19,11 +19,35 @@ class DigestImpl {
   virtual void finish(std::uint8_t* out) = 0;
 };
 
-// The catalogue row's factory for `algorithm`.
+// The catalogue row's digest state for `algorithm`.
 std::unique_ptr<DigestImpl> create_impl(HashAlgorithm algorithm);
 
-std::unique_ptr<DigestImpl> make_openssl_digest(HashAlgorithm algorithm);
-std::unique_ptr<DigestImpl> make_gcrypt_digest(HashAlgorithm algorithm);
+// The code that computes one algorithm, the second half of its catalogue row: a digest of OpenSSL
+// fetched by name, one of libgcrypt opened by id, or a factory of our own.
+struct DigestSource {
+  enum class Library { openssl, gcrypt, own };
+
+  Library library;
+  const char* openssl_name;                   // EVP_MD_fetch name, for Library::openssl
+  int gcrypt_id;                              // GCRY_MD_* id, for Library::gcrypt
+  std::unique_ptr<DigestImpl> (*make_own)();  // for Library::own
+
+  // `algorithm` is the row's own: OpenSSL digests are fetched once per algorithm and shared.
+  std::unique_ptr<DigestImpl> create(HashAlgorithm algorithm) const;
+};
+
+constexpr DigestSource openssl(const char* name) {
+  return {DigestSource::Library::openssl, name, 0, nullptr};
+}
+
+constexpr DigestSource gcrypt(int id) {
+  return {DigestSource::Library::gcrypt, nullptr, id, nullptr};
+}
+
+constexpr DigestSource own(std::unique_ptr<DigestImpl> (*make)()) {
+  return {DigestSource::Library::own, nullptr, 0, make};
+}
+
 std::unique_ptr<DigestImpl> make_blake3_digest();
 std::unique_ptr<DigestImpl> make_xxh3_digest();
 std::unique_ptr<DigestImpl> make_crc32_digest();

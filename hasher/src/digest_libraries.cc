@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #define XXH_DISPATCH_DISABLE_REPLACE 1
@@ -34,60 +35,25 @@ void store_big_endian(std::uint64_t value, std::size_t bytes, std::uint8_t* out)
   std::abort();
 }
 
-const char* openssl_name(HashAlgorithm algorithm) {
-  switch (algorithm) {
-    case HashAlgorithm::sha224:
-      return "SHA2-224";
-    case HashAlgorithm::sha256:
-      return "SHA2-256";
-    case HashAlgorithm::sha384:
-      return "SHA2-384";
-    case HashAlgorithm::sha512:
-      return "SHA2-512";
-    case HashAlgorithm::sha3256:
-      return "SHA3-256";
-    case HashAlgorithm::sha3512:
-      return "SHA3-512";
-    case HashAlgorithm::blake2b512:
-      return "BLAKE2B-512";
-    case HashAlgorithm::blake2s256:
-      return "BLAKE2S-256";
-    case HashAlgorithm::md5:
-      return "MD5";
-    case HashAlgorithm::sha1:
-      return "SHA1";
-    default:
-      return nullptr;
-  }
-}
-
 // Fetching is costly (a provider lookup under a lock), so each EVP_MD is fetched once per process
 // and shared; EVP_MD objects are immutable and safe to use from many threads.
-const EVP_MD* fetched_md(HashAlgorithm algorithm) {
-  struct Table {
-    std::array<EVP_MD*, ALGORITHM_COUNT> mds{};
-
-    Table() {
-      for (std::size_t i = 0; i < ALGORITHM_COUNT; ++i) {
-        if (const char* name = openssl_name(static_cast<HashAlgorithm>(i))) {
-          mds[i] = EVP_MD_fetch(nullptr, name, nullptr);
-          if (mds[i] == nullptr) {
-            fatal(name);
-          }
-        }
-      }
+const EVP_MD* fetched_md(HashAlgorithm algorithm, const char* name) {
+  static std::array<std::once_flag, ALGORITHM_COUNT> once;
+  static std::array<EVP_MD*, ALGORITHM_COUNT> mds{};
+  const auto slot = static_cast<std::size_t>(algorithm);
+  std::call_once(once[slot], [&] {
+    mds[slot] = EVP_MD_fetch(nullptr, name, nullptr);
+    if (mds[slot] == nullptr) {
+      fatal(name);
     }
-  };
-
-  static const Table table;
-  return table.mds[static_cast<std::size_t>(algorithm)];
+  });
+  return mds[slot];
 }
 
 class OpensslDigest final : public DigestImpl {
  public:
-  explicit OpensslDigest(HashAlgorithm algorithm) : ctx_(EVP_MD_CTX_new()) {
-    const EVP_MD* md = fetched_md(algorithm);
-    if (ctx_ == nullptr || md == nullptr || EVP_DigestInit_ex2(ctx_, md, nullptr) != 1) {
+  explicit OpensslDigest(const EVP_MD* md) : ctx_(EVP_MD_CTX_new()) {
+    if (ctx_ == nullptr || EVP_DigestInit_ex2(ctx_, md, nullptr) != 1) {
       fatal("cannot start an OpenSSL digest");
     }
   }
@@ -125,22 +91,9 @@ void init_gcrypt() {
   (void)done;
 }
 
-int gcrypt_id(HashAlgorithm algorithm) {
-  switch (algorithm) {
-    case HashAlgorithm::md4:
-      return GCRY_MD_MD4;
-    case HashAlgorithm::ripemd160:
-      return GCRY_MD_RMD160;
-    case HashAlgorithm::crc24:
-      return GCRY_MD_CRC24_RFC2440;
-    default:
-      fatal("no libgcrypt digest for this algorithm");
-  }
-}
-
 class GcryptDigest final : public DigestImpl {
  public:
-  explicit GcryptDigest(HashAlgorithm algorithm) : id_(gcrypt_id(algorithm)) {
+  explicit GcryptDigest(int id) : id_(id) {
     init_gcrypt();
     if (gcry_md_open(&handle_, id_, 0) != 0) {
       fatal("cannot start a libgcrypt digest");
@@ -269,12 +222,16 @@ class ByteSumDigest final : public DigestImpl {
 
 }  // namespace
 
-std::unique_ptr<DigestImpl> make_openssl_digest(HashAlgorithm algorithm) {
-  return std::make_unique<OpensslDigest>(algorithm);
-}
-
-std::unique_ptr<DigestImpl> make_gcrypt_digest(HashAlgorithm algorithm) {
-  return std::make_unique<GcryptDigest>(algorithm);
+std::unique_ptr<DigestImpl> DigestSource::create(HashAlgorithm algorithm) const {
+  switch (library) {
+    case Library::openssl:
+      return std::make_unique<OpensslDigest>(fetched_md(algorithm, openssl_name));
+    case Library::gcrypt:
+      return std::make_unique<GcryptDigest>(gcrypt_id);
+    case Library::own:
+      return make_own();
+  }
+  fatal("a catalogue row without a digest source");
 }
 
 // BLAKE3 and xxHash pick their vector code on first use and cache the choice in a plain static,

@@ -1,8 +1,9 @@
 #include <sched.h>
 
-#include <algorithm>
-#include <optional>
+#include <cstdint>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine_common.h"
 #include "hasher/engine.h"
@@ -21,34 +22,23 @@ namespace {
 
 using detail::WorkerReport;
 
+const std::uint8_t* bytes_of(std::string_view text) {
+  return reinterpret_cast<const std::uint8_t*>(text.data());
+}
+
 TextHashOutcome hash_text_single(std::string_view text, DigestList list, const CancelToken& token) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-  for (std::size_t offset = 0; offset < text.size(); offset += UPDATE_PIECE_BYTES) {
-    if (token.is_cancelled()) {
-      return Cancelled{};
-    }
-    const std::size_t piece = std::min(UPDATE_PIECE_BYTES, text.size() - offset);
-    for (auto& state : list) {
-      state.update(data + offset, piece);
-    }
-  }
-  if (token.is_cancelled()) {
+  const auto stop = [&] { return token.is_cancelled(); };
+  if (!detail::feed_pieces(bytes_of(text), text.size(), list, stop) || token.is_cancelled()) {
     return Cancelled{};
   }
-  TextCompleted completed;
-  completed.hashes.reserve(list.size());
-  for (auto& state : list) {
-    completed.hashes.push_back(std::move(state).finish());
-  }
-  return completed;
+  return TextCompleted{detail::finish_in_order(list)};
 }
 
 void text_worker(std::string_view text, DigestGroup& group, const CancelToken& token,
                  WorkerReport& report) noexcept {
   try {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto stop = [&] { return token.is_cancelled(); };
-    if (!detail::feed_group(data, text.size(), group, stop) || token.is_cancelled()) {
+    if (!detail::feed_pieces(bytes_of(text), text.size(), group, stop) || token.is_cancelled()) {
       group.clear();
       report.status = WorkerReport::Status::cancelled;
       return;
@@ -66,35 +56,21 @@ TextHashOutcome hash_text_parallel(std::string_view text, DigestList list, std::
   auto groups = assign_groups(std::move(list), workers);
   std::vector<WorkerReport> reports(groups.size());
   {
-    std::vector<std::jthread> workers;
-    workers.reserve(groups.size());
+    std::vector<std::jthread> threads;
+    threads.reserve(groups.size());
     // If a thread cannot be started, the jthreads already running are joined by their
     // destructors as the exception leaves this scope; they need no signal to end.
     for (std::size_t g = 0; g < groups.size(); ++g) {
-      workers.emplace_back(text_worker, text, std::ref(groups[g]), std::cref(token),
+      threads.emplace_back(text_worker, text, std::ref(groups[g]), std::cref(token),
                            std::ref(reports[g]));
     }
   }
-  bool cancelled = token.is_cancelled();
-  std::vector<std::optional<HashResult>> table(count);
-  for (auto& report : reports) {
-    if (report.status != WorkerReport::Status::completed) {
-      cancelled = true;
-      continue;
-    }
-    for (auto& [index, result] : report.results) {
-      table[index] = std::move(result);
-    }
-  }
-  if (cancelled) {
+  // A worker that ended abnormally cancels the text task: it has no failure to report.
+  auto gathered = detail::gather_reports(reports, count);
+  if (gathered.cancelled || gathered.abnormal || token.is_cancelled()) {
     return Cancelled{};
   }
-  TextCompleted completed;
-  completed.hashes.reserve(count);
-  for (auto& place : table) {
-    completed.hashes.push_back(std::move(*place));
-  }
-  return completed;
+  return TextCompleted{std::move(gathered.hashes)};
 }
 
 }  // namespace

@@ -10,30 +10,9 @@ namespace {
 
 using nlohmann::json;
 
-std::string describe(const json& value) {
-  switch (value.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_unsigned:
-    case json::value_t::number_integer:
-      return "integer `" + value.dump() + "`";
-    case json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    case json::value_t::string:
-      return "string " + value.dump();
-    case json::value_t::array:
-      return "sequence";
-    case json::value_t::object:
-      return "map";
-    default:
-      return "value";
-  }
-}
-
 std::string invalid_type(const json& found, std::string_view expected) {
-  return "invalid type: " + describe(found) + ", expected " + std::string(expected);
+  return "invalid type: " + describe_json_value(found, JsonWording::reader) + ", expected " +
+         std::string(expected);
 }
 
 std::string invalid_length(std::size_t length, std::string_view expected) {
@@ -57,6 +36,53 @@ Result<std::string> text_field(const json& value) {
 }
 
 }  // namespace
+
+std::string describe_json_value(const json& value, JsonWording wording) {
+  // The two vocabularies side by side: the value's JSON type, and the reader's name for it.
+  struct Words {
+    std::string_view json_type;
+    std::string_view reader;
+  };
+
+  const Words words = [&]() -> Words {
+    switch (value.type()) {
+      case json::value_t::null:
+        return {"null", "null"};
+      case json::value_t::boolean:
+        return {"boolean", "boolean"};
+      case json::value_t::number_unsigned:
+      case json::value_t::number_integer:
+        return {"number", "integer"};
+      case json::value_t::number_float:
+        return {"number", "floating point"};
+      case json::value_t::string:
+        return {"string", "string"};
+      case json::value_t::array:
+        return {"array", "sequence"};
+      case json::value_t::object:
+        return {"object", "map"};
+      default:
+        return {"unsupported value", "value"};
+    }
+  }();
+  switch (wording) {
+    case JsonWording::json_type:
+      return std::string(words.json_type);
+    case JsonWording::json_type_or_number:
+      return value.is_number() ? value.dump() : std::string(words.json_type);
+    case JsonWording::reader:
+      break;
+  }
+  // The reader quotes a scalar after its name: a string in JSON quotes, anything else in
+  // backticks.
+  if (value.is_string()) {
+    return std::string(words.reader) + " " + value.dump();
+  }
+  if (value.is_boolean() || value.is_number()) {
+    return std::string(words.reader) + " `" + value.dump() + "`";
+  }
+  return std::string(words.reader);
+}
 
 Result<HashOptions> decode_hash_options(const json& value) {
   HashOptions options;

@@ -1,4 +1,8 @@
 // How many threads a task uses, by input size, digest count, total weight and processors.
+//
+// A second thread pays only once the hashing it takes off the task's thread outweighs starting it
+// and handing it the input; the measured single-core speeds behind the sizes below are in
+// docs/performance.md. Every threshold is "larger than", so each mode starts at a whole MiB.
 #pragma once
 
 #include <algorithm>
@@ -7,10 +11,21 @@
 
 namespace tarnvell::hasher::detail {
 
-// Worker threads of hash_text: 0 means the task's own thread does the work.
+inline constexpr std::uint64_t MIB = 1'048'576;
+
+// Weight 2 or less is two of the cheapest algorithms (1.1 to 28 GB/s): a thread saves them least.
+inline constexpr std::uint64_t LIGHT_SELECTION_THRESHOLD = 16 * MIB - 1;
+// Heavier selections hash at 0.2 to 1.7 GB/s each: from 4 MiB a second core saves milliseconds.
+inline constexpr std::uint64_t HEAVY_SELECTION_THRESHOLD = 4 * MIB - 1;
+// A lone algorithm gains by overlapping reads with hashing once a file spans four 2 MiB chunks.
+inline constexpr std::uint64_t LONE_ALGORITHM_FILE_THRESHOLD = 8 * MIB - 1;
+
+// Worker threads of hash_text: 0 means the task's own thread does the work. A text is already in
+// memory, so a lone algorithm has no reading to overlap and stays on the task's thread.
 inline std::size_t text_worker_count(std::uint64_t size, std::size_t digests, unsigned weight,
                                      unsigned processors) {
-  const std::uint64_t threshold = weight <= 2 ? 16'777'215 : 4'194'303;
+  const std::uint64_t threshold =
+      weight <= 2 ? LIGHT_SELECTION_THRESHOLD : HEAVY_SELECTION_THRESHOLD;
   if (digests <= 1 || processors < 2 || size <= threshold) {
     return 0;
   }
@@ -23,11 +38,32 @@ inline std::size_t file_worker_count(std::uint64_t size, std::size_t digests, un
   if (processors < 2 || digests == 0) {
     return 0;
   }
-  const std::uint64_t threshold = digests == 1 ? 8'388'607 : weight > 2 ? 4'194'303 : 16'777'215;
+  const std::uint64_t threshold = digests == 1 ? LONE_ALGORITHM_FILE_THRESHOLD
+                                  : weight > 2 ? HEAVY_SELECTION_THRESHOLD
+                                               : LIGHT_SELECTION_THRESHOLD;
   if (size <= threshold) {
     return 0;
   }
   return std::max<std::size_t>(1, std::min<std::size_t>(processors, digests));
+}
+
+// How hash_file runs once its checks have passed. A new mode is one more value here, its rule in
+// plan_file and its case in hash_file.
+enum class FileMode {
+  single_thread,  // the task's thread reads and hashes
+  pipelined,      // the task's thread reads; `workers` threads hash, one digest group each
+};
+
+struct FilePlan {
+  FileMode mode;
+  std::size_t workers;
+};
+
+inline FilePlan plan_file(std::uint64_t size, std::size_t digests, unsigned weight,
+                          unsigned processors) {
+  const std::size_t workers = file_worker_count(size, digests, weight, processors);
+  return workers == 0 ? FilePlan{FileMode::single_thread, 0}
+                      : FilePlan{FileMode::pipelined, workers};
 }
 
 }  // namespace tarnvell::hasher::detail

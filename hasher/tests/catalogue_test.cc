@@ -99,14 +99,14 @@ TEST(AssignGroups, EqualWeightsKeepIndexOrderAndTiesGoToTheLowestGroup) {
             (std::vector<std::vector<std::size_t>>{{0, 1}}));
 }
 
-TEST(FeedGroup, StopsWithinOnePieceOfTheStopRequest) {
+TEST(FeedPieces, StopsWithinOnePieceOfTheStopRequest) {
   const std::string data = pattern_bytes(5 * UPDATE_PIECE_BYTES);
   auto list = build_digest_list(options_of({sha256, crc32}));
   auto groups = assign_groups(std::move(list), 1);
   int checks = 0;
   // The stop request arrives while the first piece is being hashed.
-  const bool finished = detail::feed_group(reinterpret_cast<const std::uint8_t*>(data.data()),
-                                           data.size(), groups[0], [&] { return ++checks > 1; });
+  const bool finished = detail::feed_pieces(reinterpret_cast<const std::uint8_t*>(data.data()),
+                                            data.size(), groups[0], [&] { return ++checks > 1; });
   EXPECT_FALSE(finished);
   EXPECT_EQ(checks, 2);
   // Exactly one piece reached every digest.

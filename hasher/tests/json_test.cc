@@ -129,5 +129,34 @@ TEST(HashJsonWriting, ResultsAndProgressKeepFieldOrderAndFractions) {
             R"({"bytesProcessed":1,"totalBytes":2,"percentage":99.9})");
 }
 
+// The one source of every argument error's words about a value: the bridge's JSON type, the same
+// with numbers shown, and the record decoders' reader words.
+TEST(DescribeJsonValue, NamesEveryKindOfValueInEachWording) {
+  struct Case {
+    const char* json;
+    const char* json_type;
+    const char* json_type_or_number;
+    const char* reader;
+  };
+
+  const Case cases[] = {
+      {"null", "null", "null", "null"},
+      {"true", "boolean", "boolean", "boolean `true`"},
+      {"-1", "number", "-1", "integer `-1`"},
+      {"7", "number", "7", "integer `7`"},
+      {"2.5", "number", "2.5", "floating point `2.5`"},
+      {R"("md5")", "string", "string", R"(string "md5")"},
+      {"[1]", "array", "array", "sequence"},
+      {R"({"a":1})", "object", "object", "map"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const auto value = nlohmann::json::parse(c.json);
+    EXPECT_EQ(describe_json_value(value, JsonWording::json_type), c.json_type);
+    EXPECT_EQ(describe_json_value(value, JsonWording::json_type_or_number), c.json_type_or_number);
+    EXPECT_EQ(describe_json_value(value, JsonWording::reader), c.reader);
+  }
+}
+
 }  // namespace
 }  // namespace tarnvell::hasher

@@ -39,4 +39,15 @@ nlohmann::ordered_json to_json(const std::vector<HashResult>& results);
 // {"bytesProcessed":N,"totalBytes":N,"percentage":F}; the percentage always has a fraction.
 std::string progress_json(const HashProgress& progress);
 
+// How an error text names a JSON value it did not expect. Every argument error takes its words
+// from describe_json_value, in one of three forms:
+// - json_type: the bridge's words, the value's JSON type: "number", "string", "array", "object".
+// - json_type_or_number: the same, but a number shows itself ("-1", "2.5"); for integer arguments,
+//   where the value says more than its type.
+// - reader: the record decoders' words, "invalid type: <this>, expected ...": "integer `5`",
+//   "floating point `0.5`", "boolean `true`", "string \"md5\"", "null", "sequence", "map".
+enum class JsonWording { json_type, json_type_or_number, reader };
+
+std::string describe_json_value(const nlohmann::json& value, JsonWording wording);
+
 }  // namespace tarnvell::hasher

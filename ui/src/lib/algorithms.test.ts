@@ -5,29 +5,15 @@ import {
   DEFAULT_ALGORITHM_SELECTION,
   HEX_LENGTH_CANDIDATES,
 } from './algorithms';
+import coreCatalogue from './catalogue.json';
 
-// Display names and digest lengths as the core's catalogue writes them, in result order.
-const CORE_CATALOGUE: [string, string, number][] = [
-  ['sha224', 'SHA-224', 56],
-  ['sha256', 'SHA-256', 64],
-  ['sha384', 'SHA-384', 96],
-  ['sha512', 'SHA-512', 128],
-  ['sha3256', 'SHA3-256', 64],
-  ['sha3512', 'SHA3-512', 128],
-  ['blake2b512', 'BLAKE2b-512', 128],
-  ['blake2s256', 'BLAKE2s-256', 64],
-  ['blake3', 'BLAKE3', 64],
-  ['md4', 'MD4', 32],
-  ['md5', 'MD5', 32],
-  ['sha1', 'SHA-1', 40],
-  ['ripemd160', 'RIPEMD-160', 40],
-  ['crc1', 'CRC1', 2],
-  ['crc8', 'CRC8', 2],
-  ['crc16', 'CRC16', 4],
-  ['crc24', 'CRC24', 6],
-  ['crc32', 'CRC32', 8],
-  ['xxh364', 'XXH3-64', 16],
-];
+// The core's catalogue, in result order, as `tarnvell-catalogue-json` writes it (a CTest test keeps
+// this file equal to the core's table).
+const CORE_CATALOGUE: [string, string, number][] = coreCatalogue.map((row) => [
+  row.key,
+  row.displayName,
+  row.hexDigits,
+]);
 
 describe('algorithm catalogue', () => {
   it('lists the core catalogue in result order with identical labels', () => {

@@ -1,0 +1,53 @@
+#include "file_single_thread.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine_common.h"
+
+namespace tarnvell::hasher::detail {
+namespace {
+
+// As large as the file, within bounds: at least one piece, and no more than a chunk.
+constexpr std::size_t SINGLE_BUFFER_MIN = UPDATE_PIECE_BYTES;
+constexpr std::size_t SINGLE_BUFFER_MAX = CHUNK_BYTES;
+
+}  // namespace
+
+FileHashOutcome hash_on_task_thread(const FileInput& input, std::uint64_t size, DigestList list,
+                                    const CancelToken& token, ProgressReporter& progress) {
+  const auto buffer_size = static_cast<std::size_t>(
+      std::clamp<std::uint64_t>(size, SINGLE_BUFFER_MIN, SINGLE_BUFFER_MAX));
+  auto buffer = std::make_unique<std::uint8_t[]>(buffer_size);
+  progress.restart_clock();
+  if (token.is_cancelled()) {
+    return Cancelled{};
+  }
+  const auto stop = [&] { return token.is_cancelled(); };
+  std::uint64_t read_total = 0;
+  for (;;) {
+    const ReadOutcome chunk = input.fill(buffer.get(), buffer_size);
+    if (chunk.error != 0) {
+      return Failed{read_failure(chunk.error)};
+    }
+    if (chunk.bytes == 0) {
+      if (token.is_cancelled()) {
+        return Cancelled{};
+      }
+      progress.final(read_total);
+      return FileCompleted{finish_in_order(list), read_total, 0.0};
+    }
+    if (!feed_pieces(buffer.get(), chunk.bytes, list, stop)) {
+      return Cancelled{};
+    }
+    read_total = saturating_add(read_total, chunk.bytes);
+    if (progress.interval_passed()) {
+      progress.running(read_total, read_total);
+    }
+    if (token.is_cancelled()) {
+      return Cancelled{};
+    }
+  }
+}
+
+}  // namespace tarnvell::hasher::detail

@@ -1,0 +1,81 @@
+// tarnvell-catalogue-json: the algorithm catalogue as the page's copy of it,
+// ui/src/lib/catalogue.json, against which the page's algorithm table is tested.
+//
+//   tarnvell-catalogue-json                prints the JSON
+//   tarnvell-catalogue-json --write FILE   writes it to FILE
+//   tarnvell-catalogue-json --check FILE   fails, naming the command that fixes it, when FILE
+//                                          differs (a CTest test runs this)
+//
+// One row per algorithm in result order, laid out as the page's formatter lays out JSON.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "hasher/catalogue.h"
+
+namespace {
+
+using namespace tarnvell::hasher;
+
+std::string catalogue_json() {
+  std::ostringstream out;
+  out << "[\n";
+  const auto rows = catalogue();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const AlgorithmInfo& info = rows[i];
+    out << "  { \"key\": " << nlohmann::json(info.key).dump()
+        << ", \"displayName\": " << nlohmann::json(info.display_name).dump()
+        << ", \"hexDigits\": " << info.hex_digits << " }" << (i + 1 < rows.size() ? "," : "")
+        << "\n";
+  }
+  out << "]\n";
+  return out.str();
+}
+
+bool read_file(const char* path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string expected = catalogue_json();
+  if (argc == 1) {
+    std::fputs(expected.c_str(), stdout);
+    return 0;
+  }
+  const std::string_view option = argv[1];
+  if (argc == 3 && option == "--write") {
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out << expected;
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "cannot write %s\n", argv[2]);
+      return 1;
+    }
+    return 0;
+  }
+  if (argc == 3 && option == "--check") {
+    std::string committed;
+    if (read_file(argv[2], committed) && committed == expected) {
+      return 0;
+    }
+    std::fprintf(stderr,
+                 "%s is not the core's algorithm catalogue. Regenerate it with\n"
+                 "  %s --write %s\n"
+                 "and make ui/src/lib/algorithms.ts agree with it (make test-ui checks).\n",
+                 argv[2], argv[0], argv[2]);
+    return 1;
+  }
+  std::fprintf(stderr, "usage: %s [--write FILE | --check FILE]\n", argv[0]);
+  return 2;
+}
