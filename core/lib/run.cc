@@ -56,8 +56,8 @@ int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir) {
   const std::string csp = config::content_security_policy(config::update_origin());
   options.serve = [csp](std::string_view path) {
     config::AssetResponse asset = config::serve_asset(config::embedded_assets(), path, csp);
-    return shell::SchemeAnswer{asset.status, std::move(asset.content_type),
-                               std::move(asset.body), std::move(asset.headers)};
+    return shell::SchemeAnswer{asset.status, std::move(asset.content_type), std::move(asset.body),
+                               std::move(asset.headers)};
   };
   options.commands = make_command_handler(state);
   options.is_granted_plugin_call = config::is_granted_plugin_call;

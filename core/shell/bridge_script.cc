@@ -150,7 +150,9 @@ std::string json_quote(std::string_view text) {
 
 OsInfo read_os_info() {
   OsInfo os;
+
   struct utsname name {};
+
   if (uname(&name) == 0) {
     os.arch = name.machine;
     os.version = name.release;
@@ -159,13 +161,11 @@ OsInfo read_os_info() {
 }
 
 std::string bridge_script(std::string_view token, const OsInfo& os) {
-  std::string os_json = "{\"platform\":" + json_quote(os.platform) +
-                        ",\"arch\":" + json_quote(os.arch) +
-                        ",\"family\":" + json_quote(os.family) +
-                        ",\"version\":" + json_quote(os.version) +
-                        ",\"type\":" + json_quote(os.type) +
-                        ",\"exeExtension\":" + json_quote(os.exe_extension) +
-                        ",\"eol\":" + json_quote(os.eol) + "}";
+  std::string os_json =
+      "{\"platform\":" + json_quote(os.platform) + ",\"arch\":" + json_quote(os.arch) +
+      ",\"family\":" + json_quote(os.family) + ",\"version\":" + json_quote(os.version) +
+      ",\"type\":" + json_quote(os.type) + ",\"exeExtension\":" + json_quote(os.exe_extension) +
+      ",\"eol\":" + json_quote(os.eol) + "}";
   std::string script;
   script += SCRIPT_HEAD;
   script += json_quote(token);

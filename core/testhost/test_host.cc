@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
   if (!dialogs.empty()) {
     fs::create_directories(dialogs);
     overrides.open_dialog = [dialogs] { return read_answer(dialogs / "open-answer"); };
-    overrides.save_dialog = [dialogs](const tarnvell::shell::SaveDialogRequest& request)
-        -> std::optional<fs::path> {
+    overrides.save_dialog =
+        [dialogs](const tarnvell::shell::SaveDialogRequest& request) -> std::optional<fs::path> {
       std::ofstream record(dialogs / "save-request", std::ios::trunc);
       record << request.default_name << '\n' << request.filter_name << '\n';
       for (const auto& extension : request.extensions) {
