@@ -17,8 +17,8 @@
 
 #include "core/lib/app_state.h"
 #include "core/lib/command_table.h"
-#include "core/lib/utf8_text.h"
 #include "core/shell/command_call.h"
+#include "tarnvell/utf8_text.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(taken, "a command of the table was declined");
   require(reply->count == 1, "a call was not answered exactly once");
-  require(core::is_valid_utf8(reply->text), "an answer is not valid UTF-8");
+  require(is_valid_utf8(reply->text), "an answer is not valid UTF-8");
   // Five commands read arguments; text that is not a JSON object must stop them at decoding.
   const bool reads_args = name != "is_flatpak" && name != "open_help_documentation";
   const auto parsed = nlohmann::json::parse(args, nullptr, false);

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/lib/export_render.h"
-#include "core/lib/utf8_text.h"
 #include "hasher/catalogue.h"
+#include "tarnvell/utf8_text.h"
 
 namespace {
 
@@ -163,8 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_html(results);
   std::vector<HashResult> utf8 = results;
   for (auto& result : utf8) {
-    result.type = core::to_valid_utf8(result.type);
-    result.hash = core::to_valid_utf8(result.hash);
+    result.type = to_valid_utf8(result.type);
+    result.hash = to_valid_utf8(result.hash);
   }
   check_json(utf8);
   return 0;

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/lib/utf8_text.h"
 #include "tarnvell/os_error.h"
+#include "tarnvell/utf8_text.h"
 
 namespace tarnvell::core {
 namespace {

@@ -3,8 +3,8 @@
 #include <exception>
 #include <unordered_set>
 
-#include "core/lib/utf8_text.h"
 #include "hasher/json.h"
+#include "tarnvell/utf8_text.h"
 
 namespace tarnvell::core {
 namespace {

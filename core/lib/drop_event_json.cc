@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/lib/utf8_text.h"
+#include "tarnvell/utf8_text.h"
 
 namespace tarnvell::core {
 namespace {

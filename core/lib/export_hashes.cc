@@ -3,7 +3,7 @@
 #include <array>
 
 #include "core/lib/export_render.h"
-#include "core/lib/utf8_text.h"
+#include "tarnvell/utf8_text.h"
 
 namespace tarnvell::core {
 namespace {

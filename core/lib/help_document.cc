@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/lib/utf8_text.h"
+#include "tarnvell/utf8_text.h"
 
 namespace tarnvell::core {
 

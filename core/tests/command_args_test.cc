@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/lib/utf8_text.h"
+#include "tarnvell/utf8_text.h"
 
 namespace tarnvell::core {
 namespace {

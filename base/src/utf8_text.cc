@@ -1,8 +1,8 @@
-#include "core/lib/utf8_text.h"
+#include "tarnvell/utf8_text.h"
 
 #include <cstddef>
 
-namespace tarnvell::core {
+namespace tarnvell {
 namespace {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
@@ -50,6 +50,11 @@ SequencePrefix sequence_prefix(std::string_view bytes, std::size_t at) noexcept 
 
 }  // namespace
 
+std::size_t valid_utf8_sequence_length(std::string_view bytes, std::size_t at) noexcept {
+  const SequencePrefix prefix = sequence_prefix(bytes, at);
+  return prefix.needed != 0 && prefix.matched == prefix.needed ? prefix.needed : 0;
+}
+
 bool is_valid_utf8(std::string_view bytes) noexcept {
   for (std::size_t at = 0; at < bytes.size();) {
     const SequencePrefix prefix = sequence_prefix(bytes, at);
@@ -78,4 +83,4 @@ std::string to_valid_utf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace tarnvell::core
+}  // namespace tarnvell

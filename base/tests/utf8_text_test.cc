@@ -1,10 +1,10 @@
-#include "core/lib/utf8_text.h"
+#include "tarnvell/utf8_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace tarnvell::core {
+namespace tarnvell {
 namespace {
 
 TEST(Utf8Text, ValidTextIsKeptAndEachBrokenPartBecomesOneReplacement) {
@@ -38,4 +38,4 @@ TEST(Utf8Text, ValidTextIsKeptAndEachBrokenPartBecomesOneReplacement) {
 }
 
 }  // namespace
-}  // namespace tarnvell::core
+}  // namespace tarnvell
