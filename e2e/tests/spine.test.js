@@ -1,8 +1,10 @@
 // The program starts, serves its embedded document on every route, answers commands through
-// the bridge, keeps local storage across restarts and enforces its content-security policy.
+// the bridge, keeps local storage across restarts and enforces its content-security policy; a
+// page change starts the new page at the top.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { invoke, launch, ORIGIN, PROJECT_VERSION, waitForDocument } from '../lib/app.js';
+import { find, navigate } from '../lib/window.js';
 
 describe('the program', () => {
   let app;
@@ -22,7 +24,29 @@ describe('the program', () => {
         'return document.querySelector("meta[name=description]")?.content',
       );
       assert.equal(description, 'File and text hash calculator');
+      // The notice for a view with scripting off travels in the served document.
+      const notice = await app.driver.executeScript(
+        'return document.querySelector("body > noscript")?.textContent.trim()',
+      );
+      assert.match(notice ?? '', /enable JavaScript/);
     }
+  });
+
+  it('starts the next page at the top after a scrolled one', async () => {
+    await app.driver.get(`${ORIGIN}/settings`);
+    await waitForDocument(app.driver);
+    await find(app.driver, 'reset-settings');
+    const scrolled = await app.driver.executeScript(
+      'window.scrollTo(0, document.documentElement.scrollHeight); return window.scrollY;',
+    );
+    assert.ok(scrolled > 0, 'the settings page is not taller than the window');
+    await navigate(app.driver, 'file');
+    const top = await app.driver.executeScript(
+      `return { scrollY: window.scrollY,
+        fieldTop: document.querySelector('[data-testid="file-path"]').getBoundingClientRect().top };`,
+    );
+    assert.equal(top.scrollY, 0);
+    assert.ok(top.fieldTop >= 0, `the path field starts ${top.fieldTop} px above the view`);
   });
 
   it('answers an unknown command, or one in the wrong case, with the not-found error', async () => {
