@@ -33,20 +33,30 @@ describe('the program', () => {
   });
 
   it('starts the next page at the top after a scrolled one', async () => {
-    await app.driver.get(`${ORIGIN}/settings`);
-    await waitForDocument(app.driver);
-    await find(app.driver, 'reset-settings');
-    const scrolled = await app.driver.executeScript(
-      'window.scrollTo(0, document.documentElement.scrollHeight); return window.scrollY;',
-    );
-    assert.ok(scrolled > 0, 'the settings page is not taller than the window');
-    await navigate(app.driver, 'file');
-    const top = await app.driver.executeScript(
-      `return { scrollY: window.scrollY,
-        fieldTop: document.querySelector('[data-testid="file-path"]').getBoundingClientRect().top };`,
-    );
-    assert.equal(top.scrollY, 0);
-    assert.ok(top.fieldTop >= 0, `the path field starts ${top.fieldTop} px above the view`);
+    // Low enough that the file page, too, is taller than the window: the offset would carry.
+    const { driver } = app;
+    const size = await driver.manage().window().getRect();
+    await driver.manage().window().setRect({ width: size.width, height: 320 });
+    try {
+      await driver.get(`${ORIGIN}/settings`);
+      await waitForDocument(driver);
+      await find(driver, 'reset-settings');
+      const scrolled = await driver.executeScript(
+        'window.scrollTo(0, document.documentElement.scrollHeight); return window.scrollY;',
+      );
+      assert.ok(scrolled > 0, 'the settings page is not taller than the window');
+      await navigate(driver, 'file');
+      const top = await driver.executeScript(
+        `return { scrollY: window.scrollY,
+          fileMaxScroll: document.documentElement.scrollHeight - innerHeight,
+          fieldTop: document.querySelector('[data-testid="file-path"]').getBoundingClientRect().top };`,
+      );
+      assert.ok(top.fileMaxScroll > 0, 'the file page is not taller than the window');
+      assert.equal(top.scrollY, 0);
+      assert.ok(top.fieldTop >= 0, `the path field starts ${-top.fieldTop} px above the view`);
+    } finally {
+      await driver.manage().window().setRect({ width: size.width, height: size.height });
+    }
   });
 
   it('answers an unknown command, or one in the wrong case, with the not-found error', async () => {
