@@ -1,10 +1,14 @@
 # Tarnvell: the two commands a new Debian 12 machine needs are `make run` and `make test`.
 BUILD ?= build
 TEST_BUILD ?= build-test
-# The test build asks a version service on loopback that the end-to-end tests run themselves.
+# The test build asks a version service on loopback that the end-to-end tests run themselves,
+# and names the maker's links on a reserved test domain (e2e/tests/about.test.js knows them).
 TEST_UPDATE_PORT ?= 47613
 TEST_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVELL_WERROR=ON \
 	-DTARNVELL_UPDATE_ORIGIN=http://127.0.0.1:$(TEST_UPDATE_PORT) \
+	-DTARNVELL_UPDATE_PATH=/api/v1/version/5d1f3a6e-8c2b-4f7a-9e41-3b6c0d2a7f18 \
+	-DTARNVELL_WEBSITE_URL=https://maker.test/ \
+	-DTARNVELL_LICENSE_URL=https://maker.test/licenses/gpl-3.0.pdf \
 	-DTARNVELL_DIST_DIR=$(abspath $(TEST_BUILD))/dist
 JOBS ?= 2
 CMAKE ?= cmake
@@ -62,9 +66,12 @@ bench:
 
 PACKAGE_BUILD ?= build-package
 
+# The package names no version service, whatever the build directory was configured with
+# before: apt brings its updates, so the program offers no check of its own.
 package: setup
 	$(CMAKE) -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTARNVELL_BUILD_TESTS=OFF \
-		-DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+		-DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+		-DTARNVELL_UPDATE_ORIGIN= -DTARNVELL_UPDATE_PATH=
 	$(CMAKE) --build $(PACKAGE_BUILD) -j$(JOBS) --target tarnvell
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 

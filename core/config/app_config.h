@@ -33,10 +33,30 @@ struct WindowConfig {
 
 inline constexpr WindowConfig MAIN_WINDOW{};
 
-// The origin of the version service the page may connect to; a build setting.
-std::string_view update_origin();
+// The maker's services as the build names them (CMake cache settings, none with a default).
+// Each is empty when the build names none, and the page then offers nothing that needs it: no
+// update check without a version service, no about-page button without its link.
+struct BuildSettings {
+  std::string_view update_origin;  // scheme://host[:port]; the one outside origin of connect-src
+  std::string_view update_path;    // the endpoint's path at that origin
+  std::string_view website_url;    // the maker's web site
+  std::string_view license_url;    // the licence document
+};
 
-// The seven directives, in order, joined by "; ".
+// This build's settings.
+BuildSettings build_settings();
+
+// Where the page asks for the current version: origin and path, or empty without a service.
+std::string update_endpoint(const BuildSettings& settings);
+
+// The outside origin the page may connect to: the service's, or empty without a service.
+std::string_view connect_origin(const BuildSettings& settings);
+
+// What the page reads as window.__TARNVELL__.config, a JSON object:
+// {"updateEndpoint": ..., "websiteUrl": ..., "licenseUrl": ...}, empty texts for what is unset.
+std::string page_config_json(const BuildSettings& settings);
+
+// The seven directives, in order, joined by "; ". An empty origin adds no outside source.
 std::string content_security_policy(std::string_view update_origin);
 
 }  // namespace tarnvell::config

@@ -35,7 +35,8 @@ std::filesystem::path find_resource_dir() {
 
 }  // namespace
 
-int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir) {
+int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir,
+             const config::BuildSettings& settings) {
   // The registries live as long as the process: the shell's window may reload its document,
   // and the commands may still be running when it does.
   static AppState state;
@@ -53,7 +54,10 @@ int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir) {
   options.scheme = std::string(config::SCHEME);
   options.start_path = "/" + std::string(config::MAIN_WINDOW.content);
 
-  const std::string csp = config::content_security_policy(config::update_origin());
+  // The page learns the version service and the links from the same settings the policy is
+  // made of, so a build without a service neither offers a check nor admits an outside origin.
+  const std::string csp = config::content_security_policy(config::connect_origin(settings));
+  options.page_config_json = config::page_config_json(settings);
   options.serve = [csp](std::string_view path) {
     config::AssetResponse asset = config::serve_asset(config::embedded_assets(), path, csp);
     return shell::SchemeAnswer{asset.status, std::move(asset.content_type), std::move(asset.body),
@@ -69,6 +73,6 @@ int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir) {
   return shell::run_shell(std::move(options));
 }
 
-int run() { return run_with({}, {}); }
+int run() { return run_with({}, {}, config::build_settings()); }
 
 }  // namespace tarnvell::core

@@ -60,6 +60,10 @@ struct ShellOptions {
   // The page's "drag-drop" event payload for files dragged onto the window.
   std::function<Result<std::string>(const DropEvent& event)> drop_event_json;
 
+  // A JSON object the page reads as window.__TARNVELL__.config: settings of the program that
+  // the page needs before it can ask anything.
+  std::string page_config_json = "{}";
+
   std::filesystem::path resource_dir;
   // Where the web view keeps local storage; empty means the user's XDG data directory.
   std::filesystem::path data_dir;

@@ -30,7 +30,7 @@ AppWindow::AppWindow(ShellOptions options)
       platform_(dialogs_, opener_, page_, options_.resource_dir),
       plugins_({options_.is_granted_plugin_call, options_.is_allowed_opener_url}, options_.version,
                dialogs_, opener_),
-      bridge_(page_, plugins_, options_.commands, platform_),
+      bridge_(page_, plugins_, options_.commands, platform_, options_.page_config_json),
       scheme_(page_, options_.serve),
       navigation_(page_->origin_prefix(), options_.is_allowed_opener_url, opener_),
       script_dialogs_(options_.title),

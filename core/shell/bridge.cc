@@ -26,19 +26,20 @@ std::string random_token() {
 }  // namespace
 
 Bridge::Bridge(std::shared_ptr<const Page> page, const PluginCalls& plugins,
-               CommandHandler commands, Platform& platform)
+               CommandHandler commands, Platform& platform, std::string page_config_json)
     : token_(random_token()),
       page_(std::move(page)),
       plugins_(plugins),
       commands_(std::move(commands)),
-      platform_(platform) {}
+      platform_(platform),
+      page_config_json_(std::move(page_config_json)) {}
 
 void Bridge::install(WebKitUserContentManager* manager) {
   const std::string signal = "script-message-with-reply-received::" + std::string(MESSAGE_HANDLER);
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_script_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(
       manager, std::string(MESSAGE_HANDLER).c_str(), nullptr);
-  const std::string script = bridge_script(token_, read_os_info());
+  const std::string script = bridge_script(token_, read_os_info(), page_config_json_);
   const std::string allow = page_->origin_prefix() + "*";
   const gchar* allow_list[] = {allow.c_str(), nullptr};
   WebKitUserScript* user_script =

@@ -20,7 +20,7 @@ namespace tarnvell::shell {
 class Bridge {
  public:
   Bridge(std::shared_ptr<const Page> page, const PluginCalls& plugins, CommandHandler commands,
-         Platform& platform);
+         Platform& platform, std::string page_config_json);
 
   // Registers the message handler and the runtime script with the view's content manager.
   void install(WebKitUserContentManager* manager);
@@ -37,6 +37,7 @@ class Bridge {
   const PluginCalls& plugins_;
   CommandHandler commands_;
   Platform& platform_;
+  const std::string page_config_json_;
 };
 
 }  // namespace tarnvell::shell

@@ -9,7 +9,8 @@ namespace {
 
 constexpr std::string_view SCRIPT_HEAD = "(() => {\n  const TOKEN = ";
 constexpr std::string_view SCRIPT_MIDDLE = ";\n  const OS = ";
-constexpr std::string_view SCRIPT_BODY = R"JS(;
+constexpr std::string_view SCRIPT_CONFIG = ";\n  const CONFIG = JSON.parse(";
+constexpr std::string_view SCRIPT_BODY = R"JS();
   if (window.__TARNVELL__) {
     return;
   }
@@ -97,7 +98,8 @@ constexpr std::string_view SCRIPT_BODY = R"JS(;
 
   Object.defineProperty(window, '__TARNVELL__', {
     value: Object.freeze({
-      invoke, Channel, listen, os: Object.freeze(OS), __deliver: deliver, __emit: emit,
+      invoke, Channel, listen, os: Object.freeze(OS), config: Object.freeze(CONFIG),
+      __deliver: deliver, __emit: emit,
     }),
     writable: false,
     configurable: false,
@@ -160,7 +162,7 @@ OsInfo read_os_info() {
   return os;
 }
 
-std::string bridge_script(std::string_view token, const OsInfo& os) {
+std::string bridge_script(std::string_view token, const OsInfo& os, std::string_view config_json) {
   std::string os_json =
       "{\"platform\":" + json_quote(os.platform) + ",\"arch\":" + json_quote(os.arch) +
       ",\"family\":" + json_quote(os.family) + ",\"version\":" + json_quote(os.version) +
@@ -171,6 +173,8 @@ std::string bridge_script(std::string_view token, const OsInfo& os) {
   script += json_quote(token);
   script += SCRIPT_MIDDLE;
   script += os_json;
+  script += SCRIPT_CONFIG;
+  script += json_quote(config_json);
   script += SCRIPT_BODY;
   return script;
 }

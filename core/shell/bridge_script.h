@@ -1,6 +1,7 @@
 // The script the shell injects into the top frame of its own document before any of the
-// page's modules run: window.__TARNVELL__ with invoke(), Channel, listen() and the operating
-// system's description, plus the catching of links that belong to the system's handlers.
+// page's modules run: window.__TARNVELL__ with invoke(), Channel, listen(), the operating
+// system's description and the program's settings for the page, plus the catching of links that
+// belong to the system's handlers.
 #pragma once
 
 #include <string>
@@ -22,8 +23,10 @@ struct OsInfo {
 OsInfo read_os_info();
 
 // `token` is a per-process secret the bridge checks on every message, so only the injected
-// runtime of the shell's own document can post commands.
-std::string bridge_script(std::string_view token, const OsInfo& os);
+// runtime of the shell's own document can post commands. `config_json`, a JSON object, becomes
+// window.__TARNVELL__.config; it is parsed as data, never run as script.
+std::string bridge_script(std::string_view token, const OsInfo& os,
+                          std::string_view config_json = "{}");
 
 // Quotes `text` as a JSON string literal.
 std::string json_quote(std::string_view text);

@@ -2,12 +2,14 @@
 // of the test's own, and dialogs and the opener answered from files in a directory the test
 // controls, so a script can pick files, save exports and see what would have been opened.
 //
-//   tarnvell-test-host --data-dir DIR [--dialogs DIR]
+//   tarnvell-test-host --data-dir DIR [--dialogs DIR] [--without-services]
 //
 // In the dialogs directory: "open-answer" holds the path the open dialog answers (no file:
 // dismissed); "save-answer" the path the save dialog answers (no file: dismissed), and each
 // save dialog writes its request to "save-request"; every URL or path handed to the opener is
-// appended as a line to "opened". Unknown arguments (those WebDriver adds) are ignored.
+// appended as a line to "opened". --without-services runs the program as a build configured
+// without a version service and without the maker's links (as the Debian package is built), so
+// one test build covers both. Unknown arguments (those WebDriver adds) are ignored.
 
 #include <cstdio>
 #include <fstream>
@@ -37,16 +39,19 @@ std::optional<std::string> read_answer(const fs::path& file) {
 int main(int argc, char** argv) {
   fs::path data_dir;
   fs::path dialogs;
+  tarnvell::config::BuildSettings settings = tarnvell::config::build_settings();
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--data-dir" && i + 1 < argc) {
       data_dir = argv[++i];
     } else if (arg == "--dialogs" && i + 1 < argc) {
       dialogs = argv[++i];
+    } else if (arg == "--without-services") {
+      settings = {};
     }
   }
   if (data_dir.empty()) {
-    std::cerr << "usage: tarnvell-test-host --data-dir DIR [--dialogs DIR]\n";
+    std::cerr << "usage: tarnvell-test-host --data-dir DIR [--dialogs DIR] [--without-services]\n";
     return 2;
   }
 
@@ -76,5 +81,5 @@ int main(int argc, char** argv) {
       return {};
     };
   }
-  return tarnvell::core::run_with(std::move(overrides), data_dir);
+  return tarnvell::core::run_with(std::move(overrides), data_dir, settings);
 }

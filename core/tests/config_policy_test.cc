@@ -13,10 +13,59 @@ TEST(ContentSecurityPolicy, HasTheSevenDirectivesInOrder) {
             "object-src 'none'; base-uri 'self'");
 }
 
-TEST(ContentSecurityPolicy, ConnectsToTheBuildsVersionService) {
-  EXPECT_NE(content_security_policy(update_origin())
-                .find("connect-src 'self' " + std::string(update_origin()) + ";"),
-            std::string::npos);
+TEST(ContentSecurityPolicy, AdmitsNoOutsideOriginWithoutAVersionService) {
+  EXPECT_EQ(content_security_policy(connect_origin({})),
+            "default-src 'self'; connect-src 'self'; "
+            "style-src 'self' 'unsafe-inline'; img-src 'self' data:; font-src 'self' data:; "
+            "object-src 'none'; base-uri 'self'");
+}
+
+TEST(BuildSettings, NameAVersionServiceOnlyWithBothOriginAndPath) {
+  struct Case {
+    const char* name;
+    BuildSettings settings;
+    const char* endpoint;
+    const char* origin;
+  };
+
+  const Case cases[] = {
+      {"both",
+       {"https://updates.example.org", "/api/v1/version/id", "", ""},
+       "https://updates.example.org/api/v1/version/id",
+       "https://updates.example.org"},
+      {"loopback with a port",
+       {"http://127.0.0.1:47613", "/v", "", ""},
+       "http://127.0.0.1:47613/v",
+       "http://127.0.0.1:47613"},
+      // Half a service is none, and then the policy admits no outside origin either.
+      {"origin only", {"https://updates.example.org", "", "", ""}, "", ""},
+      {"path only", {"", "/api/v1/version/id", "", ""}, "", ""},
+      {"neither", {}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(update_endpoint(c.settings), c.endpoint);
+    EXPECT_EQ(connect_origin(c.settings), c.origin);
+  }
+}
+
+TEST(BuildSettings, ReachThePageAsOneJsonObject) {
+  EXPECT_EQ(
+      page_config_json({"https://u.example.org", "/v/1", "https://www.example.org/",
+                        "https://www.example.org/gpl-3.0.pdf"}),
+      R"({"licenseUrl":"https://www.example.org/gpl-3.0.pdf",)"
+      R"("updateEndpoint":"https://u.example.org/v/1","websiteUrl":"https://www.example.org/"})");
+  EXPECT_EQ(page_config_json({}), R"({"licenseUrl":"","updateEndpoint":"","websiteUrl":""})");
+  // A value is always data: quotes and script-breaking text stay inside its string.
+  EXPECT_EQ(
+      page_config_json({"", "", "https://x.example/\"};alert(1)//", ""}),
+      R"({"licenseUrl":"","updateEndpoint":"","websiteUrl":"https://x.example/\"};alert(1)//"})");
+}
+
+TEST(BuildSettings, ThisBuildsServiceIsWholeOrAbsent) {
+  const BuildSettings settings = build_settings();
+  EXPECT_EQ(settings.update_origin.empty(), settings.update_path.empty());
+  EXPECT_EQ(update_endpoint(settings).empty(), connect_origin(settings).empty());
 }
 
 TEST(Permissions, GrantsOnlyTheOpenDialogTheOpenerAndTheVersion) {

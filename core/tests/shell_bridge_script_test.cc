@@ -25,6 +25,15 @@ TEST(BridgeScript, CarriesTheTokenAndTheSystemDescription) {
   EXPECT_NE(script.find("'__TARNVELL__'"), std::string::npos);
 }
 
+TEST(BridgeScript, ParsesTheProgramsSettingsAsData) {
+  std::string script = bridge_script("feedface", OsInfo{}, R"({"websiteUrl":"</script>"})");
+  // A JSON text handed to JSON.parse: whatever a value holds, it cannot become code.
+  EXPECT_NE(script.find(R"(const CONFIG = JSON.parse("{\"websiteUrl\":\"\u003c/script>\"}");)"),
+            std::string::npos);
+  EXPECT_NE(script.find("config: Object.freeze(CONFIG)"), std::string::npos);
+  EXPECT_NE(bridge_script("feedface", OsInfo{}).find(R"(JSON.parse("{}"))"), std::string::npos);
+}
+
 TEST(OsInfo, ReadsTheRunningArchitecture) {
   OsInfo os = read_os_info();
   EXPECT_EQ(os.platform, "linux");

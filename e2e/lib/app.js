@@ -48,9 +48,10 @@ async function waitForDriver(port, deadline) {
 
 /**
  * Starts the program. `dataDir` keeps local storage between launches; `dialogs` is the
- * directory whose files answer the open and save dialogs and record the opener.
+ * directory whose files answer the open and save dialogs and record the opener; `hostArgs` are
+ * further arguments of the test host (`--without-services`).
  */
-export async function launch({ dataDir, dialogs } = {}) {
+export async function launch({ dataDir, dialogs, hostArgs = [] } = {}) {
   if (!HOST) throw new Error('TARNVELL_TEST_HOST is not set');
   const root = mkdtempSync(join(tmpdir(), 'tarnvell-e2e-'));
   const app = {
@@ -67,7 +68,7 @@ export async function launch({ dataDir, dialogs } = {}) {
     browserName: 'Tarnvell',
     'webkitgtk:browserOptions': {
       binary: HOST,
-      args: ['--data-dir', app.dataDir, '--dialogs', app.dialogs],
+      args: ['--data-dir', app.dataDir, '--dialogs', app.dialogs, ...hostArgs],
     },
   });
   const driver = await Promise.race([

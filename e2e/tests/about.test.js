@@ -6,8 +6,9 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { invoke, launch, PROJECT_VERSION, readDialogFile, waitFor } from '../lib/app.js';
 import { click, find, navigate, openDialogs, textOf } from '../lib/window.js';
 
-const LICENSE_URL = 'https://www.bramwick.example/licenses/gpl-3.0.pdf';
-const WEBSITE_URL = 'https://www.bramwick.example/';
+// The links the test build names (Makefile TEST_CMAKE_FLAGS).
+const LICENSE_URL = 'https://maker.test/licenses/gpl-3.0.pdf';
+const WEBSITE_URL = 'https://maker.test/';
 
 const openedLines = (app) => (readDialogFile(app, 'opened') ?? '').split('\n').filter(Boolean);
 

@@ -1,8 +1,10 @@
 // The program starts, serves its embedded document on every route, answers commands through
-// the bridge, keeps local storage across restarts and enforces its content-security policy.
+// the bridge, keeps local storage across restarts and enforces its content-security policy; a
+// page change starts the new page at the top.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { invoke, launch, ORIGIN, PROJECT_VERSION, waitForDocument } from '../lib/app.js';
+import { find, navigate } from '../lib/window.js';
 
 describe('the program', () => {
   let app;
@@ -22,6 +24,38 @@ describe('the program', () => {
         'return document.querySelector("meta[name=description]")?.content',
       );
       assert.equal(description, 'File and text hash calculator');
+      // The notice for a view with scripting off travels in the served document.
+      const notice = await app.driver.executeScript(
+        'return document.querySelector("body > noscript")?.textContent.trim()',
+      );
+      assert.match(notice ?? '', /enable JavaScript/);
+    }
+  });
+
+  it('starts the next page at the top after a scrolled one', async () => {
+    // Low enough that the file page, too, is taller than the window: the offset would carry.
+    const { driver } = app;
+    const size = await driver.manage().window().getRect();
+    await driver.manage().window().setRect({ width: size.width, height: 320 });
+    try {
+      await driver.get(`${ORIGIN}/settings`);
+      await waitForDocument(driver);
+      await find(driver, 'reset-settings');
+      const scrolled = await driver.executeScript(
+        'window.scrollTo(0, document.documentElement.scrollHeight); return window.scrollY;',
+      );
+      assert.ok(scrolled > 0, 'the settings page is not taller than the window');
+      await navigate(driver, 'file');
+      const top = await driver.executeScript(
+        `return { scrollY: window.scrollY,
+          fileMaxScroll: document.documentElement.scrollHeight - innerHeight,
+          fieldTop: document.querySelector('[data-testid="file-path"]').getBoundingClientRect().top };`,
+      );
+      assert.ok(top.fileMaxScroll > 0, 'the file page is not taller than the window');
+      assert.equal(top.scrollY, 0);
+      assert.ok(top.fieldTop >= 0, `the path field starts ${-top.fieldTop} px above the view`);
+    } finally {
+      await driver.manage().window().setRect({ width: size.width, height: size.height });
     }
   });
 

@@ -1,7 +1,8 @@
 // The update check against a version service on the loopback port the test build asks: at
 // start-up a newer version opens the update dialog and its links go to the opener, an equal
-// version or a failing service shows nothing, and with the setting off no request is sent; the
-// settings page's button reports every outcome in its own dialog.
+// version, a failing service or an answer without a version shows nothing, and with the setting
+// off no request is sent; the settings page's button reports every outcome in its own dialog.
+// Run as a build without a version service, the program offers no check and may not ask one.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -13,10 +14,11 @@ import {
   waitFor,
   waitForDocument,
 } from '../lib/app.js';
-import { startVersionService, UPDATE_PATH } from '../lib/version-service.js';
+import { startVersionService, UPDATE_PATH, UPDATE_PORT } from '../lib/version-service.js';
 import {
   click,
   find,
+  isPresent,
   navigate,
   openDialogs,
   textOf,
@@ -141,6 +143,13 @@ describe('a newer version at start-up', () => {
         dialog: 'error-dialog',
         texts: ['An error occurred'],
       },
+      // An answer that names no version is a failed check, never "up to date".
+      ...[{}, [], { semver: null }, { semver: 3.1 }].map((body) => ({
+        name: `the answer ${JSON.stringify(body)}, which carries no version`,
+        reply: { body },
+        dialog: 'error-dialog',
+        texts: ['An error occurred', 'Error: The version service answered without a version.'],
+      })),
     ];
 
     before(async () => {
@@ -222,6 +231,14 @@ describe('start-up without an offer', () => {
     assert.deepEqual(await openDialogs(app.driver), []);
   });
 
+  it('shows nothing when the answer carries no version', async () => {
+    service.reply = { body: { semver: null, platforms: [] } };
+    await restartDocument();
+    await waitForRequests(service, 3);
+    await sleep(SETTLE_MS);
+    assert.deepEqual(await openDialogs(app.driver), []);
+  });
+
   it('sends no request at all when the setting is off', async () => {
     await navigate(app.driver, 'settings');
     await click(app.driver, 'setting-autoUpdate');
@@ -232,5 +249,49 @@ describe('start-up without an offer', () => {
     await sleep(SETTLE_MS);
     assert.equal(service.requests.length, sent);
     assert.deepEqual(await openDialogs(app.driver), []);
+  });
+});
+
+describe('a build without a version service', () => {
+  let service;
+  let app;
+  before(async () => {
+    // A service that would offer an update, on the port the test build names: the program must
+    // neither ask it nor be allowed to.
+    service = await startVersionService(newer(NEXT_MAJOR, { downloadUrl: 'https://x.test/d' }));
+    app = await launch({ hostArgs: ['--without-services'] });
+  });
+  after(async () => {
+    await app?.quit();
+    app?.cleanup();
+    await service?.close();
+  });
+
+  it('offers no update check and asks nothing at start-up', async () => {
+    await navigate(app.driver, 'settings');
+    await find(app.driver, 'reset-settings');
+    // Long past the sandbox detection, which alone hides the controls for a moment.
+    await sleep(SETTLE_MS);
+    assert.equal(await isPresent(app.driver, 'check-updates'), false);
+    assert.equal(await isPresent(app.driver, 'setting-autoUpdate'), false);
+    assert.equal(service.requests.length, 0);
+    assert.deepEqual(await openDialogs(app.driver), []);
+  });
+
+  it('admits no outside origin in its content-security policy', async () => {
+    const result = await app.driver.executeAsyncScript(
+      `const [url, done] = arguments;
+       fetch(url).then(() => done('fetched'), () => done('blocked'));`,
+      `http://127.0.0.1:${UPDATE_PORT}${UPDATE_PATH}`,
+    );
+    assert.equal(result, 'blocked');
+    assert.equal(service.requests.length, 0);
+  });
+
+  it("offers no about-page buttons for the maker's links it does not name", async () => {
+    await navigate(app.driver, 'about');
+    await find(app.driver, 'about-version');
+    assert.equal(await isPresent(app.driver, 'about-license'), false);
+    assert.equal(await isPresent(app.driver, 'about-website'), false);
   });
 });

@@ -10,7 +10,23 @@ export interface NativeFake {
   openUrl?: (url: string) => Promise<unknown>;
   platform?: string;
   arch?: string;
+  /** The build's settings; by default a build with a version service and both links. */
+  config?: Partial<native.NativeAppConfig>;
 }
+
+/** The settings of a build that names every service, as the tests' default. */
+export const FAKE_BUILD: native.NativeAppConfig = {
+  updateEndpoint: 'https://updates.example/api/v1/version/guid',
+  websiteUrl: 'https://maker.example/',
+  licenseUrl: 'https://maker.example/licenses/gpl-3.0.pdf',
+};
+
+/** The settings of a build configured without any service, as the Debian package is. */
+export const BARE_BUILD: native.NativeAppConfig = {
+  updateEndpoint: '',
+  websiteUrl: '',
+  licenseUrl: '',
+};
 
 /** Answers the bridge commands the update check and its pages use; anything else rejects. */
 export function fakeNative({
@@ -19,6 +35,7 @@ export function fakeNative({
   openUrl = () => Promise.resolve(null),
   platform = 'linux',
   arch = 'x86_64',
+  config = {},
 }: NativeFake = {}) {
   const invoke = vi.mocked(native.invoke);
   invoke.mockReset();
@@ -43,6 +60,7 @@ export function fakeNative({
     exeExtension: '',
     eol: '\n',
   });
+  vi.mocked(native.appConfig).mockReturnValue({ ...FAKE_BUILD, ...config });
   return invoke;
 }
 

@@ -1,11 +1,15 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
 import { afterEach } from 'vitest';
 
 // Globals are off, so Testing Library cannot register its own cleanup.
 afterEach(() => {
   cleanup();
 });
+
+// The machines are shared: a lazily loaded page can take more than the default second to
+// transform and arrive. A wait only has to catch what never comes.
+configure({ asyncUtilTimeout: 5000 });
 
 // jsdom implements neither matchMedia nor ResizeObserver; Mantine's colour scheme and
 // several components read them at mount.
@@ -35,6 +39,10 @@ class ResizeObserverStub implements ResizeObserver {
 if (typeof window.ResizeObserver !== 'function') {
   window.ResizeObserver = ResizeObserverStub;
 }
+
+// jsdom lays nothing out and only complains when asked to scroll; the shell scrolls the
+// window to the top on every page change.
+window.scrollTo = () => {};
 
 if (typeof window.HTMLElement.prototype.scrollIntoView !== 'function') {
   window.HTMLElement.prototype.scrollIntoView = () => {};

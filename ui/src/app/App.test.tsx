@@ -13,6 +13,7 @@ vi.mock('../bridge/native', () => ({
   createChannel: vi.fn(),
   listenDragDropEvents: vi.fn(() => () => {}),
   osInfo: vi.fn(() => null),
+  appConfig: vi.fn(() => ({ updateEndpoint: '', websiteUrl: '', licenseUrl: '' })),
 }));
 
 let core: FakeCore;

@@ -20,6 +20,7 @@ import { AppHeader } from './AppHeader';
 import { DropZone } from './DropZone';
 import { ErrorBoundary } from './ErrorBoundary';
 import { NavigationMenu } from './NavigationMenu';
+import { ScrollToTop } from './ScrollToTop';
 import { StartupUpdateCheck } from './StartupUpdateCheck';
 
 const TextHashPage = lazy(() => import('../pages/TextHashPage'));
@@ -62,6 +63,7 @@ export function Shell() {
   return (
     <DropZone enabled={canDragDrop} onDrop={setFilePath} reRoute="/file">
       <StartupUpdateCheck onUpdateAvailable={setPendingUpdate} />
+      <ScrollToTop />
       <AppShell
         header={{ height: 56 }}
         navbar={{ width: 240, breakpoint: 'sm', collapsed: { mobile: !navOpened } }}

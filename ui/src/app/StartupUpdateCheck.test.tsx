@@ -1,6 +1,6 @@
 import { StrictMode, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { fakeNative } from '../../test-utils/fakeNative';
+import { BARE_BUILD, fakeNative } from '../../test-utils/fakeNative';
 import { act, render, screen, userEvent, waitFor } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
 import { serviceAnswer } from '../../test-utils/versionService';
@@ -78,8 +78,11 @@ describe('StartupUpdateCheck', () => {
     expect(fetchMock).toHaveBeenCalledTimes(1);
   });
 
-  it('sends no request inside a sandbox', async () => {
-    fakeNative({ flatpak: () => Promise.resolve(true) });
+  it.each([
+    ['inside a sandbox', { flatpak: () => Promise.resolve(true) }],
+    ['in a build without a version service', { config: BARE_BUILD }],
+  ])('sends no request %s', async (_label, fake) => {
+    fakeNative(fake);
     setup();
     await act(async () => {});
     await act(async () => {});
@@ -115,6 +118,7 @@ describe('StartupUpdateCheck', () => {
     ['no build', () => Promise.resolve(serviceAnswer({ semver: '3.1.0', platforms: [] }))],
     ['a network failure', () => Promise.reject(new TypeError('Load failed'))],
     ['an HTTP failure', () => Promise.resolve(serviceAnswer({}, 500))],
+    ['an answer without a version', () => Promise.resolve(serviceAnswer({ semver: null }))],
   ])('stays silent on %s', async (_label, answer) => {
     fetchMock.mockImplementation(answer);
     setup({ hostsDialog: true });

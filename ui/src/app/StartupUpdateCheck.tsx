@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { UpdateDialog } from '../components/UpdateDialog';
 import { fetchUpdateInfo, type UpdateInfo } from '../lib/update/fetchUpdateInfo';
+import { useUpdatesAllowed } from '../lib/update/useUpdatesAllowed';
 import { useLocale, useSettings } from '../state/settings';
 
 export interface StartupUpdateCheckProps {
@@ -16,7 +17,8 @@ export interface StartupUpdateCheckProps {
 
 /** Runs the start-up check once per document; render it once inside SettingsProvider. */
 export function StartupUpdateCheck({ onUpdateAvailable, onError }: StartupUpdateCheckProps) {
-  const { autoUpdate, isFlatpak, isFlatpakResolved } = useSettings();
+  const { autoUpdate, isFlatpakResolved } = useSettings();
+  const updatesAllowed = useUpdatesAllowed();
   const { t } = useLocale();
   // Switching the setting off during this run takes effect at the next start, not now.
   const [startupAutoUpdate] = useState(autoUpdate);
@@ -31,8 +33,7 @@ export function StartupUpdateCheck({ onUpdateAvailable, onError }: StartupUpdate
 
   useEffect(() => {
     if (done.current || !isFlatpakResolved) return;
-    // Inside a sandbox the package manager owns updates.
-    if (!startupAutoUpdate || isFlatpak) {
+    if (!startupAutoUpdate || !updatesAllowed) {
       done.current = true;
       return;
     }
@@ -50,7 +51,7 @@ export function StartupUpdateCheck({ onUpdateAvailable, onError }: StartupUpdate
       },
     );
     return () => controller.abort();
-  }, [startupAutoUpdate, isFlatpak, isFlatpakResolved]);
+  }, [startupAutoUpdate, updatesAllowed, isFlatpakResolved]);
 
   if (onUpdateAvailable !== undefined) return null;
   return (

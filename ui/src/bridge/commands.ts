@@ -4,6 +4,7 @@
 import type { AlgorithmSelection } from '../lib/algorithms';
 import { type ExportFormat, isExportFormat } from '../state/settings/exportFormats';
 import {
+  appConfig,
   createChannel,
   type DragDropPayload,
   invoke,
@@ -127,6 +128,22 @@ export function getPlatform(): string {
 
 export function getArch(): string {
   return osInfo()?.arch ?? 'unknown';
+}
+
+/** The version service this build asks, or the empty text for a build without one. */
+export function getUpdateEndpoint(): string {
+  return appConfig().updateEndpoint;
+}
+
+export interface MakerLinks {
+  website: string;
+  license: string;
+}
+
+/** The maker's web site and licence document; the empty text for a link the build lacks. */
+export function getMakerLinks(): MakerLinks {
+  const { websiteUrl, licenseUrl } = appConfig();
+  return { website: websiteUrl, license: licenseUrl };
 }
 
 /** Subscribes to files dragged over and dropped on the window; the answer unsubscribes. */

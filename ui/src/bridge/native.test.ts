@@ -1,5 +1,12 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createChannel, invoke, listenDragDropEvents, osInfo, type TarnvellNative } from './native';
+import {
+  appConfig,
+  createChannel,
+  invoke,
+  listenDragDropEvents,
+  osInfo,
+  type TarnvellNative,
+} from './native';
 
 function installBridge(overrides: Partial<TarnvellNative> = {}): TarnvellNative {
   const native: TarnvellNative = {
@@ -43,6 +50,23 @@ describe('native bridge', () => {
     listenDragDropEvents(() => {});
     expect(native.listen).toHaveBeenCalledWith('drag-drop', expect.any(Function));
     expect(osInfo()?.arch).toBe('x86_64');
+  });
+
+  it.each([
+    ['outside the application', undefined, { updateEndpoint: '', websiteUrl: '', licenseUrl: '' }],
+    [
+      'from the build',
+      { updateEndpoint: 'https://u.example/v', websiteUrl: 'https://w.example/', licenseUrl: '' },
+      { updateEndpoint: 'https://u.example/v', websiteUrl: 'https://w.example/', licenseUrl: '' },
+    ],
+    [
+      'with anything but text read as unset',
+      { updateEndpoint: 7, websiteUrl: null },
+      { updateEndpoint: '', websiteUrl: '', licenseUrl: '' },
+    ],
+  ])("reads the program's settings %s", (_label, config, expected) => {
+    if (config !== undefined) installBridge({ config });
+    expect(appConfig()).toEqual(expected);
   });
 
   it('turns a synchronous throw of the bridge into a rejection', async () => {

@@ -18,6 +18,13 @@ export interface NativeOsInfo {
   eol: string;
 }
 
+/** The program's settings for the page; an empty text means the build has none of it. */
+export interface NativeAppConfig {
+  updateEndpoint: string;
+  websiteUrl: string;
+  licenseUrl: string;
+}
+
 export interface NativeChannel {
   readonly id: number;
 }
@@ -27,6 +34,7 @@ export interface TarnvellNative {
   Channel: new <T>(onmessage: (message: T) => void) => NativeChannel;
   listen(event: 'drag-drop', handler: (payload: DragDropPayload) => void): () => void;
   os: NativeOsInfo;
+  config?: Partial<Record<keyof NativeAppConfig, unknown>>;
 }
 
 declare global {
@@ -79,4 +87,19 @@ export function listenDragDropEvents(handler: (payload: DragDropPayload) => void
 /** The operating-system information the core injected, or null outside the application. */
 export function osInfo(): NativeOsInfo | null {
   return bridge()?.os ?? null;
+}
+
+/**
+ * The program's settings for the page, as the core injected them. Outside the application, and
+ * for anything the core did not name as text, the empty text: the page then offers nothing that
+ * would need it.
+ */
+export function appConfig(): NativeAppConfig {
+  const config = bridge()?.config;
+  const text = (value: unknown) => (typeof value === 'string' ? value : '');
+  return {
+    updateEndpoint: text(config?.updateEndpoint),
+    websiteUrl: text(config?.websiteUrl),
+    licenseUrl: text(config?.licenseUrl),
+  };
 }

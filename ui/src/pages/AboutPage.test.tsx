@@ -1,14 +1,16 @@
 import { act } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { fakeNative, openedUrls } from '../../test-utils/fakeNative';
+import { FAKE_BUILD, fakeNative, openedUrls } from '../../test-utils/fakeNative';
 import { render, screen, userEvent, waitFor } from '../../test-utils/render';
-import { LICENSE_URL, WEBSITE_URL } from '../config';
 import { en } from '../i18n/locales/en';
 import { formatMessage } from '../lib/formatMessage';
 import { FALLBACK_VERSION } from '../lib/update/fetchUpdateInfo';
 import AboutPage from './AboutPage';
 
 vi.mock('../bridge/native');
+
+const LICENSE_URL = FAKE_BUILD.licenseUrl;
+const WEBSITE_URL = FAKE_BUILD.websiteUrl;
 
 async function setup() {
   render(<AboutPage />);
@@ -53,6 +55,21 @@ describe('AboutPage', () => {
     await userEvent.click(button);
     await waitFor(() => expect(openedUrls()).toEqual([url]));
   });
+
+  it.each([
+    ['neither link', { websiteUrl: '', licenseUrl: '' }, []],
+    ['only the web site', { licenseUrl: '' }, ['about-website']],
+    ['only the licence', { websiteUrl: '' }, ['about-license']],
+  ])(
+    'in a build that names %s, offers only the buttons it can open',
+    async (_label, config, ids) => {
+      fakeNative({ config });
+      await setup();
+      expect(
+        screen.queryAllByTestId(/^about-(license|website)$/).map((b) => b.dataset.testid),
+      ).toEqual(ids);
+    },
+  );
 
   it('opens the link once for two quick clicks', async () => {
     let release = () => {};

@@ -1,9 +1,8 @@
 import { Button, Card, Container, SimpleGrid, Stack, Text } from '@mantine/core';
 import { useEffect, useRef, useState } from 'react';
-import { getVersion, openUrl } from '../bridge/commands';
+import { getMakerLinks, getVersion, openUrl } from '../bridge/commands';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { PageHeader } from '../components/PageHeader';
-import { LICENSE_URL, WEBSITE_URL } from '../config';
 import { formatMessage } from '../lib/formatMessage';
 import { failureText } from '../lib/update/failureText';
 import { FALLBACK_VERSION } from '../lib/update/fetchUpdateInfo';
@@ -33,6 +32,13 @@ export default function AboutPage() {
     };
   }, []);
 
+  // A link the build does not name has no button: it could only fail.
+  const { license, website } = getMakerLinks();
+  const links = [
+    { url: license, label: t.license, testId: 'about-license' },
+    { url: website, label: t.bramwick, testId: 'about-website' },
+  ].filter(({ url }) => url !== '');
+
   const open = async (url: string) => {
     if (busy.current) return;
     busy.current = true;
@@ -59,14 +65,15 @@ export default function AboutPage() {
           <Text style={{ whiteSpace: 'pre-wrap' }} data-testid="about-version">
             {formatMessage(t.aboutMessage, { x: version })}
           </Text>
-          <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
-            <Button fullWidth onClick={() => void open(LICENSE_URL)} data-testid="about-license">
-              {t.license}
-            </Button>
-            <Button fullWidth onClick={() => void open(WEBSITE_URL)} data-testid="about-website">
-              {t.bramwick}
-            </Button>
-          </SimpleGrid>
+          {links.length > 0 && (
+            <SimpleGrid cols={{ base: 1, sm: links.length }} spacing="sm">
+              {links.map(({ url, label, testId }) => (
+                <Button key={testId} fullWidth onClick={() => void open(url)} data-testid={testId}>
+                  {label}
+                </Button>
+              ))}
+            </SimpleGrid>
+          )}
         </Stack>
       </Card>
     </Container>

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { fakeNative } from '../../test-utils/fakeNative';
+import { BARE_BUILD, fakeNative } from '../../test-utils/fakeNative';
 import {
   act,
   fireEvent,
@@ -11,6 +11,7 @@ import {
 } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
 import { serviceAnswer } from '../../test-utils/versionService';
+import type { NativeAppConfig } from '../bridge/native';
 import de from '../i18n/locales/de';
 import { ALL_ALGORITHMS, DEFAULT_ALGORITHM_SELECTION } from '../lib/algorithms';
 import SettingsPage from './SettingsPage';
@@ -34,11 +35,13 @@ const fetchMock = vi.fn<typeof fetch>();
 async function setup({
   stored = {},
   flatpak = () => Promise.resolve(false as unknown),
+  config = {},
 }: {
   stored?: Record<string, string>;
   flatpak?: () => Promise<unknown>;
+  config?: Partial<NativeAppConfig>;
 } = {}) {
-  fakeNative({ flatpak });
+  fakeNative({ flatpak, config });
   const storage = new RecordingStorage(stored);
   render(<SettingsPage />, { storage });
   await screen.findByTestId('reset-settings');
@@ -127,10 +130,11 @@ describe('SettingsPage general section', () => {
 
 describe('SettingsPage updates', () => {
   it.each([
-    ['inside a sandbox', () => Promise.resolve(true as unknown)],
-    ['before the sandbox detection answers', () => new Promise<unknown>(() => {})],
-  ])('hides every update control %s', async (_label, flatpak) => {
-    await setup({ flatpak });
+    ['inside a sandbox', () => Promise.resolve(true as unknown), {}],
+    ['before the sandbox detection answers', () => new Promise<unknown>(() => {}), {}],
+    ['in a build without a version service', undefined, BARE_BUILD],
+  ])('hides every update control %s', async (_label, flatpak, config) => {
+    await setup({ flatpak, config });
     expect(screen.queryByTestId('setting-autoUpdate')).not.toBeInTheDocument();
     expect(screen.queryByTestId('check-updates')).not.toBeInTheDocument();
     expect(screen.getByTestId('reset-settings').parentElement?.getAttribute('style')).toContain(
@@ -156,12 +160,20 @@ describe('SettingsPage updates', () => {
     await waitFor(() => expect(screen.queryByText('No updates available')).not.toBeInTheDocument());
   });
 
-  it('shows a failed check in the error dialog', async () => {
-    fetchMock.mockResolvedValue(serviceAnswer({}, 502));
+  it.each([
+    ['an HTTP failure', serviceAnswer({}, 502), 'Error: HTTP 502'],
+    [
+      'an answer without a version',
+      serviceAnswer({}),
+      'Error: The version service answered without a version.',
+    ],
+  ])('shows %s in the error dialog, not as up to date', async (_label, answer, text) => {
+    fetchMock.mockResolvedValue(answer);
     await setup();
     await userEvent.click(screen.getByTestId('check-updates'));
-    expect(await screen.findByText('Error: HTTP 502')).toBeInTheDocument();
+    expect(await screen.findByText(text)).toBeInTheDocument();
     expect(screen.getByText('An error occurred')).toBeInTheDocument();
+    expect(screen.queryByText('No updates available')).not.toBeInTheDocument();
   });
 });
 

@@ -29,6 +29,7 @@ import {
   NON_CRYPTOGRAPHIC_ALGORITHMS,
 } from '../lib/algorithms';
 import { useUpdateCheck } from '../lib/update/useUpdateCheck';
+import { useUpdatesAllowed } from '../lib/update/useUpdatesAllowed';
 import { useHashActions, useHashAlgorithms } from '../state/hash';
 import { useSettings } from '../state/settings';
 
@@ -72,15 +73,14 @@ function AlgorithmGrid({ algorithms, wideColumns }: AlgorithmGridProps) {
 
 export default function SettingsPage() {
   const settings = useSettings();
-  const { t, isFlatpak, isFlatpakResolved } = settings;
+  const { t } = settings;
   const { resetAlgorithms } = useHashActions();
   const { colorScheme, setColorScheme } = useMantineColorScheme();
   const { loading, result, error, checkUpdates, clearResult, clearError, setError } =
     useUpdateCheck();
   const [resetConfirmOpen, setResetConfirmOpen] = useState(false);
 
-  // Unknown until the sandbox detection answers; inside a sandbox the package manager updates.
-  const updatesAllowed = isFlatpakResolved && !isFlatpak;
+  const updatesAllowed = useUpdatesAllowed();
 
   const generalSwitches = [
     {

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { appConfig } from '../../bridge/native';
 import { failureText } from './failureText';
 import {
   FALLBACK_VERSION,
@@ -83,7 +84,8 @@ describe('fetchUpdateInfo', () => {
     ['3.0', '3.0'],
     ['3.0.0+build.7', '3.0.0+build.7'],
     ['2.9.9', '2.9.9'],
-    ['', '3.0.0'],
+    [' v3.0.0 ', 'v3.0.0'],
+    ['3.x.0', '3.x.0'],
   ])('reports no update for service version %j', async (semver, version) => {
     const info = await check(serving({ semver, platforms: [linuxBuild] }));
     expect(info).toEqual({
@@ -95,14 +97,47 @@ describe('fetchUpdateInfo', () => {
     });
   });
 
-  it.each([[{}], [{ semver: null }], [null], [[1, 2]], ['"3.1.0"']])(
-    'treats the document %j as carrying no version',
-    async (body) => {
-      const info = await check(serving(body));
-      expect(info.updateAvailable).toBe(false);
-      expect(info.version).toBe('3.0.0');
-    },
-  );
+  // An answer that names no version cannot say this one is current: the check failed.
+  it.each([
+    [{}],
+    [[]],
+    [[1, 2]],
+    [null],
+    ['"3.1.0"'],
+    [{ semver: null }],
+    [{ semver: '' }],
+    [{ semver: '   ' }],
+    [{ semver: 3.1 }],
+    [{ semver: true }],
+    [{ semver: ['3.1.0'] }],
+    [{ semver: { major: 3 } }],
+    [{ semver: 'latest' }],
+    [{ semver: 'v' }],
+    [{ version: '3.1.0' }],
+  ])('fails on the answer %j, which carries no version', async (body) => {
+    const getPlatform = vi.fn(() => 'linux');
+    const failure = await check(serving(body), { getPlatform }).catch((error: unknown) => error);
+    expect(failureText(failure)).toBe('Error: The version service answered without a version.');
+    expect(getPlatform).not.toHaveBeenCalled();
+  });
+
+  it('fails without a request in a build without a version service', async () => {
+    const fetchImpl = serving({ semver: '3.1.0' });
+    const failure = await check(fetchImpl, { endpoint: '' }).catch((error: unknown) => error);
+    expect(failureText(failure)).toBe('Error: This build has no version service to ask.');
+    expect(fetchImpl).not.toHaveBeenCalled();
+  });
+
+  it("asks the build's own version service unless told otherwise", async () => {
+    const fetchImpl = serving({ semver: '3.0.0' });
+    vi.mocked(appConfig).mockReturnValue({
+      updateEndpoint: 'https://own.example/api/v1/version/id',
+      websiteUrl: '',
+      licenseUrl: '',
+    });
+    await check(fetchImpl, { endpoint: undefined });
+    expect(fetchImpl.mock.calls[0]?.[0]).toBe('https://own.example/api/v1/version/id');
+  });
 
   it('does not ask for platform or architecture when there is no update', async () => {
     const getPlatform = vi.fn(() => 'linux');

@@ -1,8 +1,7 @@
 // One check against the maker's version service. The check only reads: links it returns are
 // handed to the system's handler by the caller, never followed here.
 
-import { getArch, getPlatform, getVersion } from '../../bridge/commands';
-import { UPDATE_SERVICE_URL } from '../../config';
+import { getArch, getPlatform, getUpdateEndpoint, getVersion } from '../../bridge/commands';
 import { selectPlatformEntry } from './platform';
 import { sanitizeUrl } from './sanitizeUrl';
 import { isNewerVersion, toText } from './version';
@@ -14,6 +13,10 @@ export const UPDATE_TIMEOUT_MS = 10_000;
 export const FALLBACK_VERSION = __TARNVELL_VERSION__;
 
 export const TIMEOUT_MESSAGE = 'The operation timed out.';
+
+export const NO_SERVICE_MESSAGE = 'This build has no version service to ask.';
+
+export const NO_VERSION_MESSAGE = 'The version service answered without a version.';
 
 export interface UpdateInfo {
   updateAvailable: boolean;
@@ -41,7 +44,7 @@ export interface FetchUpdateInfoOptions {
   getArch?: () => Promise<string> | string;
   fetchImpl?: UpdateFetch;
   signal?: AbortSignal;
-  /** The version service address; the build's endpoint unless a test points elsewhere. */
+  /** The version service address; the build's own unless a test points elsewhere. */
   endpoint?: string;
 }
 
@@ -68,21 +71,35 @@ async function runningVersion(lookup: () => Promise<string> | string): Promise<s
   return version === '' ? FALLBACK_VERSION : version;
 }
 
+/**
+ * The service's version, trimmed, or null when it names none: not a text, or a text that does
+ * not start with a number (after an optional "v"), which every comparison would read as 0.
+ */
+function versionText(value: unknown): string | null {
+  if (typeof value !== 'string') return null;
+  const text = value.trim();
+  return /^[vV]?[0-9]/.test(text) ? text : null;
+}
+
 function notAvailable(version: string, platformSupported: boolean): UpdateInfo {
   return { updateAvailable: false, platformSupported, downloadUrl: null, infoUrl: null, version };
 }
 
 /**
  * Runs one check and answers what the service offers for this build; rejects on a network or
- * HTTP failure, an unreadable answer, the caller's cancellation, or after UPDATE_TIMEOUT_MS with
- * a TimeoutError "The operation timed out.".
+ * HTTP failure, an unreadable answer or one without a version, in a build without a service, on
+ * the caller's cancellation, or after UPDATE_TIMEOUT_MS with a TimeoutError "The operation timed
+ * out.".
  */
 export async function fetchUpdateInfo(options: FetchUpdateInfoOptions = {}): Promise<UpdateInfo> {
   const lookupVersion = options.getVersion ?? getVersion;
   const lookupPlatform = options.getPlatform ?? getPlatform;
   const lookupArch = options.getArch ?? getArch;
   const request: UpdateFetch = options.fetchImpl ?? ((url, init) => globalThis.fetch(url, init));
-  const endpoint = options.endpoint ?? UPDATE_SERVICE_URL;
+  const endpoint = options.endpoint ?? getUpdateEndpoint();
+  // The page offers no check in a build without a service; should one run anyway, it must not
+  // ask the empty address, which is the document itself.
+  if (endpoint === '') throw new Error(NO_SERVICE_MESSAGE);
 
   const controller = new AbortController();
   const combined = controller.signal;
@@ -127,11 +144,12 @@ export async function fetchUpdateInfo(options: FetchUpdateInfoOptions = {}): Pro
       typeof document === 'object' && document !== null && !Array.isArray(document)
         ? (document as Record<string, unknown>)
         : {};
-    const semver = toText(record.semver).trim();
+    // An answer that names no version says nothing about this one: it is a failed check, not
+    // "up to date".
+    const semver = versionText(record.semver);
+    if (semver === null) throw new Error(NO_VERSION_MESSAGE);
 
-    if (semver === '' || !isNewerVersion(current, semver)) {
-      return notAvailable(semver === '' ? current : semver, true);
-    }
+    if (!isNewerVersion(current, semver)) return notAvailable(semver, true);
 
     const [platform, arch] = await untilAborted(
       Promise.all([textOrEmpty(lookupPlatform), textOrEmpty(lookupArch)]),
