@@ -15,7 +15,10 @@ export interface CompareHashInputProps {
   onError: (message: string) => void;
 }
 
-/** The expected-hash field with live hints on its format and the algorithms of its length. */
+/**
+ * The expected-hash field with live hints on its format and the algorithms of its length. A
+ * tagged digest or a checksum-file line is compared by its digest part (normalizeHashInput).
+ */
 export function CompareHashInput({ value, onChange, onError }: CompareHashInputProps) {
   const { t } = useLocale();
   const { algorithms } = useHashAlgorithms();
@@ -62,6 +65,11 @@ export function CompareHashInput({ value, onChange, onError }: CompareHashInputP
       {analysis !== null && !analysis.isValidHex && (
         <Text size="xs" c="orange" data-testid="compare-hint-invalid">
           {t.compareInvalidHex}
+        </Text>
+      )}
+      {analysis?.isValidHex && analysis.candidates.length === 0 && (
+        <Text size="xs" c="orange" data-testid="compare-hint-unknown-length">
+          {formatMessage(t.compareUnknownLength, { len: analysis.length })}
         </Text>
       )}
       {analysis?.isValidHex && analysis.candidates.length > 0 && (
