@@ -1,7 +1,12 @@
 import { Stack, Text, TextInput } from '@mantine/core';
 import { useMemo, useRef } from 'react';
 import { errorText } from '../bridge/commands';
-import { copyInputSelection, insertAtSelection, readClipboardText } from '../lib/clipboard';
+import {
+  copyInputSelection,
+  cutInputSelection,
+  insertAtSelection,
+  readClipboardText,
+} from '../lib/clipboard';
 import { formatMessage } from '../lib/formatMessage';
 import { analyzeHashInput } from '../lib/hashDetection';
 import { useHashAlgorithms } from '../state/hash';
@@ -37,6 +42,20 @@ export function CompareHashInput({ value, onChange, onError }: CompareHashInputP
     copyInputSelection(field, field?.value ?? value).catch(report);
   };
 
+  const cut = () => {
+    const field = inputRef.current;
+    cutInputSelection(field, field?.value ?? value)
+      .then((rest) => {
+        if (mounted.current) onChange(rest);
+      })
+      .catch(report);
+  };
+
+  const selectAll = () => {
+    inputRef.current?.focus();
+    inputRef.current?.select();
+  };
+
   const paste = () => {
     readClipboardText()
       .then((text) => {
@@ -49,7 +68,12 @@ export function CompareHashInput({ value, onChange, onError }: CompareHashInputP
 
   return (
     <Stack gap={4}>
-      <ContextMenuArea onCopy={value !== '' ? copy : undefined} onPaste={paste}>
+      <ContextMenuArea
+        onCut={value !== '' ? cut : undefined}
+        onCopy={value !== '' ? copy : undefined}
+        onPaste={paste}
+        onSelectAll={value !== '' ? selectAll : undefined}
+      >
         <TextInput
           ref={inputRef}
           value={value}

@@ -34,7 +34,8 @@ export function digestOfPaste(text: string): string | null {
   const trimmed = text.trim();
   const tagged = TAGGED.exec(trimmed);
   if (tagged !== null) {
-    return ALGORITHM_TAGS.has(squeeze(tagged[1])) ? tagged[2] : null;
+    const [, tag = '', digest = ''] = tagged;
+    return ALGORITHM_TAGS.has(squeeze(tag)) ? digest : null;
   }
   const line = CHECKSUM_LINE.exec(trimmed) ?? TAGGED_LINE.exec(trimmed);
   return line?.[1] ?? null;
