@@ -97,7 +97,17 @@ describe('the keyboard', () => {
     await waitFor(async () => (await shownPath(driver)) === other);
   });
 
+  it('puts the focus on the results after a click on Calculate, too', async () => {
+    await click(driver, 'calculate-button');
+    await find(driver, 'result-list');
+    await waitFor(async () => (await focusedId(driver)) === 'results-region', {
+      message: 'the focus did not land on the results',
+    });
+  });
+
   it('calculates with Ctrl+Enter and puts the focus on the results, where Tab goes on', async () => {
+    // Away from the results, so the focus seen there below is the new run's doing.
+    await driver.executeScript('document.activeElement.blur()');
     await press(driver, Key.ENTER, [Key.CONTROL]);
     await find(driver, 'result-list');
     await waitFor(async () => (await focusedId(driver)) === 'results-region', {

@@ -20,6 +20,8 @@ export function ResultsRegion({ ref, label, hasResults, children }: ResultsRegio
       tabIndex={-1}
       aria-label={hasResults ? label : undefined}
       data-testid="results-region"
+      // Brought into view, the results start below the window's fixed header, not under it.
+      style={{ scrollMarginTop: 72 }}
     >
       {children}
     </section>
