@@ -38,13 +38,13 @@ function useFittedText(text: string, ref: RefObject<HTMLInputElement | null>): s
   const [fitted, setFitted] = useState(text);
   useLayoutEffect(() => {
     const input = ref.current;
-    const fit = () => {
+    const refit = () => {
       const fits = input === null ? null : fitsIn(input);
       setFitted(fits === null ? text : fitPath(text, fits));
     };
-    fit();
+    refit();
     if (input === null) return;
-    const observer = new ResizeObserver(fit);
+    const observer = new ResizeObserver(refit);
     observer.observe(input);
     return () => observer.disconnect();
   }, [text, ref]);
