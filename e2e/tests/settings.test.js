@@ -27,6 +27,7 @@ const GENERAL_DEFAULTS = {
   showHeaderLanguageButton: true,
   showPageHeaders: true,
   uppercaseHashes: false,
+  autoCalculate: false,
 };
 
 // The catalogue's default selection, in catalogue order.

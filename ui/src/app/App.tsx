@@ -3,22 +3,24 @@
 // Rendered inside SettingsProvider and HashProvider, which outlive every page change.
 
 import { AppShell, Center, Loader, MantineProvider } from '@mantine/core';
-import { lazy, Suspense, useCallback, useState } from 'react';
+import { lazy, type ReactNode, Suspense, useCallback, useState } from 'react';
 import { BrowserRouter, Navigate, Route, Routes } from 'react-router-dom';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { UpdateDialog } from '../components/UpdateDialog';
 import type { UpdateInfo } from '../lib/update/fetchUpdateInfo';
 import { FileHashPage } from '../pages/FileHashPage';
-import { useHashActions } from '../state/hash';
+import { PageShortcutRegistry, PageShortcutsContext } from '../state/pageShortcuts';
 import {
   colorSchemeManager,
   DEFAULT_COLOR_SCHEME,
   useLocale,
   useSettings,
 } from '../state/settings';
+import { useTakeFile } from '../state/useTakeFile';
 import { AppHeader } from './AppHeader';
 import { DropZone } from './DropZone';
 import { ErrorBoundary } from './ErrorBoundary';
+import { KeyboardShortcuts } from './KeyboardShortcuts';
 import { NavigationMenu } from './NavigationMenu';
 import { ScrollToTop } from './ScrollToTop';
 import { StartupUpdateCheck } from './StartupUpdateCheck';
@@ -48,11 +50,24 @@ export function AppRoutes() {
   );
 }
 
+/**
+ * The window's drop target. A component of its own so that the file state it reads to calculate
+ * at once re-renders the drop target alone, not the frame inside it.
+ */
+function FileDropZone({ children }: { children: ReactNode }) {
+  const { canDragDrop } = useSettings();
+  const takeFile = useTakeFile();
+  return (
+    <DropZone enabled={canDragDrop} onDrop={takeFile} reRoute="/file">
+      {children}
+    </DropZone>
+  );
+}
+
 /** The layout inside the router; split from App so tests can render it under a memory router. */
 export function Shell() {
   const { t } = useLocale();
-  const { canDragDrop } = useSettings();
-  const { setFilePath } = useHashActions();
+  const [shortcuts] = useState(() => new PageShortcutRegistry());
   const [navOpened, setNavOpened] = useState(false);
   const [shellError, setShellError] = useState<string | null>(null);
   const [pendingUpdate, setPendingUpdate] = useState<UpdateInfo | null>(null);
@@ -61,9 +76,10 @@ export function Shell() {
   const toggleNav = useCallback(() => setNavOpened((opened) => !opened), []);
 
   return (
-    <DropZone enabled={canDragDrop} onDrop={setFilePath} reRoute="/file">
+    <FileDropZone>
       <StartupUpdateCheck onUpdateAvailable={setPendingUpdate} />
       <ScrollToTop />
+      <KeyboardShortcuts registry={shortcuts} onError={setShellError} />
       <AppShell
         header={{ height: 56 }}
         navbar={{ width: 240, breakpoint: 'sm', collapsed: { mobile: !navOpened } }}
@@ -86,10 +102,12 @@ export function Shell() {
             onClose={() => setPendingUpdate(null)}
             onError={setShellError}
           />
-          <AppRoutes />
+          <PageShortcutsContext.Provider value={shortcuts}>
+            <AppRoutes />
+          </PageShortcutsContext.Provider>
         </AppShell.Main>
       </AppShell>
-    </DropZone>
+    </FileDropZone>
   );
 }
 

@@ -40,11 +40,15 @@ describe('hints', () => {
     render(<Harness />);
     type('a'.repeat(63));
     expect(screen.queryByTestId('compare-hint-length')).toBeNull();
+    expect(screen.getByTestId('compare-hint-unknown-length')).toHaveTextContent(
+      '63 hex characters: no algorithm has digests of this length',
+    );
     type('a'.repeat(64));
     expect(screen.getByTestId('compare-hint-length')).toHaveTextContent(
       '64 hex characters (SHA-256, SHA3-256, BLAKE2s-256, BLAKE3)',
     );
     expect(screen.queryByTestId('compare-hint-disabled')).toBeNull();
+    expect(screen.queryByTestId('compare-hint-unknown-length')).toBeNull();
   });
 
   it('adds the disabled hint only when every candidate is switched off', () => {
@@ -63,13 +67,18 @@ describe('hints', () => {
   it.each([
     ['g123', 'invalid'],
     ['0x0xAB', 'invalid'],
-    ['abcdef0123', 'none'],
+    ['abcdef0123', 'unknown-length'],
     ['   ', 'none'],
     ['0xDE:AD:BE:EF', 'length'],
+    [`sha256:${'ab'.repeat(32)}`, 'length'],
+    [`${'ab'.repeat(16)}  notes.txt`, 'length'],
+    [`MD5 (notes.txt) = ${'ab'.repeat(16)}`, 'length'],
+    ['sha256:abc', 'unknown-length'],
   ])('%j shows the %s hint', (text, hint) => {
     render(<Harness initial={text} />);
-    expect(screen.queryByTestId('compare-hint-invalid') !== null).toBe(hint === 'invalid');
-    expect(screen.queryByTestId('compare-hint-length') !== null).toBe(hint === 'length');
+    for (const kind of ['invalid', 'length', 'unknown-length']) {
+      expect(screen.queryByTestId(`compare-hint-${kind}`) !== null, kind).toBe(hint === kind);
+    }
   });
 });
 

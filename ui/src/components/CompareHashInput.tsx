@@ -1,7 +1,12 @@
 import { Stack, Text, TextInput } from '@mantine/core';
 import { useMemo, useRef } from 'react';
 import { errorText } from '../bridge/commands';
-import { copyInputSelection, insertAtSelection, readClipboardText } from '../lib/clipboard';
+import {
+  copyInputSelection,
+  cutInputSelection,
+  insertAtSelection,
+  readClipboardText,
+} from '../lib/clipboard';
 import { formatMessage } from '../lib/formatMessage';
 import { analyzeHashInput } from '../lib/hashDetection';
 import { useHashAlgorithms } from '../state/hash';
@@ -15,7 +20,10 @@ export interface CompareHashInputProps {
   onError: (message: string) => void;
 }
 
-/** The expected-hash field with live hints on its format and the algorithms of its length. */
+/**
+ * The expected-hash field with live hints on its format and the algorithms of its length. A
+ * tagged digest or a checksum-file line is compared by its digest part (normalizeHashInput).
+ */
 export function CompareHashInput({ value, onChange, onError }: CompareHashInputProps) {
   const { t } = useLocale();
   const { algorithms } = useHashAlgorithms();
@@ -34,6 +42,20 @@ export function CompareHashInput({ value, onChange, onError }: CompareHashInputP
     copyInputSelection(field, field?.value ?? value).catch(report);
   };
 
+  const cut = () => {
+    const field = inputRef.current;
+    cutInputSelection(field, field?.value ?? value)
+      .then((rest) => {
+        if (mounted.current) onChange(rest);
+      })
+      .catch(report);
+  };
+
+  const selectAll = () => {
+    inputRef.current?.focus();
+    inputRef.current?.select();
+  };
+
   const paste = () => {
     readClipboardText()
       .then((text) => {
@@ -46,7 +68,12 @@ export function CompareHashInput({ value, onChange, onError }: CompareHashInputP
 
   return (
     <Stack gap={4}>
-      <ContextMenuArea onCopy={value !== '' ? copy : undefined} onPaste={paste}>
+      <ContextMenuArea
+        onCut={value !== '' ? cut : undefined}
+        onCopy={value !== '' ? copy : undefined}
+        onPaste={paste}
+        onSelectAll={value !== '' ? selectAll : undefined}
+      >
         <TextInput
           ref={inputRef}
           value={value}
@@ -62,6 +89,11 @@ export function CompareHashInput({ value, onChange, onError }: CompareHashInputP
       {analysis !== null && !analysis.isValidHex && (
         <Text size="xs" c="orange" data-testid="compare-hint-invalid">
           {t.compareInvalidHex}
+        </Text>
+      )}
+      {analysis?.isValidHex && analysis.candidates.length === 0 && (
+        <Text size="xs" c="orange" data-testid="compare-hint-unknown-length">
+          {formatMessage(t.compareUnknownLength, { len: analysis.length })}
         </Text>
       )}
       {analysis?.isValidHex && analysis.candidates.length > 0 && (

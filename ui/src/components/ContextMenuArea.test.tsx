@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installClipboard, removeClipboard } from '../../test-utils/clipboard';
 import { installFakeCore } from '../../test-utils/fakeCore';
-import { act, fireEvent, render, screen } from '../../test-utils/render';
+import { act, fireEvent, render, screen, waitFor } from '../../test-utils/render';
 import { ContextMenuArea } from './ContextMenuArea';
 
 vi.mock('../bridge/native', () => ({
@@ -94,6 +94,55 @@ describe('opening', () => {
   });
 });
 
+describe('items', () => {
+  it('offers Cut, Copy, Paste and Select all in that order, acting on the field with its focus', () => {
+    installClipboard('x');
+    const acted: [string, Element | null][] = [];
+    const record = (name: string) => () => acted.push([name, document.activeElement]);
+    render(
+      <ContextMenuArea
+        onCut={record('cut')}
+        onCopy={record('copy')}
+        onPaste={record('paste')}
+        onSelectAll={record('selectAll')}
+      >
+        <textarea aria-label="field" />
+      </ContextMenuArea>,
+    );
+    const field = screen.getByLabelText('field');
+    field.focus();
+    rightClick(field);
+    const items = screen.getAllByRole('menuitem').map((item) => item.dataset.testid);
+    expect(items).toEqual([
+      'context-menu-cut',
+      'context-menu-copy',
+      'context-menu-paste',
+      'context-menu-select-all',
+    ]);
+    expect(screen.getByTestId('context-menu-cut')).toHaveTextContent('Cut');
+    expect(screen.getByTestId('context-menu-select-all')).toHaveTextContent('Select all');
+
+    // Reached from the keyboard the item has the focus; the field gets it back before acting.
+    (screen.getByTestId('context-menu-select-all') as HTMLElement).focus();
+    fireEvent.click(screen.getByTestId('context-menu-select-all'));
+    expect(acted).toEqual([['selectAll', field]]);
+  });
+
+  it('puts the focus on the first item when opened from the keyboard', async () => {
+    render(
+      <ContextMenuArea onCopy={() => {}} onSelectAll={() => {}}>
+        <textarea aria-label="field" />
+      </ContextMenuArea>,
+    );
+    const field = screen.getByLabelText('field');
+    field.focus();
+    rightClick(field, 0, 0);
+    await waitFor(() =>
+      expect(document.activeElement).toBe(screen.getByTestId('context-menu-copy')),
+    );
+  });
+});
+
 describe('closing', () => {
   function openMenu(onCopy = vi.fn()) {
     render(
@@ -134,6 +183,25 @@ describe('closing', () => {
     rightClick(screen.getByText('digest'), 300, 200);
     expect(screen.getAllByTestId('context-menu')).toHaveLength(1);
     expect(anchor()?.style.left).toBe('300px');
+  });
+
+  it('closes on Escape, which goes no further, and gives the focus back where it was', () => {
+    const outside = vi.fn();
+    window.addEventListener('keydown', outside);
+    render(
+      <ContextMenuArea onCopy={() => {}}>
+        <textarea aria-label="field" />
+      </ContextMenuArea>,
+    );
+    const field = screen.getByLabelText('field');
+    field.focus();
+    rightClick(field);
+    (screen.getByTestId('context-menu-copy') as HTMLElement).focus();
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' });
+    expect(screen.queryByTestId('context-menu')).toBeNull();
+    expect(document.activeElement).toBe(field);
+    expect(outside).not.toHaveBeenCalled();
+    window.removeEventListener('keydown', outside);
   });
 
   it('drops its window listeners once closed', () => {

@@ -6,6 +6,7 @@ import {
   canReadClipboard,
   copyInputSelection,
   copySelectionWithin,
+  cutInputSelection,
   insertAtSelection,
   readClipboardText,
   writeClipboardText,
@@ -73,6 +74,24 @@ describe('copyInputSelection', () => {
     const board = fakeClipboard();
     await copyInputSelection(null, 'whole', board);
     expect(board.content).toBe('whole');
+  });
+});
+
+describe('cutInputSelection', () => {
+  it.each([
+    ['a selection cuts the selected part', 2, 5, 'llo', 'he world'],
+    ['a caret cuts the whole value', 3, 3, 'hello world', ''],
+  ])('%s', async (_name, start, end, cut, rest) => {
+    const board = fakeClipboard();
+    await expect(
+      cutInputSelection(field('hello world', start, end), 'hello world', board),
+    ).resolves.toBe(rest);
+    expect(board.content).toBe(cut);
+  });
+
+  it('keeps the value when the clipboard refuses the text', async () => {
+    const refusing: ClipboardLike = { writeText: () => Promise.reject(new Error('denied')) };
+    await expect(cutInputSelection(field('abc', 0, 3), 'abc', refusing)).rejects.toThrow('denied');
   });
 });
 

@@ -60,6 +60,27 @@ export function copyInputSelection(
 }
 
 /**
+ * Cuts what copyInputSelection copies: the field's selected part or, with nothing selected, its
+ * whole value. Answers the value that remains, once the clipboard holds the cut text.
+ */
+export async function cutInputSelection(
+  element: TextField | null | undefined,
+  value: string | null | undefined,
+  clipboard: ClipboardLike | undefined = systemClipboard(),
+): Promise<string> {
+  const current = value ?? '';
+  const range = element ? selectionRange(element) : null;
+  if (range && range[0] !== range[1]) {
+    const start = Math.min(range[0], range[1], current.length);
+    const end = Math.min(Math.max(range[0], range[1]), current.length);
+    await writeClipboardText(current.slice(start, end), clipboard);
+    return current.slice(0, start) + current.slice(end);
+  }
+  await writeClipboardText(current, clipboard);
+  return '';
+}
+
+/**
  * Copies the document selection when it starts and ends inside `container`, so a selection that
  * strays into a neighbouring row never leaks into the copy; otherwise the fallback.
  */

@@ -7,6 +7,7 @@ import {
   type AlgorithmSelection,
   HEX_LENGTH_CANDIDATES,
 } from './algorithms';
+import { digestOfPaste } from './pastedDigest';
 
 export interface HashResultLike {
   readonly type: string;
@@ -45,6 +46,10 @@ function isEnabled(selection: SelectionLike, entry: AlgorithmEntry): boolean {
  * Strips one leading "0x" and all white space and colons, but only when that leaves pure
  * hexadecimal; anything else comes back trimmed and otherwise as typed, so the user sees why it
  * does not match. Letter case is kept.
+ *
+ * A tagged digest or a checksum-file line gives its digest part instead, unless the separators
+ * alone already make a digest of a known length: "d41d8cd9  8f00b204" is one grouped XXH3-64
+ * value, not a CRC32 line naming a file "8f00b204".
  */
 export function normalizeHashInput(input: string | null | undefined): string {
   const trimmed = (input ?? '').trim();
@@ -52,7 +57,11 @@ export function normalizeHashInput(input: string | null | undefined): string {
     return '';
   }
   const compact = trimmed.replace(PREFIX, '').replace(SEPARATORS, '');
-  return HEX_ONLY.test(compact) ? compact : trimmed;
+  const compactIsHex = HEX_ONLY.test(compact);
+  if (compactIsHex && HEX_LENGTH_CANDIDATES[compact.length] !== undefined) {
+    return compact;
+  }
+  return digestOfPaste(trimmed) ?? (compactIsHex ? compact : trimmed);
 }
 
 export function analyzeHashInput(

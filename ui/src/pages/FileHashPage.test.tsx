@@ -176,6 +176,61 @@ describe('FileHashPage', () => {
     expect((screen.getByTestId('compare-input') as HTMLInputElement).value).toBe(SHA256);
   });
 
+  it.each(['Enter', ' '])('opens the dialog for %j on the path field', (key) => {
+    render(<FileHashPage />);
+    expect(fireEvent.keyDown(pathField(), { key })).toBe(false);
+    expect(core.count(DIALOG)).toBe(1);
+    fireEvent.keyDown(pathField(), { key: 'a' });
+    expect(core.count(DIALOG)).toBe(1);
+  });
+
+  it('offers the whole path on hover and shows a non-UTF-8 byte readably', async () => {
+    render(<FileHashPage />);
+    await choose('/home/u/r\u0000\u00e9sum\u0000\u00e9.pdf');
+    expect(pathField().value).toBe('/home/u/r\ufffdsum\ufffd.pdf');
+    expect(pathField()).toHaveAttribute('title', '/home/u/r\ufffdsum\ufffd.pdf');
+  });
+
+  it('calculates at once a file picked with the setting on', async () => {
+    render(<FileHashPage />, { storage: new FakeStorage({ autoCalculate: 'true' }) });
+    await choose('/tmp/at-once.bin');
+    expect(core.last(CALCULATE).args.filePath).toBe('/tmp/at-once.bin');
+    expect(screen.getByTestId('file-progress')).toBeInTheDocument();
+  });
+
+  it('waits for Calculate with the setting off, as it is by default', async () => {
+    render(<FileHashPage />);
+    await choose('/tmp/later.bin');
+    expect(core.count(CALCULATE)).toBe(0);
+  });
+
+  it('puts the focus on the results when a calculation ends, and on Calculate after a cancel', async () => {
+    render(<FileHashPage />);
+    await choose('/tmp/focus.bin');
+    calculate().focus();
+    fireEvent.click(calculate());
+    await core.answer(core.last(CALCULATE), { status: 'cancelled' });
+    expect(document.activeElement).toBe(calculate());
+
+    fireEvent.click(calculate());
+    await core.answer(core.last(CALCULATE), COMPLETED);
+    expect(document.activeElement).toBe(screen.getByTestId('results-region'));
+    expect(screen.getByRole('region', { name: 'Output' })).toContainElement(
+      screen.getByTestId('result-list'),
+    );
+  });
+
+  it('leaves the focus where the user put it during the calculation', async () => {
+    render(<FileHashPage />);
+    await choose('/tmp/focus.bin');
+    fireEvent.click(calculate());
+    fireEvent.click(screen.getByTestId('compare-checkbox'));
+    const input = screen.getByTestId('compare-input');
+    input.focus();
+    await core.answer(core.last(CALCULATE), COMPLETED);
+    expect(document.activeElement).toBe(input);
+  });
+
   it('ignores a dialog answer that arrives after the page was left', async () => {
     const { unmount } = render(<FileHashPage />);
     fireEvent.click(screen.getByTestId('select-file'));

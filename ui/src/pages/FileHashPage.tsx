@@ -1,4 +1,4 @@
-import { Button, Card, Checkbox, Container, Group, Stack, Text, TextInput } from '@mantine/core';
+import { Button, Card, Checkbox, Container, Group, Stack, Text } from '@mantine/core';
 import { useEffect, useRef } from 'react';
 import { errorText, selectFile } from '../bridge/commands';
 import { CompareHashInput } from '../components/CompareHashInput';
@@ -6,11 +6,16 @@ import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
 import { FileProgress } from '../components/FileProgress';
 import { PageHeader } from '../components/PageHeader';
+import { PathField } from '../components/PathField';
 import { ResultList } from '../components/ResultList';
+import { ResultsRegion } from '../components/ResultsRegion';
 import { useMountedRef } from '../components/useMountedRef';
+import { useResultsFocus } from '../components/useResultsFocus';
 import { VirusTotalButton } from '../components/VirusTotalButton';
 import { useHashActions, useHashAlgorithms, useHashFile } from '../state/hash';
+import { usePageShortcuts } from '../state/pageShortcuts';
 import { useLocale } from '../state/settings';
+import { useTakeFile } from '../state/useTakeFile';
 
 // Shows the file state held above the router, so leaving the page and coming back finds
 // everything as it was, a running calculation included.
@@ -18,14 +23,9 @@ export function FileHashPage() {
   const { t } = useLocale();
   const { hasEnabledAlgorithms } = useHashAlgorithms();
   const { file, runFileCalculation } = useHashFile();
-  const {
-    setFilePath,
-    setFileComparing,
-    setFileCompareHash,
-    setFileError,
-    clearFile,
-    cancelFileCalculation,
-  } = useHashActions();
+  const takeFile = useTakeFile();
+  const { setFileComparing, setFileCompareHash, setFileError, clearFile, cancelFileCalculation } =
+    useHashActions();
 
   const mounted = useMountedRef();
   const dialogBusy = useRef(false);
@@ -40,7 +40,7 @@ export function FileHashPage() {
     dialogBusy.current = true;
     selectFile()
       .then((path) => {
-        if (path !== null && mounted.current && !loadingMirror.current) setFilePath(path);
+        if (path !== null && mounted.current && !loadingMirror.current) takeFile(path);
       })
       .catch((reason: unknown) => {
         if (mounted.current) setFileError(errorText(reason));
@@ -52,6 +52,14 @@ export function FileHashPage() {
 
   const hasResults = file.hashes !== null && file.hashes.length > 0;
   const canClear = file.path !== null || hasResults || (file.comparing && file.compareHash !== '');
+  const canCalculate = file.path !== null && hasEnabledAlgorithms;
+  const focus = useResultsFocus(file.loading, hasResults);
+
+  usePageShortcuts({
+    chooseFile: openFileDialog,
+    calculate: canCalculate && !file.loading ? () => void runFileCalculation() : undefined,
+    cancel: file.loading && !file.cancelling ? cancelFileCalculation : undefined,
+  });
 
   return (
     <>
@@ -67,16 +75,11 @@ export function FileHashPage() {
           <Card withBorder>
             <Stack gap={16}>
               <Group align="flex-end" gap={12} wrap="nowrap">
-                <TextInput
-                  readOnly
-                  aria-label={t.filePath}
-                  placeholder={t.filePath}
-                  value={file.path ?? ''}
+                <PathField
+                  path={file.path}
+                  label={t.filePath}
                   disabled={file.loading}
-                  onClick={openFileDialog}
-                  style={{ flex: 1 }}
-                  styles={{ input: { cursor: file.loading ? undefined : 'pointer' } }}
-                  data-testid="file-path"
+                  onOpen={openFileDialog}
                 />
                 <Button onClick={openFileDialog} disabled={file.loading} data-testid="select-file">
                   {t.select}
@@ -124,20 +127,23 @@ export function FileHashPage() {
                 )}
               </Group>
               <Button
+                ref={focus.idle}
                 onClick={() => void runFileCalculation()}
-                disabled={file.path === null || !hasEnabledAlgorithms}
+                disabled={!canCalculate}
                 data-testid="calculate-button"
               >
                 {t.calculate}
               </Button>
             </Group>
           )}
-          <ResultList
-            hashes={file.hashes}
-            compareHash={file.comparing ? file.compareHash : null}
-            stats={file.stats}
-            onError={setFileError}
-          />
+          <ResultsRegion ref={focus.results} label={t.output} hasResults={hasResults}>
+            <ResultList
+              hashes={file.hashes}
+              compareHash={file.comparing ? file.compareHash : null}
+              stats={file.stats}
+              onError={setFileError}
+            />
+          </ResultsRegion>
         </Stack>
       </Container>
     </>

@@ -84,6 +84,7 @@ describe('SettingsPage general section', () => {
     ['setting-showHeaderLanguageButton', 'showHeaderLanguageButton', true],
     ['setting-showPageHeaders', 'showPageHeaders', true],
     ['setting-uppercaseHashes', 'uppercaseHashes', false],
+    ['setting-autoCalculate', 'autoCalculate', false],
   ])('%s shows and writes %s', async (testId, key, initial) => {
     const { storage } = await setup();
     expect(checkbox(testId).checked).toBe(initial);
@@ -283,6 +284,7 @@ describe('SettingsPage reset', () => {
     autoUpdate: 'false',
     uppercaseHashes: 'true',
     exportFormat: 'json',
+    autoCalculate: 'true',
     languageIndex: '3',
     sha256: 'false',
     xxh364: 'true',
@@ -315,6 +317,7 @@ describe('SettingsPage reset', () => {
       'showPageHeaders=true',
       'uppercaseHashes=false',
       'exportFormat=csv',
+      'autoCalculate=false',
     ];
     const algorithmWrites = ALL_ALGORITHMS.map(
       ({ key }) => `${key}=${DEFAULT_ALGORITHM_SELECTION[key]}`,
@@ -326,6 +329,7 @@ describe('SettingsPage reset', () => {
     expect(await screen.findByText('General')).toBeInTheDocument();
     expect(checkbox('setting-autoUpdate').checked).toBe(true);
     expect(checkbox('setting-uppercaseHashes').checked).toBe(false);
+    expect(checkbox('setting-autoCalculate').checked).toBe(false);
     expect(checkbox('algorithm-sha256').checked).toBe(true);
     expect(checkbox('algorithm-xxh364').checked).toBe(false);
     expect(checkbox('theme-auto').checked).toBe(true);

@@ -125,6 +125,13 @@ export default function SettingsPage() {
       set: settings.setUppercaseHashes,
       shown: true,
     },
+    {
+      key: 'autoCalculate',
+      label: t.autoCalculate,
+      value: settings.autoCalculate,
+      set: settings.setAutoCalculate,
+      shown: true,
+    },
   ];
 
   const resetAll = () => {

@@ -17,9 +17,17 @@ import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
 import { PageHeader } from '../components/PageHeader';
 import { ResultList } from '../components/ResultList';
+import { ResultsRegion } from '../components/ResultsRegion';
 import { useMountedRef } from '../components/useMountedRef';
-import { copyInputSelection, insertAtSelection, readClipboardText } from '../lib/clipboard';
+import { useResultsFocus } from '../components/useResultsFocus';
+import {
+  copyInputSelection,
+  cutInputSelection,
+  insertAtSelection,
+  readClipboardText,
+} from '../lib/clipboard';
 import { useHashActions, useHashAlgorithms, useHashText } from '../state/hash';
+import { usePageShortcuts } from '../state/pageShortcuts';
 import { useLocale } from '../state/settings';
 
 // Every change of the text goes through setTextInput, which clears results: results on screen
@@ -47,6 +55,22 @@ export function TextHashPage() {
     copyInputSelection(area, area?.value ?? text.input).catch(report);
   };
 
+  const cut = () => {
+    if (loadingMirror.current) return;
+    const area = textareaRef.current;
+    cutInputSelection(area, area?.value ?? text.input)
+      .then((rest) => {
+        if (mounted.current && !loadingMirror.current) setTextInput(rest);
+      })
+      .catch(report);
+  };
+
+  const selectAll = () => {
+    const area = textareaRef.current;
+    area?.focus();
+    area?.select();
+  };
+
   const paste = () => {
     if (loadingMirror.current) return;
     readClipboardText()
@@ -61,6 +85,11 @@ export function TextHashPage() {
 
   const hasResults = text.hashes !== null && text.hashes.length > 0;
   const canClear = text.input !== '' || hasResults || (text.comparing && text.compareHash !== '');
+  const focus = useResultsFocus(text.loading, hasResults);
+
+  usePageShortcuts({
+    calculate: hasEnabledAlgorithms && !text.loading ? () => void runTextCalculation() : undefined,
+  });
 
   return (
     <>
@@ -76,8 +105,10 @@ export function TextHashPage() {
           <Card withBorder>
             <Stack gap={16}>
               <ContextMenuArea
+                onCut={text.input !== '' && !text.loading ? cut : undefined}
                 onCopy={text.input !== '' ? copy : undefined}
                 onPaste={text.loading ? undefined : paste}
+                onSelectAll={text.input !== '' && !text.loading ? selectAll : undefined}
               >
                 <Textarea
                   ref={textareaRef}
@@ -126,6 +157,7 @@ export function TextHashPage() {
               <Loader size="sm" data-testid="text-loader" />
             ) : (
               <Button
+                ref={focus.idle}
                 onClick={() => void runTextCalculation()}
                 disabled={!hasEnabledAlgorithms}
                 data-testid="calculate-button"
@@ -134,11 +166,13 @@ export function TextHashPage() {
               </Button>
             )}
           </Group>
-          <ResultList
-            hashes={text.hashes}
-            compareHash={text.comparing ? text.compareHash : null}
-            onError={setTextError}
-          />
+          <ResultsRegion ref={focus.results} label={t.output} hasResults={hasResults}>
+            <ResultList
+              hashes={text.hashes}
+              compareHash={text.comparing ? text.compareHash : null}
+              onError={setTextError}
+            />
+          </ResultsRegion>
         </Stack>
       </Container>
     </>

@@ -75,6 +75,22 @@ const de: MessageTable = {
   dropFilePrompt: 'Datei zum Auswählen hier ablegen',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'In VirusTotal öffnen',
+  cut: 'Ausschneiden',
+  selectAll: 'Alles auswählen',
+  compareUnknownLength: '{len} Hexadezimalzeichen: Kein Algorithmus hat Prüfsummen dieser Länge',
+  errorCauseMissing:
+    'Die Datei oder der Ordner existiert nicht. Vielleicht wurde sie verschoben, umbenannt oder gelöscht; wählen Sie sie erneut aus.',
+  errorCausePermission:
+    'Zugriff verweigert: Ihr Benutzerkonto darf diese Datei nicht lesen oder in diesen Ordner nicht schreiben.',
+  errorCauseNotRegular:
+    'Das ist keine gewöhnliche Datei, sondern ein Ordner, ein Gerät oder eine Pipe. Wählen Sie eine reguläre Datei.',
+  errorCauseChanged:
+    'Die Datei hat sich beim Lesen verändert, daher würden ihre Prüfsummen zu keiner Fassung passen. Berechnen Sie erneut, sobald sie sich nicht mehr ändert.',
+  errorCauseDiskFull:
+    'Der Datenträger ist voll. Geben Sie Speicherplatz frei und versuchen Sie es erneut.',
+  errorCauseOffline:
+    'Der Versionsdienst war nicht erreichbar. Prüfen Sie die Netzwerkverbindung und versuchen Sie es später erneut.',
+  autoCalculate: 'Sofort berechnen, wenn eine Datei ausgewählt oder abgelegt wird',
 };
 
 export default de;

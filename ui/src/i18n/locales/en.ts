@@ -74,6 +74,21 @@ export const en = {
   dropFilePrompt: 'Drop file to select',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'Open in VirusTotal',
+  cut: 'Cut',
+  selectAll: 'Select all',
+  compareUnknownLength: '{len} hex characters: no algorithm has digests of this length',
+  errorCauseMissing:
+    'The file or folder does not exist. It may have been moved, renamed or deleted; choose it again.',
+  errorCausePermission:
+    'Access was denied: your user account may not read this file or write to this folder.',
+  errorCauseNotRegular:
+    'This is not an ordinary file but a folder, a device or a pipe. Choose a regular file.',
+  errorCauseChanged:
+    'The file changed while it was being read, so its digests would match neither version. Calculate again once it stays the same.',
+  errorCauseDiskFull: 'The disk is full. Free some space and try again.',
+  errorCauseOffline:
+    'The version service could not be reached. Check the network connection and try again later.',
+  autoCalculate: 'Calculate as soon as a file is chosen or dropped',
 };
 
 export type MessageKey = keyof typeof en;

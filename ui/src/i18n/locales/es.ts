@@ -74,6 +74,22 @@ const es: MessageTable = {
   dropFilePrompt: 'Suelta el archivo para seleccionarlo',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'Abrir en VirusTotal',
+  cut: 'Cortar',
+  selectAll: 'Seleccionar todo',
+  compareUnknownLength:
+    '{len} caracteres hexadecimales: ningún algoritmo produce hashes de esta longitud',
+  errorCauseMissing:
+    'El archivo o la carpeta no existe. Quizá se haya movido, renombrado o eliminado; vuelve a elegirlo.',
+  errorCausePermission:
+    'Acceso denegado: tu cuenta de usuario no puede leer este archivo o escribir en esta carpeta.',
+  errorCauseNotRegular:
+    'No es un archivo normal, sino una carpeta, un dispositivo o una tubería. Elige un archivo normal.',
+  errorCauseChanged:
+    'El archivo cambió mientras se leía, así que sus hashes no coincidirían con ninguna versión. Vuelve a calcular cuando deje de cambiar.',
+  errorCauseDiskFull: 'El disco está lleno. Libera espacio e inténtalo de nuevo.',
+  errorCauseOffline:
+    'No se pudo contactar con el servicio de versiones. Comprueba la conexión de red e inténtalo más tarde.',
+  autoCalculate: 'Calcular en cuanto se elija o se suelte un archivo',
 };
 
 export default es;

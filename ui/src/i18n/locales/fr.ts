@@ -75,6 +75,22 @@ const fr: MessageTable = {
   dropFilePrompt: 'Déposez le fichier pour le sélectionner',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'Ouvrir dans VirusTotal',
+  cut: 'Couper',
+  selectAll: 'Tout sélectionner',
+  compareUnknownLength:
+    '{len} caractères hexadécimaux : aucun algorithme ne produit d’empreintes de cette longueur',
+  errorCauseMissing:
+    'Le fichier ou le dossier n’existe pas. Il a peut-être été déplacé, renommé ou supprimé ; choisissez-le à nouveau.',
+  errorCausePermission:
+    'Accès refusé : votre compte utilisateur ne peut pas lire ce fichier ou écrire dans ce dossier.',
+  errorCauseNotRegular:
+    'Ce n’est pas un fichier ordinaire mais un dossier, un périphérique ou un tube. Choisissez un fichier ordinaire.',
+  errorCauseChanged:
+    'Le fichier a changé pendant sa lecture : ses empreintes ne correspondraient à aucune version. Recalculez une fois qu’il ne change plus.',
+  errorCauseDiskFull: 'Le disque est plein. Libérez de l’espace et réessayez.',
+  errorCauseOffline:
+    'Le service de versions est injoignable. Vérifiez la connexion réseau et réessayez plus tard.',
+  autoCalculate: 'Calculer dès qu’un fichier est choisi ou déposé',
 };
 
 export default fr;

@@ -74,6 +74,22 @@ const it: MessageTable = {
   dropFilePrompt: 'Rilascia il file per selezionarlo',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'Apri in VirusTotal',
+  cut: 'Taglia',
+  selectAll: 'Seleziona tutto',
+  compareUnknownLength:
+    '{len} caratteri esadecimali: nessun algoritmo produce hash di questa lunghezza',
+  errorCauseMissing:
+    'Il file o la cartella non esiste. Potrebbe essere stato spostato, rinominato o eliminato; sceglilo di nuovo.',
+  errorCausePermission:
+    'Accesso negato: il tuo account utente non può leggere questo file o scrivere in questa cartella.',
+  errorCauseNotRegular:
+    'Non è un file normale ma una cartella, un dispositivo o una pipe. Scegli un file normale.',
+  errorCauseChanged:
+    'Il file è cambiato durante la lettura, quindi i suoi hash non corrisponderebbero a nessuna versione. Ricalcola quando smette di cambiare.',
+  errorCauseDiskFull: 'Il disco è pieno. Libera spazio e riprova.',
+  errorCauseOffline:
+    'Impossibile raggiungere il servizio delle versioni. Controlla la connessione di rete e riprova più tardi.',
+  autoCalculate: 'Calcola appena un file viene scelto o trascinato',
 };
 
 export default it;

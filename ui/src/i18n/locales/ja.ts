@@ -74,6 +74,21 @@ const ja: MessageTable = {
   dropFilePrompt: 'ファイルをドロップして選択',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'VirusTotal で開く',
+  cut: '切り取り',
+  selectAll: 'すべて選択',
+  compareUnknownLength: '16進数 {len} 文字: この長さのハッシュを生成するアルゴリズムはありません',
+  errorCauseMissing:
+    'ファイルまたはフォルダーが存在しません。移動、名前の変更、削除された可能性があります。もう一度選択してください。',
+  errorCausePermission:
+    'アクセスが拒否されました。このユーザーアカウントには、このファイルの読み取りまたはこのフォルダーへの書き込みの権限がありません。',
+  errorCauseNotRegular:
+    '通常のファイルではなく、フォルダー、デバイス、またはパイプです。通常のファイルを選択してください。',
+  errorCauseChanged:
+    '読み取り中にファイルが変更されたため、どちらの版のハッシュとも一致しません。変更が止まってから再計算してください。',
+  errorCauseDiskFull: 'ディスクがいっぱいです。空き容量を確保してからもう一度お試しください。',
+  errorCauseOffline:
+    'バージョンサービスに接続できませんでした。ネットワーク接続を確認し、しばらくしてからもう一度お試しください。',
+  autoCalculate: 'ファイルを選択またはドロップしたらすぐに計算する',
 };
 
 export default ja;

@@ -74,6 +74,22 @@ const nl: MessageTable = {
   dropFilePrompt: 'Zet het bestand neer om het te selecteren',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'Openen in VirusTotal',
+  cut: 'Knippen',
+  selectAll: 'Alles selecteren',
+  compareUnknownLength:
+    '{len} hexadecimale tekens: geen enkel algoritme maakt hashes van deze lengte',
+  errorCauseMissing:
+    'Het bestand of de map bestaat niet. Misschien is het verplaatst, hernoemd of verwijderd; kies het opnieuw.',
+  errorCausePermission:
+    'Toegang geweigerd: je gebruikersaccount mag dit bestand niet lezen of niet in deze map schrijven.',
+  errorCauseNotRegular:
+    'Dit is geen gewoon bestand maar een map, een apparaat of een pipe. Kies een gewoon bestand.',
+  errorCauseChanged:
+    'Het bestand veranderde tijdens het lezen, dus de hashes zouden bij geen enkele versie passen. Bereken opnieuw zodra het niet meer verandert.',
+  errorCauseDiskFull: 'De schijf is vol. Maak ruimte vrij en probeer het opnieuw.',
+  errorCauseOffline:
+    'De versiedienst was niet bereikbaar. Controleer de netwerkverbinding en probeer het later opnieuw.',
+  autoCalculate: 'Meteen berekenen zodra een bestand gekozen of neergezet is',
 };
 
 export default nl;

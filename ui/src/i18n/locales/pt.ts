@@ -74,6 +74,22 @@ const pt: MessageTable = {
   dropFilePrompt: 'Solte o arquivo para selecioná-lo',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'Abrir no VirusTotal',
+  cut: 'Recortar',
+  selectAll: 'Selecionar tudo',
+  compareUnknownLength:
+    '{len} caracteres hexadecimais: nenhum algoritmo gera hashes deste comprimento',
+  errorCauseMissing:
+    'O arquivo ou a pasta não existe. Talvez tenha sido movido, renomeado ou excluído; escolha-o novamente.',
+  errorCausePermission:
+    'Acesso negado: sua conta de usuário não pode ler este arquivo ou gravar nesta pasta.',
+  errorCauseNotRegular:
+    'Isto não é um arquivo comum, mas uma pasta, um dispositivo ou um pipe. Escolha um arquivo comum.',
+  errorCauseChanged:
+    'O arquivo mudou enquanto era lido, então seus hashes não corresponderiam a nenhuma versão. Calcule novamente quando ele parar de mudar.',
+  errorCauseDiskFull: 'O disco está cheio. Libere espaço e tente novamente.',
+  errorCauseOffline:
+    'Não foi possível acessar o serviço de versões. Verifique a conexão de rede e tente novamente mais tarde.',
+  autoCalculate: 'Calcular assim que um arquivo for escolhido ou solto',
 };
 
 export default pt;

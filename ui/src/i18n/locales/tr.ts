@@ -74,6 +74,21 @@ const tr: MessageTable = {
   dropFilePrompt: 'Seçmek için dosyayı bırakın',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'VirusTotal’da aç',
+  cut: 'Kes',
+  selectAll: 'Tümünü seç',
+  compareUnknownLength: '{len} onaltılık karakter: hiçbir algoritma bu uzunlukta hash üretmez',
+  errorCauseMissing:
+    'Dosya veya klasör mevcut değil. Taşınmış, yeniden adlandırılmış ya da silinmiş olabilir; yeniden seçin.',
+  errorCausePermission:
+    'Erişim reddedildi: kullanıcı hesabınız bu dosyayı okuyamaz veya bu klasöre yazamaz.',
+  errorCauseNotRegular:
+    'Bu sıradan bir dosya değil; bir klasör, aygıt veya boru. Normal bir dosya seçin.',
+  errorCauseChanged:
+    'Dosya okunurken değişti, bu yüzden hash değerleri hiçbir sürümle eşleşmez. Dosya değişmeyi bıraktığında yeniden hesaplayın.',
+  errorCauseDiskFull: 'Disk dolu. Yer açın ve yeniden deneyin.',
+  errorCauseOffline:
+    'Sürüm hizmetine ulaşılamadı. Ağ bağlantısını denetleyin ve daha sonra yeniden deneyin.',
+  autoCalculate: 'Bir dosya seçilir veya bırakılır bırakılmaz hesapla',
 };
 
 export default tr;

@@ -225,13 +225,14 @@ describe('SettingsProvider', () => {
     expect(counts).toEqual({ actions: start.actions, display: start.display + 1 });
   });
 
-  it('resets all eight settings and the legacy index, leaving algorithms and scheme', () => {
+  it('resets every setting and the legacy index, leaving algorithms and scheme', () => {
     const storage = new FakeStorage({
       locale: 'de',
       languageIndex: '4',
       autoUpdate: 'false',
       uppercaseHashes: 'true',
       exportFormat: 'txt',
+      autoCalculate: 'true',
       md4: 'false',
       'mantine-color-scheme-value': 'dark',
     });
@@ -246,6 +247,7 @@ describe('SettingsProvider', () => {
       ['showPageHeaders', 'true'],
       ['uppercaseHashes', 'false'],
       ['exportFormat', 'csv'],
+      ['autoCalculate', 'false'],
     ]);
     expect(storage.getItem('languageIndex')).toBeNull();
     expect(storage.getItem('md4')).toBe('false');
@@ -255,6 +257,7 @@ describe('SettingsProvider', () => {
       autoUpdate: true,
       uppercaseHashes: false,
       exportFormat: 'csv',
+      autoCalculate: false,
     });
   });
 });

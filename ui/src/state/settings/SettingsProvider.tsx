@@ -136,6 +136,7 @@ export function SettingsProvider({
         writeDefaultSettings(storageRef.current);
         setSettings({ ...DEFAULT_SETTINGS });
       },
+      setAutoCalculate: (value) => update('autoCalculate', value),
     };
   }, []);
 

@@ -12,6 +12,7 @@ export interface SettingsActions {
   setUppercaseHashes: (value: boolean) => void;
   setExportFormat: (format: ExportFormat | string) => void;
   resetSettings: () => void;
+  setAutoCalculate: (value: boolean) => void;
 }
 
 export interface LocaleValue {

@@ -105,6 +105,7 @@ describe('loadSettings', () => {
       showHeaderThemeButton: 'true',
       uppercaseHashes: 'true',
       exportFormat: 'pdf',
+      autoCalculate: 'true',
     };
     const storage = new FakeStorage(initial);
     expect(loadSettings(storage)).toEqual({
@@ -116,6 +117,7 @@ describe('loadSettings', () => {
       showPageHeaders: true,
       uppercaseHashes: true,
       exportFormat: 'csv',
+      autoCalculate: true,
     });
     expect(storage.snapshot()).toEqual(initial);
     expect(storage.writes).toEqual([]);

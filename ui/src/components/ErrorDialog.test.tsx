@@ -1,0 +1,48 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeCore } from '../../test-utils/fakeCore';
+import { render, screen } from '../../test-utils/render';
+import { FakeStorage } from '../../test-utils/storage';
+import de from '../i18n/locales/de';
+import { ErrorDialog } from './ErrorDialog';
+
+vi.mock('../bridge/native', () => ({
+  invoke: vi.fn(),
+  createChannel: vi.fn(),
+  listenDragDropEvents: vi.fn(() => () => {}),
+  osInfo: vi.fn(() => null),
+}));
+
+beforeEach(() => {
+  installFakeCore();
+});
+
+const MISSING = 'Failed to open file: No such file or directory (os error 2)';
+
+const show = (message: string, storage?: FakeStorage) =>
+  render(<ErrorDialog opened title="An error occurred" message={message} onClose={() => {}} />, {
+    storage,
+  });
+
+describe('ErrorDialog', () => {
+  it('explains a common cause and keeps the core text below as the detail', async () => {
+    show(MISSING);
+    expect(await screen.findByTestId('error-explanation')).toHaveTextContent(
+      /does not exist\. It may have been moved/,
+    );
+    expect(screen.getByTestId('error-detail')).toHaveTextContent(MISSING);
+  });
+
+  it("explains in the user's language but leaves the detail untranslated", async () => {
+    show(MISSING, new FakeStorage({ locale: 'de' }));
+    expect(await screen.findByText(de.errorCauseMissing)).toBeInTheDocument();
+    expect(screen.getByTestId('error-detail')).toHaveTextContent(MISSING);
+  });
+
+  it('shows a failure without a known cause as its text alone', async () => {
+    show('Hash task failed: worker ended abnormally');
+    expect(await screen.findByTestId('error-detail')).toHaveTextContent(
+      'Hash task failed: worker ended abnormally',
+    );
+    expect(screen.queryByTestId('error-explanation')).toBeNull();
+  });
+});
