@@ -1,5 +1,7 @@
 #include "core/lib/background_task.h"
 
+#include <malloc.h>
+
 #include <exception>
 #include <utility>
 
@@ -38,10 +40,17 @@ void answer_with(shell::Reply& reply, const std::string& failure_prefix, const C
 }
 
 void run_background(Workers& workers, std::shared_ptr<shell::Reply> reply,
-                    std::string failure_prefix, CommandBody body) {
+                    std::string failure_prefix, CommandBody body, Afterwards afterwards) {
   try {
-    workers.spawn([reply, failure_prefix, body = std::move(body)] {
+    workers.spawn([reply, failure_prefix, body = std::move(body), afterwards]() mutable {
       answer_with(*reply, failure_prefix, body);
+      // The arguments it captured go first: trimming before would keep them.
+      body = nullptr;
+      if (afterwards == Afterwards::return_memory) {
+        // glibc keeps freed memory in its arenas for reuse; after a 100 MB text that is hundreds
+        // of megabytes an idle window would hold until it ends.
+        malloc_trim(0);
+      }
     });
   } catch (...) {
     try {

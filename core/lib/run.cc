@@ -63,6 +63,7 @@ int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir) {
   options.is_granted_plugin_call = config::is_granted_plugin_call;
   options.is_allowed_opener_url = config::is_allowed_opener_url;
   options.drop_event_json = drop_event_json;
+  options.document_changed = make_document_changed_handler(state);
   options.resource_dir = find_resource_dir();
   options.data_dir = std::move(data_dir);
   options.overrides = std::move(overrides);

@@ -59,6 +59,8 @@ struct ShellOptions {
   std::function<bool(std::string_view url)> is_allowed_opener_url;
   // The page's "drag-drop" event payload for files dragged onto the window.
   std::function<Result<std::string>(const DropEvent& event)> drop_event_json;
+  // Hears of every new document the window shows (may be empty).
+  DocumentChanged document_changed;
 
   std::filesystem::path resource_dir;
   // Where the web view keeps local storage; empty means the user's XDG data directory.

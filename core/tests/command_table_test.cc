@@ -1,13 +1,17 @@
 #include "core/lib/command_table.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/lib/command_args.h"
 #include "fakes.h"
 
 namespace tarnvell::core {
@@ -193,6 +197,101 @@ TEST_F(CommandTable, FileHashSendsProgressOnTheNamedChannel) {
   const auto messages = platform_.fake_channel(77)->messages();
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(nlohmann::json::parse(messages.back())["percentage"], 100.0);
+}
+
+TEST_F(CommandTable, FilePathsAreCheckedWholeAndAnyNameTheSystemHoldsIsHashed) {
+  // A Latin-1 name: the byte 0xE9 alone is not UTF-8.
+  const std::string latin1 = (dir_ / "r\xE9.bin").string();
+  const std::string regular = (dir_ / "reg.bin").string();
+  testing::write_file(latin1, "abc");
+  testing::write_file(regular, "abc");
+  const auto file_hash = [&](const std::string& page_path, std::uint64_t id) {
+    return call("calculate_file_hash", R"({"filePath":)" + nlohmann::json(page_path).dump() +
+                                           R"(,"options":{"md5":true},"calcId":)" +
+                                           std::to_string(id) +
+                                           R"(,"onProgress":{"__channel__":1}})");
+  };
+  // RFC 1321, appendix A.5.
+  const auto md5_of_abc = resolved(R"({"status":"completed","hashes":[{"type":"MD5",)"
+                                   R"("hash":"900150983cd24fb0d6963f7d28e17f72"}],)");
+
+  const std::string page_form = (dir_ / "r").string() + std::string("\0\xC3\xA9.bin", 7);
+  auto answer = file_hash(page_form, 1);
+  ASSERT_TRUE(answer && answer->resolved) << answer->text;
+  EXPECT_TRUE(answer->text.starts_with(md5_of_abc.text)) << answer->text;
+
+  const auto before = state_.file_hash_cancel.snapshot();
+  EXPECT_EQ(file_hash(regular + std::string("\0tail", 5), 2), rejected("Path contains a NUL byte"));
+  EXPECT_EQ(file_hash(regular + std::string(1, '\0'), 3), rejected("Path contains a NUL byte"));
+  EXPECT_EQ(state_.file_hash_cancel.snapshot(), before);
+}
+
+TEST_F(CommandTable, AnUnpairedSurrogateFromThePageGetsOurOwnWords) {
+  EXPECT_EQ(call("calculate_text_hash", R"({"text":"\ud800","options":{"md5":true},"calcId":1})"),
+            rejected(UNPAIRED_SURROGATE_IN_TEXT));
+  EXPECT_EQ(call("calculate_file_hash", R"({"filePath":"/tmp/\udc00","options":{"md5":true},)"
+                                        R"("calcId":1,"onProgress":{"__channel__":1}})"),
+            rejected(UNPAIRED_SURROGATE_IN_PATH));
+  EXPECT_EQ(call("export_hashes", R"({"format":"csv","defaultFileName":"\udbff.csv","hashes":[]})"),
+            rejected(UNPAIRED_SURROGATE_IN_PATH));
+  EXPECT_EQ(state_.text_hash_cancel.snapshot().highest_started_id, 0u);
+  EXPECT_TRUE(platform_.dialogs().empty());
+}
+
+// A reloaded page is a new page: what the earlier document started is cancelled, whether it was
+// running already or still on its way to its registration.
+TEST_F(CommandTable, ANewDocumentCancelsTheCalculationsOfTheEarlierOne) {
+  const shell::DocumentChanged document_changed = make_document_changed_handler(state_);
+  document_changed(1);
+  testing::write_file(dir_ / "f", std::string(100000, 'f'));
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool reading = false;
+  bool go_on = false;
+  state_.engine.processor_count = 1;
+  state_.engine.read = [&](int fd, void* buffer, std::size_t size) {
+    std::unique_lock lock(mutex);
+    reading = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return go_on; });
+    return ::read(fd, buffer, size);
+  };
+  const std::string file_args = R"({"filePath":")" + (dir_ / "f").string() +
+                                R"(","options":{"sha256":true},"calcId":5,)"
+                                R"("onProgress":{"__channel__":1}})";
+  auto running = std::make_shared<FakeReply>();
+  ASSERT_TRUE(handler_({"calculate_file_hash", file_args, running, &platform_, 1}));
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return reading; });
+  }
+  auto text_token = state_.text_hash_cancel.register_id(9);
+  ASSERT_TRUE(text_token && *text_token);
+
+  document_changed(2);
+  EXPECT_TRUE(state_.file_hash_cancel.snapshot().active_cancelled);
+  EXPECT_TRUE((*text_token)->is_cancelled());
+  {
+    std::lock_guard lock(mutex);
+    go_on = true;
+  }
+  changed.notify_all();
+  EXPECT_EQ(running->wait(), resolved(R"({"status":"cancelled"})"));
+
+  // A call the earlier document made that registers only now is cancelled all the same; the
+  // new document's calls run.
+  for (const auto& [document, answer_start] :
+       {std::pair{1, R"({"status":"cancelled"})"}, std::pair{2, R"({"status":"completed")"}}) {
+    SCOPED_TRACE(document);
+    auto reply = std::make_shared<FakeReply>();
+    ASSERT_TRUE(handler_(
+        {"calculate_text_hash",
+         R"({"text":"abc","options":{"md5":true},"calcId":)" + std::to_string(10 + document) + "}",
+         reply, &platform_, static_cast<std::uint64_t>(document)}));
+    const Answer answer = reply->wait();
+    EXPECT_TRUE(answer.resolved && answer.text.starts_with(answer_start)) << answer.text;
+  }
 }
 
 TEST_F(CommandTable, ExportThroughTheTable) {
