@@ -1,10 +1,9 @@
 #include "core/lib/background_task.h"
 
-#include <malloc.h>
-
 #include <exception>
 #include <utility>
 
+#include "core/lib/heap_memory.h"
 #include "tarnvell/utf8_text.h"
 
 namespace tarnvell::core {
@@ -47,9 +46,7 @@ void run_background(Workers& workers, std::shared_ptr<shell::Reply> reply,
       // The arguments it captured go first: trimming before would keep them.
       body = nullptr;
       if (afterwards == Afterwards::return_memory) {
-        // glibc keeps freed memory in its arenas for reuse; after a 100 MB text that is hundreds
-        // of megabytes an idle window would hold until it ends.
-        malloc_trim(0);
+        return_free_memory();
       }
     });
   } catch (...) {

@@ -12,6 +12,7 @@
 #include "core/lib/app_state.h"
 #include "core/lib/command_table.h"
 #include "core/lib/drop_event_json.h"
+#include "core/lib/heap_memory.h"
 
 namespace tarnvell::core {
 namespace {
@@ -36,6 +37,8 @@ std::filesystem::path find_resource_dir() {
 }  // namespace
 
 int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir) {
+  keep_large_blocks_apart();
+
   // The registries live as long as the process: the shell's window may reload its document,
   // and the commands may still be running when it does.
   static AppState state;

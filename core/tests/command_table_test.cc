@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/lib/command_args.h"
+#include "core/lib/heap_memory.h"
 #include "fakes.h"
 
 namespace tarnvell::core {
@@ -334,6 +340,50 @@ TEST_F(CommandTable, AWorkerThatBreaksDownAnswersTheTaskFailure) {
             rejected("Export task failed: no worker thread could be started"));
   EXPECT_EQ(call("open_help_documentation"),
             rejected("Help task failed: no worker thread could be started"));
+}
+
+// Resident memory of this process, from /proc/self/statm.
+std::size_t resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t total_pages = 0;
+  std::size_t resident_pages = 0;
+  statm >> total_pages >> resident_pages;
+  return resident_pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Three 100 MB texts through the real pool, as the program runs them: once idle, the process is
+// back near its size before them. Measured in a fresh process, whose heap no other test has used.
+TEST(LargeWork, TheMemoryOfThreeLargeTextsGoesBackOnceIdle) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator keeps memory by its own rules";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run_in_child = [] {
+    keep_large_blocks_apart();
+    AppState state;
+    FakePlatform platform;
+    const shell::CommandHandler handler = make_command_handler(state);
+    const std::size_t before = resident_bytes();
+    for (int id = 1; id <= 3; ++id) {
+      std::string args = R"({"text":")" + std::string(100'000'000, 'x') +
+                         R"(","options":{"sha256":true},"calcId":)" + std::to_string(id) + "}";
+      auto reply = std::make_shared<FakeReply>();
+      handler({"calculate_text_hash", std::move(args), reply, &platform});
+      if (!reply->wait().resolved) {
+        std::exit(2);
+      }
+    }
+    // The worker gives the memory back just after it has answered.
+    constexpr std::size_t SLACK = 8u << 20;
+    std::size_t after = resident_bytes();
+    for (int wait = 0; wait < 100 && after > before + SLACK; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      after = resident_bytes();
+    }
+    std::fprintf(stderr, "resident before %zu MiB, after %zu MiB\n", before >> 20, after >> 20);
+    std::exit(after <= before + SLACK ? 0 : 1);
+  };
+  EXPECT_EXIT(run_in_child(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
