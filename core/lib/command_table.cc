@@ -27,10 +27,11 @@ constexpr const char* COMMAND_FAILED = "Command failed: ";
 // their size once the command has answered.
 constexpr std::size_t LARGE_ARGUMENTS = 1 << 20;
 
-// Whether the call's document still shows. Calls made without a page (document 0) always are.
+// Whether no newer document than the call's has been reported. Calls made without a page
+// (document 0) are always wanted.
 StillWanted still_wanted(const AppState& state, const shell::CommandCall& call) {
   return [&state, document = call.document] {
-    return document == 0 || state.document.load() == document;
+    return document == 0 || document >= state.document.load();
   };
 }
 

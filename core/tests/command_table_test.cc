@@ -286,9 +286,10 @@ TEST_F(CommandTable, ANewDocumentCancelsTheCalculationsOfTheEarlierOne) {
   EXPECT_EQ(running->wait(), resolved(R"({"status":"cancelled"})"));
 
   // A call the earlier document made that registers only now is cancelled all the same; the
-  // new document's calls run.
+  // new document's calls run, and so do those of a document not reported yet.
   for (const auto& [document, answer_start] :
-       {std::pair{1, R"({"status":"cancelled"})"}, std::pair{2, R"({"status":"completed")"}}) {
+       {std::pair{1, R"({"status":"cancelled"})"}, std::pair{2, R"({"status":"completed")"},
+        std::pair{3, R"({"status":"completed")"}}) {
     SCOPED_TRACE(document);
     auto reply = std::make_shared<FakeReply>();
     ASSERT_TRUE(handler_(
