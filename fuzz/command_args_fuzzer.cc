@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "core/lib/app_state.h"
+#include "core/lib/command_args.h"
 #include "core/lib/command_table.h"
 #include "core/shell/command_call.h"
 #include "tarnvell/utf8_text.h"
@@ -85,7 +86,7 @@ class InlinePlatform : public shell::Platform {
     return fail("the fuzzer opens nothing");
   }
 
-  std::shared_ptr<shell::Channel> channel(std::uint64_t) override {
+  std::shared_ptr<shell::Channel> channel(std::uint64_t, std::uint64_t) override {
     return std::make_shared<DiscardingChannel>();
   }
 
@@ -137,7 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool reads_args = name != "is_flatpak" && name != "open_help_documentation";
   const auto parsed = nlohmann::json::parse(args, nullptr, false);
   if (reads_args && (parsed.is_discarded() || !parsed.is_object())) {
-    require(!reply->resolved && reply->text.starts_with("invalid args `"),
+    // An unpaired surrogate escape is the one parse failure told in plain words.
+    const bool refused_as_such = reply->text.starts_with("invalid args `") ||
+                                 reply->text == core::UNPAIRED_SURROGATE_IN_TEXT ||
+                                 reply->text == core::UNPAIRED_SURROGATE_IN_PATH;
+    require(!reply->resolved && refused_as_such,
             "arguments that are not an object were not refused as such");
   }
   if (reply->resolved) {

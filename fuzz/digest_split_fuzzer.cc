@@ -44,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   for (const AlgorithmInfo& info : catalogue()) {
-    DigestState whole = DigestState::create(info.algorithm);
+    DigestState whole = DigestState::create(info.algorithm).value();
     whole.update(message);
     const HashResult expected = std::move(whole).finish();
     require(expected.type == info.display_name, "the result has another name", info);
     require(expected.hash.size() == info.hex_digits, "the digest has the wrong length", info);
 
-    DigestState split = DigestState::create(info.algorithm);
+    DigestState split = DigestState::create(info.algorithm).value();
     std::size_t offset = 0;
     for (std::size_t piece : pieces) {
       const std::size_t length = std::min(piece, message.size() - offset);
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(std::move(split).finish() == expected, "a split input gives another digest", info);
 
     if (message.size() <= BYTE_BY_BYTE_LIMIT) {
-      DigestState bytes = DigestState::create(info.algorithm);
+      DigestState bytes = DigestState::create(info.algorithm).value();
       for (char byte : message) {
         bytes.update(&byte, 1);
       }

@@ -7,7 +7,9 @@
 // set before the first call and only read afterwards.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 
 #include "core/lib/atomic_write.h"
@@ -19,7 +21,11 @@
 namespace tarnvell::core {
 
 // At most this many background commands run at once; further calls wait for a free thread.
-inline constexpr std::size_t BLOCKING_THREADS = 32;
+// Threads start on demand and leave after idling, so the limit costs nothing until it is needed.
+// It is this high because a file read may never return (a dead network mount) and holds its
+// thread for good, cancelled or not: hundreds of such reads must still leave room for every
+// other command, as an asynchronous runtime's blocking pool does.
+inline constexpr std::size_t BLOCKING_THREADS = 512;
 
 struct AppState {
   FileHashCancelState file_hash_cancel;
@@ -29,6 +35,10 @@ struct AppState {
   FileWriteOps export_ops;
   SandboxMarkers sandbox;
   std::filesystem::path help_sandbox_prefix = "/app";
+
+  // The document the window shows, as the shell last reported it (0 before the first). A call of
+  // an earlier document is no longer wanted.
+  std::atomic<std::uint64_t> document{0};
 
   // Where background commands run: the pool below, or a test's own workers.
   Workers* workers = &blocking_pool;

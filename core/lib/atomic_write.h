@@ -1,9 +1,10 @@
 // write_file_atomically: replaces a file so that no reader ever sees it half written, through a
-// temporary file beside the target and a rename over it.
+// temporary file beside the target and a rename over it. What the user had stays as it was: a
+// replaced file keeps its permission bits, and a target that is a symbolic link stays one while
+// the file it points to gets the new bytes, atomically, in that file's own directory.
 //
-// Safe from several threads at once: a process-wide counter and the process id keep temporary
-// names apart, and exclusive creation settles any that still meet. Blocks on the disk; call it on
-// a worker thread.
+// Safe from several threads at once: random temporary names keep writers apart, and exclusive
+// creation settles any that still meet. Blocks on the disk; call it on a worker thread.
 #pragma once
 
 #include <sys/types.h>
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "tarnvell/result.h"
@@ -29,13 +31,12 @@ struct FileWriteOps {
   std::function<int(const char* from, const char* to)> rename = {};
 };
 
-// ".<stem>.tmp.<pid>.<counter>" in the target's directory; the stem is "export" when the target
-// has no usable final component.
-std::filesystem::path temporary_path_for(const std::filesystem::path& target, long pid,
-                                         unsigned long long counter);
+// ".tarnvell-" and twelve random letters and digits, in `file`'s directory: short whatever the
+// length of `file`'s own name.
+std::filesystem::path temporary_path_beside(const std::filesystem::path& file);
 
-// On failure the temporary file is gone and the target is as it was; the error reads
-// "Failed to export file: <system description>".
+// On failure the temporary file is gone and the target (and the file a link points to) is as it
+// was; the error reads "Failed to export file: <system description>".
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                                    const FileWriteOps& ops = {});
 

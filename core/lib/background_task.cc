@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/lib/heap_memory.h"
 #include "tarnvell/utf8_text.h"
 
 namespace tarnvell::core {
@@ -38,10 +39,15 @@ void answer_with(shell::Reply& reply, const std::string& failure_prefix, const C
 }
 
 void run_background(Workers& workers, std::shared_ptr<shell::Reply> reply,
-                    std::string failure_prefix, CommandBody body) {
+                    std::string failure_prefix, CommandBody body, Afterwards afterwards) {
   try {
-    workers.spawn([reply, failure_prefix, body = std::move(body)] {
+    workers.spawn([reply, failure_prefix, body = std::move(body), afterwards]() mutable {
       answer_with(*reply, failure_prefix, body);
+      // The arguments it captured go first: trimming before would keep them.
+      body = nullptr;
+      if (afterwards == Afterwards::return_memory) {
+        return_free_memory();
+      }
     });
   } catch (...) {
     try {

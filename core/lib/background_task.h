@@ -20,9 +20,19 @@ using CommandBody = std::function<Result<std::string>()>;
 // Runs `body` here and answers `reply`; never throws.
 void answer_with(shell::Reply& reply, const std::string& failure_prefix, const CommandBody& body);
 
+// What a background command leaves behind once it has answered.
+enum class Afterwards {
+  nothing,
+  // The command held large buffers (a big text, a file's chunks): the memory the allocator kept
+  // for them goes back to the system, so an idle window returns to its size at start.
+  return_memory,
+};
+
 // Hands `body` to one of `workers`; returns at once. Never throws: when no worker can take it,
-// the reply carries "<failure prefix><why>".
+// the reply carries "<failure prefix><why>". The body, and all it holds, is released right after
+// it answers.
 void run_background(Workers& workers, std::shared_ptr<shell::Reply> reply,
-                    std::string failure_prefix, CommandBody body);
+                    std::string failure_prefix, CommandBody body,
+                    Afterwards afterwards = Afterwards::nothing);
 
 }  // namespace tarnvell::core

@@ -1,9 +1,11 @@
 #include "core/lib/command_args.h"
 
+#include <algorithm>
 #include <exception>
 #include <unordered_set>
 
 #include "hasher/json.h"
+#include "tarnvell/page_path.h"
 #include "tarnvell/utf8_text.h"
 
 namespace tarnvell::core {
@@ -59,6 +61,9 @@ class ParseWatcher {
 
   std::vector<std::pair<std::string, std::string>> take_repeated() { return std::move(repeated_); }
 
+  // The argument (top-level key) whose value was being read when the parse stopped.
+  std::string_view top_key() const { return frames_.empty() ? std::string_view() : frames_[0].key; }
+
  private:
   struct Frame {
     bool is_object;
@@ -94,6 +99,12 @@ class ParseWatcher {
   std::vector<std::pair<std::string, std::string>> repeated_;
 };
 
+// nlohmann refuses a \uD800..\uDFFF escape without its other half in these words; no other
+// parse error mentions surrogates.
+bool is_unpaired_surrogate(const json::parse_error& failure) {
+  return std::string_view(failure.what()).find("surrogate U+D") != std::string_view::npos;
+}
+
 // nlohmann's messages start with "[json.exception.parse_error.101] " and may quote the raw
 // bytes that broke the parse; keep the sentence and make it safe to show.
 std::string parse_failure_reason(const std::exception& failure) {
@@ -123,9 +134,10 @@ CommandArgs::CommandArgs(std::string command, json object,
       repeated_keys_(std::move(repeated_keys)) {}
 
 Result<CommandArgs> CommandArgs::parse(std::string_view command, std::string_view args_json,
-                                       std::string_view first_key) {
+                                       std::string_view first_key,
+                                       std::initializer_list<std::string_view> path_keys) {
+  ParseWatcher watcher;
   try {
-    ParseWatcher watcher;
     json value =
         json::parse(args_json, [&watcher](int depth, json::parse_event_t event, json& parsed) {
           return watcher.on_event(depth, event, parsed);
@@ -137,6 +149,13 @@ Result<CommandArgs> CommandArgs::parse(std::string_view command, std::string_vie
     return CommandArgs(std::string(command), std::move(value), watcher.take_repeated());
   } catch (const TooDeep& failure) {
     return fail(argument_error(command, first_key, failure.what()));
+  } catch (const json::parse_error& failure) {
+    if (is_unpaired_surrogate(failure)) {
+      const bool in_path =
+          std::find(path_keys.begin(), path_keys.end(), watcher.top_key()) != path_keys.end();
+      return fail(in_path ? UNPAIRED_SURROGATE_IN_PATH : UNPAIRED_SURROGATE_IN_TEXT);
+    }
+    return fail(argument_error(command, first_key, parse_failure_reason(failure)));
   } catch (const std::exception& failure) {
     return fail(argument_error(command, first_key, parse_failure_reason(failure)));
   }
@@ -163,6 +182,14 @@ Result<std::string> CommandArgs::string(std::string_view key) const {
     return error(key, "expected a string, " + found(**value));
   }
   return (*value)->get<std::string>();
+}
+
+Result<std::string> CommandArgs::path(std::string_view key) const {
+  auto page_form = string(key);
+  if (!page_form) {
+    return page_form;
+  }
+  return decode_page_path(*page_form);
 }
 
 Result<std::uint64_t> CommandArgs::u64(std::string_view key) const {

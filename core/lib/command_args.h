@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -18,17 +19,29 @@
 
 namespace tarnvell::core {
 
+inline constexpr const char* UNPAIRED_SURROGATE_IN_TEXT =
+    "Text is not valid Unicode: it contains an unpaired surrogate";
+inline constexpr const char* UNPAIRED_SURROGATE_IN_PATH =
+    "Path is not valid Unicode: it contains an unpaired surrogate";
+
 // Deeper nesting than any command needs is refused while parsing, before it costs memory.
 inline constexpr int MAX_ARGS_DEPTH = 32;
 
 class CommandArgs {
  public:
   // `first_key` is the key the argument error names when the text as a whole is unusable (not
-  // JSON, not an object, too deep, invalid UTF-8).
+  // JSON, not an object, too deep, invalid UTF-8). A string holding an unpaired surrogate (the
+  // page's JSON.stringify writes one as a \udXXX escape, which no UTF-8 text can hold) is refused
+  // in plain words instead: UNPAIRED_SURROGATE_IN_PATH when it sits under one of `path_keys`,
+  // UNPAIRED_SURROGATE_IN_TEXT otherwise.
   static Result<CommandArgs> parse(std::string_view command, std::string_view args_json,
-                                   std::string_view first_key);
+                                   std::string_view first_key,
+                                   std::initializer_list<std::string_view> path_keys = {});
 
   Result<std::string> string(std::string_view key) const;
+  // A path in the page form, as the file system's bytes. A NUL that escapes no byte is refused
+  // with decode_page_path's own sentence, "Path contains a NUL byte".
+  Result<std::string> path(std::string_view key) const;
   Result<std::uint64_t> u64(std::string_view key) const;
   // Missing and null both read as absent.
   Result<std::optional<std::uint64_t>> optional_u64(std::string_view key) const;

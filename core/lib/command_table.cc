@@ -12,6 +12,7 @@
 #include "core/lib/hash_commands.h"
 #include "core/lib/help_document.h"
 #include "core/lib/sandbox.h"
+#include "tarnvell/page_path.h"
 
 namespace tarnvell::core {
 namespace {
@@ -22,13 +23,25 @@ constexpr const char* HELP_TASK_FAILED = "Help task failed: ";
 // Immediate commands have no task; this prefix only shows if one of them runs out of memory.
 constexpr const char* COMMAND_FAILED = "Command failed: ";
 
+// Arguments this large (a text of a megabyte and more) leave the allocator holding several times
+// their size once the command has answered.
+constexpr std::size_t LARGE_ARGUMENTS = 1 << 20;
+
+// Whether no newer document than the call's has been reported. Calls made without a page
+// (document 0) are always wanted.
+StillWanted still_wanted(const AppState& state, const shell::CommandCall& call) {
+  return [&state, document = call.document] {
+    return document == 0 || document >= state.document.load();
+  };
+}
+
 Result<std::string> run_calculate_file_hash(AppState& state, const shell::CommandCall& call) {
   constexpr std::string_view NAME = "calculate_file_hash";
-  auto args = CommandArgs::parse(NAME, call.args_json, "filePath");
+  auto args = CommandArgs::parse(NAME, call.args_json, "filePath", {"filePath"});
   if (!args) {
     return fail(args.error());
   }
-  auto path = args->string("filePath");
+  auto path = args->path("filePath");
   if (!path) {
     return fail(path.error());
   }
@@ -45,7 +58,8 @@ Result<std::string> run_calculate_file_hash(AppState& state, const shell::Comman
     return fail(channel_id.error());
   }
   return calculate_file_hash(state.file_hash_cancel, *path, *options, *calc_id,
-                             call.platform->channel(*channel_id), state.engine);
+                             call.platform->channel(call.document, *channel_id), state.engine,
+                             still_wanted(state, call));
 }
 
 Result<std::string> run_calculate_text_hash(AppState& state, const shell::CommandCall& call) {
@@ -66,7 +80,8 @@ Result<std::string> run_calculate_text_hash(AppState& state, const shell::Comman
   if (!calc_id) {
     return fail(calc_id.error());
   }
-  return calculate_text_hash(state.text_hash_cancel, *text, *options, *calc_id, state.engine);
+  return calculate_text_hash(state.text_hash_cancel, *text, *options, *calc_id, state.engine,
+                             still_wanted(state, call));
 }
 
 Result<std::string> run_cancel(CancelRegistry& registry, std::string_view name,
@@ -84,7 +99,7 @@ Result<std::string> run_cancel(CancelRegistry& registry, std::string_view name,
 
 Result<std::string> run_export_hashes(AppState& state, const shell::CommandCall& call) {
   constexpr std::string_view NAME = "export_hashes";
-  auto args = CommandArgs::parse(NAME, call.args_json, "format");
+  auto args = CommandArgs::parse(NAME, call.args_json, "format", {"defaultFileName"});
   if (!args) {
     return fail(args.error());
   }
@@ -92,7 +107,7 @@ Result<std::string> run_export_hashes(AppState& state, const shell::CommandCall&
   if (!format) {
     return fail(format.error());
   }
-  auto default_name = args->string("defaultFileName");
+  auto default_name = args->path("defaultFileName");
   if (!default_name) {
     return fail(default_name.error());
   }
@@ -100,7 +115,9 @@ Result<std::string> run_export_hashes(AppState& state, const shell::CommandCall&
   if (!hashes) {
     return fail(hashes.error());
   }
-  return export_hashes(*call.platform, *format, *default_name, *hashes, state.export_ops);
+  // The dialog proposes names as text: a name that is not UTF-8 is shown the way paths are.
+  return export_hashes(*call.platform, *format, display_path(*default_name), *hashes,
+                       state.export_ops);
 }
 
 Result<std::string> run_open_help_documentation(AppState& state, const shell::CommandCall& call) {
@@ -133,16 +150,21 @@ Result<std::string> run_cancel_text_hash(AppState& state, const shell::CommandCa
 
 enum class RunsAs { immediate, background };
 
+// Whether a command allocates large buffers whatever its arguments (a file's chunks).
+enum class Buffers { small, large };
+
 struct CommandEntry {
   std::string_view name;
   RunsAs runs_as;
   // Prefixes the description of an exception that escapes the body.
   const char* failure_prefix;
   Result<std::string> (*run)(AppState& state, const shell::CommandCall& call);
+  Buffers buffers = Buffers::small;
 };
 
 constexpr std::array<CommandEntry, 7> COMMANDS{{
-    {"calculate_file_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_file_hash},
+    {"calculate_file_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_file_hash,
+     Buffers::large},
     {"cancel_file_hash", RunsAs::immediate, COMMAND_FAILED, &run_cancel_file_hash},
     {"calculate_text_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_text_hash},
     {"cancel_text_hash", RunsAs::immediate, COMMAND_FAILED, &run_cancel_text_hash},
@@ -177,9 +199,23 @@ shell::CommandHandler make_command_handler(AppState& state) {
     // Decoding and all blocking work happen on a worker. The call is copied because the
     // shell's own copy ends when this handler returns.
     assert(state.workers != nullptr);
-    run_background(*state.workers, call.reply, entry->failure_prefix,
-                   [&state, entry, own_call = call] { return entry->run(state, own_call); });
+    const bool large = entry->buffers == Buffers::large || call.args_json.size() >= LARGE_ARGUMENTS;
+    run_background(
+        *state.workers, call.reply, entry->failure_prefix,
+        [&state, entry, own_call = call] { return entry->run(state, own_call); },
+        large ? Afterwards::return_memory : Afterwards::nothing);
     return true;
+  };
+}
+
+shell::DocumentChanged make_document_changed_handler(AppState& state) {
+  return [&state](std::uint64_t document) {
+    // Published before the cancels: a calculation that registers after them sees the new
+    // number and cancels itself; one that registered before them is active and gets cancelled.
+    state.document.store(document);
+    // A broken registry cannot be cancelled through; its calculations were refused anyway.
+    (void)state.file_hash_cancel.cancel(std::nullopt);
+    (void)state.text_hash_cancel.cancel(std::nullopt);
   };
 }
 

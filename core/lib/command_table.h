@@ -15,4 +15,9 @@ namespace tarnvell::core {
 // otherwise takes charge of replying.
 shell::CommandHandler make_command_handler(AppState& state);
 
+// The shell's DocumentChanged: a reloaded page is a new page, so the calculations the earlier
+// document started are cancelled (the active ones now, any still on their way in as they
+// register). Keeps a reference to `state`.
+shell::DocumentChanged make_document_changed_handler(AppState& state);
+
 }  // namespace tarnvell::core

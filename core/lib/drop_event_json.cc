@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tarnvell/utf8_text.h"
+#include "tarnvell/page_path.h"
 
 namespace tarnvell::core {
 namespace {
@@ -35,10 +35,7 @@ Result<std::string> drop_event_json(const shell::DropEvent& event) {
   if (carries_paths(event.type)) {
     ordered_json paths = ordered_json::array();
     for (const std::string& path : event.paths) {
-      if (!is_valid_utf8(path)) {
-        return fail("a dropped path is not valid UTF-8");
-      }
-      paths.push_back(path);
+      paths.push_back(encode_page_path(path));
     }
     payload["paths"] = std::move(paths);
   }

@@ -12,8 +12,8 @@
 
 namespace tarnvell::core {
 
-// Fails, and the page hears nothing of the event, when a path is not valid UTF-8: the page's
-// strings cannot carry it.
+// Paths travel in the page form (tarnvell/page_path.h), so a name of any bytes reaches the page
+// and comes back to the same file. Fails only when the JSON library does.
 Result<std::string> drop_event_json(const shell::DropEvent& event);
 
 }  // namespace tarnvell::core

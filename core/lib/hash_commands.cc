@@ -24,6 +24,12 @@ class ReleaseOnExit {
 
   ~ReleaseOnExit() { registry_.release(token_); }
 
+  void cancel_unless(const StillWanted& still_wanted) const {
+    if (still_wanted && !still_wanted()) {
+      token_.cancel();
+    }
+  }
+
   const hasher::CancelToken& token() const { return token_; }
 
  private:
@@ -63,7 +69,8 @@ std::string text_answer(const hasher::TextCompleted& done) {
 Result<std::string> calculate_file_hash(CancelRegistry& registry, const std::string& file_path,
                                         const hasher::HashOptions& options, std::uint64_t calc_id,
                                         std::shared_ptr<shell::Channel> progress,
-                                        const hasher::EngineSettings& engine) {
+                                        const hasher::EngineSettings& engine,
+                                        const StillWanted& still_wanted) {
   auto registered = registry.register_id(calc_id);
   if (!registered) {
     return fail(registered.error());
@@ -72,6 +79,7 @@ Result<std::string> calculate_file_hash(CancelRegistry& registry, const std::str
     return cancelled_answer();
   }
   const ReleaseOnExit guard(registry, std::move(**registered));
+  guard.cancel_unless(still_wanted);
 
   hasher::ProgressCallback on_progress;
   if (progress) {
@@ -96,7 +104,8 @@ Result<std::string> calculate_file_hash(CancelRegistry& registry, const std::str
 
 Result<std::string> calculate_text_hash(CancelRegistry& registry, std::string_view text,
                                         const hasher::HashOptions& options, std::uint64_t calc_id,
-                                        const hasher::EngineSettings& engine) {
+                                        const hasher::EngineSettings& engine,
+                                        const StillWanted& still_wanted) {
   auto registered = registry.register_id(calc_id);
   if (!registered) {
     return fail(registered.error());
@@ -105,12 +114,18 @@ Result<std::string> calculate_text_hash(CancelRegistry& registry, std::string_vi
     return cancelled_answer();
   }
   const ReleaseOnExit guard(registry, std::move(**registered));
+  guard.cancel_unless(still_wanted);
 
   const hasher::TextHashOutcome outcome = hasher::hash_text(text, options, guard.token(), engine);
-  if (const auto* done = std::get_if<hasher::TextCompleted>(&outcome)) {
-    return text_answer(*done);
-  }
-  return cancelled_answer();
+  return std::visit(
+      Overloaded{
+          [](const hasher::TextCompleted& done) -> Result<std::string> {
+            return text_answer(done);
+          },
+          [](const hasher::Cancelled&) -> Result<std::string> { return cancelled_answer(); },
+          [](const hasher::Failed& failed) -> Result<std::string> { return fail(failed.message); },
+      },
+      outcome);
 }
 
 Result<std::string> cancel_hash(CancelRegistry& registry, std::optional<std::uint64_t> calc_id) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,15 +27,22 @@ std::string file_answer(
     const hasher::FileCompleted& done);  // status, hashes, totalBytes, elapsedMs
 std::string text_answer(const hasher::TextCompleted& done);  // status, hashes
 
-// `progress` may be null: nothing is sent then.
+// Whether the document that asked for a calculation still shows. A calculation its document no
+// longer wants is cancelled the moment it registers: a reload that came between the call and the
+// registration cannot cancel it through the registry, which did not know it yet.
+using StillWanted = std::function<bool()>;
+
+// `progress` may be null: nothing is sent then. An empty `still_wanted` means always wanted.
 Result<std::string> calculate_file_hash(CancelRegistry& registry, const std::string& file_path,
                                         const hasher::HashOptions& options, std::uint64_t calc_id,
                                         std::shared_ptr<shell::Channel> progress,
-                                        const hasher::EngineSettings& engine = {});
+                                        const hasher::EngineSettings& engine = {},
+                                        const StillWanted& still_wanted = {});
 
 Result<std::string> calculate_text_hash(CancelRegistry& registry, std::string_view text,
                                         const hasher::HashOptions& options, std::uint64_t calc_id,
-                                        const hasher::EngineSettings& engine = {});
+                                        const hasher::EngineSettings& engine = {},
+                                        const StillWanted& still_wanted = {});
 
 // Answers "null" or the lock error.
 Result<std::string> cancel_hash(CancelRegistry& registry, std::optional<std::uint64_t> calc_id);

@@ -12,6 +12,7 @@
 #include "core/lib/app_state.h"
 #include "core/lib/command_table.h"
 #include "core/lib/drop_event_json.h"
+#include "core/lib/heap_memory.h"
 
 namespace tarnvell::core {
 namespace {
@@ -37,6 +38,8 @@ std::filesystem::path find_resource_dir() {
 
 int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir,
              const config::BuildSettings& settings) {
+  keep_large_blocks_apart();
+
   // The registries live as long as the process: the shell's window may reload its document,
   // and the commands may still be running when it does.
   static AppState state;
@@ -67,6 +70,7 @@ int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir,
   options.is_granted_plugin_call = config::is_granted_plugin_call;
   options.is_allowed_opener_url = config::is_allowed_opener_url;
   options.drop_event_json = drop_event_json;
+  options.document_changed = make_document_changed_handler(state);
   options.resource_dir = find_resource_dir();
   options.data_dir = std::move(data_dir);
   options.overrides = std::move(overrides);

@@ -59,6 +59,8 @@ struct ShellOptions {
   std::function<bool(std::string_view url)> is_allowed_opener_url;
   // The page's "drag-drop" event payload for files dragged onto the window.
   std::function<Result<std::string>(const DropEvent& event)> drop_event_json;
+  // Hears of every new document the window shows (may be empty).
+  DocumentChanged document_changed;
 
   // A JSON object the page reads as window.__TARNVELL__.config: settings of the program that
   // the page needs before it can ask anything.

@@ -24,7 +24,7 @@ void set_window_icon(GtkWindow* window, const ShellOptions& options) {
 
 AppWindow::AppWindow(ShellOptions options)
     : options_(std::move(options)),
-      page_(std::make_shared<Page>(options_.scheme + "://localhost/")),
+      page_(std::make_shared<Page>(options_.scheme + "://localhost/", options_.document_changed)),
       opener_(options_.overrides.opener),
       dialogs_(page_, options_.overrides.open_dialog, options_.overrides.save_dialog),
       platform_(dialogs_, opener_, page_, options_.resource_dir),

@@ -78,7 +78,9 @@ void Bridge::dispatch(JSCValue* message, const std::shared_ptr<Reply>& reply) {
     reply->reject("invalid args for command `" + command + "`: expected an object");
     return;
   }
-  CommandCall call{command, std::move(args_json), reply, &platform_};
+  // The document is taken now, on the main thread: a worker that decodes the call later may
+  // already see the next document.
+  CommandCall call{command, std::move(args_json), reply, &platform_, page_->document()};
   if (!commands_ || !commands_(call)) {
     reply->reject("command " + command + " not found");
   }

@@ -58,8 +58,9 @@ class Platform {
   virtual Result<void> open_path(const std::filesystem::path& path) = 0;
 
   // The channel the page created with this id (the `{"__channel__": id}` value of an
-  // argument).
-  virtual std::shared_ptr<Channel> channel(std::uint64_t id) = 0;
+  // argument) in `document` (the call's own, CommandCall::document): once another document
+  // shows, its messages are dropped, even if a channel there has the same number.
+  virtual std::shared_ptr<Channel> channel(std::uint64_t document, std::uint64_t id) = 0;
 
   // The directory that holds the program's resource files (the build tree's source root
   // when run from the build tree, <prefix>/share/tarnvell when installed).
@@ -71,7 +72,15 @@ struct CommandCall {
   std::string args_json;  // always a JSON object; "{}" when the page passed nothing
   std::shared_ptr<Reply> reply;
   Platform* platform = nullptr;
+  // Which load of the page made the call, counted from 1; each reload is a new document (see
+  // DocumentChanged). 0 where no page is involved.
+  std::uint64_t document = 0;
 };
+
+// Called on the main thread whenever the window starts showing a new document (the first load
+// and every reload), with that document's number. What the earlier document started is no
+// longer wanted by anyone.
+using DocumentChanged = std::function<void(std::uint64_t document)>;
 
 // Answers whether `call.name` is one of the program's commands; when it is, the handler
 // takes charge of replying (possibly later, from another thread).

@@ -26,7 +26,8 @@ class FileDialogs {
   FileDialogs(std::shared_ptr<const Page> page, OpenOverride open_override,
               SaveOverride save_override);
 
-  // Resolves `reply` with the chosen path as a JSON string, or null for a dismissed dialog.
+  // Resolves `reply` with the chosen path as a JSON string in the page form (any bytes of a
+  // name survive the trip, see tarnvell/page_path.h), or null for a dismissed dialog.
   void open_for_page(std::shared_ptr<Reply> reply) const;
 
   // The chosen path, or nullopt when dismissed or when the window is gone.

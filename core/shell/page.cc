@@ -30,7 +30,8 @@ class Page::PageChannel final : public Channel {
   std::uint64_t document_;
 };
 
-Page::Page(std::string origin_prefix) : origin_prefix_(std::move(origin_prefix)) {}
+Page::Page(std::string origin_prefix, DocumentChanged document_changed)
+    : origin_prefix_(std::move(origin_prefix)), document_changed_(std::move(document_changed)) {}
 
 void Page::attach(WebKitWebView* view) {
   view_ = view;
@@ -63,14 +64,17 @@ void Page::emit(std::string_view event, std::string payload_json) {
                std::move(payload_json), ANY_DOCUMENT);
 }
 
-std::shared_ptr<Channel> Page::channel(std::uint64_t id) {
-  return std::make_shared<PageChannel>(shared_from_this(), id, document_.load());
+std::shared_ptr<Channel> Page::channel(std::uint64_t document, std::uint64_t id) {
+  return std::make_shared<PageChannel>(shared_from_this(), id, document);
 }
 
 void Page::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* page = static_cast<Page*>(self);
   if (event == WEBKIT_LOAD_COMMITTED && page->view_ != nullptr) {
     page->document_ = ++page->documents_committed_;
+    if (page->document_changed_) {
+      page->document_changed_(page->document_.load());
+    }
   }
 }
 

@@ -22,7 +22,8 @@ namespace tarnvell::shell {
 class Page : public std::enable_shared_from_this<Page> {
  public:
   // `origin_prefix` is "<scheme>://localhost/": a document under it is the application's own.
-  explicit Page(std::string origin_prefix);
+  // `document_changed` hears of every new document (may be empty).
+  Page(std::string origin_prefix, DocumentChanged document_changed);
 
   // The view starts showing the application's documents; called once, when the window is built.
   void attach(WebKitWebView* view);
@@ -39,8 +40,13 @@ class Page : public std::enable_shared_from_this<Page> {
   // Raises `event` in the page (window.__TARNVELL__.listen); `payload_json` is serialised JSON.
   void emit(std::string_view event, std::string payload_json);
 
-  // A channel to the document showing now (the `{"__channel__": id}` argument of a call).
-  std::shared_ptr<Channel> channel(std::uint64_t id);
+  // The number of the document showing now (0 before the first one and once the window is
+  // gone); safe from any thread.
+  std::uint64_t document() const { return document_.load(); }
+
+  // A channel to `document` (the `{"__channel__": id}` argument of a call it made); it delivers
+  // nothing once another document shows.
+  std::shared_ptr<Channel> channel(std::uint64_t document, std::uint64_t id);
 
  private:
   class PageChannel;
@@ -54,6 +60,7 @@ class Page : public std::enable_shared_from_this<Page> {
   static constexpr std::uint64_t ANY_DOCUMENT = 0;
 
   const std::string origin_prefix_;
+  const DocumentChanged document_changed_;
   WebKitWebView* view_ = nullptr;          // main thread only
   std::uint64_t documents_committed_ = 0;  // main thread only
   // The number of the document showing now; 0 before the first one and once the window is gone.

@@ -20,7 +20,9 @@ Result<void> ShellPlatform::open_path(const std::filesystem::path& path) {
   return opener_.open(path.string());
 }
 
-std::shared_ptr<Channel> ShellPlatform::channel(std::uint64_t id) { return page_->channel(id); }
+std::shared_ptr<Channel> ShellPlatform::channel(std::uint64_t document, std::uint64_t id) {
+  return page_->channel(document, id);
+}
 
 std::filesystem::path ShellPlatform::resource_dir() const { return resource_dir_; }
 

@@ -20,7 +20,7 @@ class ShellPlatform final : public Platform {
 
   std::optional<std::filesystem::path> show_save_dialog(const SaveDialogRequest& request) override;
   Result<void> open_path(const std::filesystem::path& path) override;
-  std::shared_ptr<Channel> channel(std::uint64_t id) override;
+  std::shared_ptr<Channel> channel(std::uint64_t document, std::uint64_t id) override;
   std::filesystem::path resource_dir() const override;
 
  private:

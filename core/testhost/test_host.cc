@@ -5,7 +5,8 @@
 //   tarnvell-test-host --data-dir DIR [--dialogs DIR] [--without-services]
 //
 // In the dialogs directory: "open-answer" holds the path the open dialog answers (no file:
-// dismissed); "save-answer" the path the save dialog answers (no file: dismissed), and each
+// dismissed); "save-answer" the path the save dialog answers (no file: dismissed), each read as
+// the bytes of its first line, so a name need not be UTF-8; each
 // save dialog writes its request to "save-request"; every URL or path handed to the opener is
 // appended as a line to "opened". --without-services runs the program as a build configured
 // without a version service and without the maker's links (as the Debian package is built), so

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "fakes.h"
@@ -23,12 +26,23 @@ using testing::write_file;
 
 const std::string OLD_CONTENT = "old,content\n";
 
-TEST(TemporaryPath, IsAHiddenSiblingNamedAfterTheTarget) {
-  EXPECT_EQ(temporary_path_for("/home/user/Tarnvell-Export-2026-03-07.csv", 4242, 0),
-            "/home/user/.Tarnvell-Export-2026-03-07.csv.tmp.4242.0");
-  EXPECT_EQ(temporary_path_for("out.txt", 7, 12), "./.out.txt.tmp.7.12");
-  EXPECT_EQ(temporary_path_for("/tmp/bad\xFF.csv", 1, 2), "/tmp/.export.tmp.1.2");
-  EXPECT_EQ(temporary_path_for("/tmp/..", 1, 3), "/tmp/.export.tmp.1.3");
+TEST(TemporaryPath, IsAShortHiddenSiblingWhateverTheTargetsName) {
+  const std::string longest(255, 'n');
+  for (const std::filesystem::path& target :
+       {std::filesystem::path("/home/user/Tarnvell-Export-2026-03-07.csv"),
+        std::filesystem::path("/tmp") / longest, std::filesystem::path("/tmp/bad\xFF.csv"),
+        std::filesystem::path("out.txt")}) {
+    SCOPED_TRACE(target.string().substr(0, 40));
+    const auto temporary = temporary_path_beside(target);
+    EXPECT_EQ(temporary.parent_path(),
+              target.has_parent_path() ? target.parent_path() : std::filesystem::path("."));
+    const std::string name = temporary.filename().string();
+    EXPECT_TRUE(name.starts_with(".tarnvell-")) << name;
+    EXPECT_EQ(name.size(), 22u) << name;
+    EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789", 10), std::string::npos)
+        << name;
+  }
+  EXPECT_NE(temporary_path_beside("/tmp/x"), temporary_path_beside("/tmp/x"));
 }
 
 TEST(WriteFileAtomically, WritesExactlyTheBytesAndLeavesNoTemporaryFile) {
@@ -39,19 +53,127 @@ TEST(WriteFileAtomically, WritesExactlyTheBytesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.csv"});
 }
 
-TEST(WriteFileAtomically, ReplacesAnExistingFileWithNewPermissions) {
-  TempDir dir;
-  write_file(dir / "out.csv", OLD_CONTENT);
-  ::chmod((dir / "out.csv").c_str(), 0600);
-  const mode_t mask = ::umask(022);
-  ASSERT_TRUE(write_file_atomically(dir / "out.csv", "new\n").has_value());
-  ::umask(mask);
-  EXPECT_EQ(read_file(dir / "out.csv"), "new\n");
-
+mode_t permissions_of(const std::filesystem::path& path) {
   struct stat info {};
 
-  ASSERT_EQ(::stat((dir / "out.csv").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST(WriteFileAtomically, ReplacingAFileKeepsItsPermissionBitsANewFileFollowsTheMask) {
+  struct Case {
+    std::optional<mode_t> old_mode;  // none: the target is new
+    mode_t expected;
+  };
+
+  // The mask is 022: a new file is 0644, and an old file's bits survive it, 0666 included.
+  const Case cases[] = {
+      {0600, 0600}, {0640, 0640}, {0666, 0666}, {0444, 0444}, {04755, 0755}, {std::nullopt, 0644},
+  };
+  const mode_t mask = ::umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old_mode ? std::to_string(*c.old_mode) : "new");
+    TempDir dir;
+    if (c.old_mode) {
+      write_file(dir / "out.csv", OLD_CONTENT);
+      ::chmod((dir / "out.csv").c_str(), *c.old_mode);
+    }
+    ASSERT_TRUE(write_file_atomically(dir / "out.csv", "new\n").has_value());
+    EXPECT_EQ(read_file(dir / "out.csv"), "new\n");
+    EXPECT_EQ(permissions_of(dir / "out.csv"), c.expected);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.csv"});
+  }
+  ::umask(mask);
+}
+
+TEST(WriteFileAtomically, ANameOfTheLongestLengthTheFileSystemTakesIsWritten) {
+  TempDir dir;
+  const std::string longest = std::string(251, 'n') + ".csv";
+  ASSERT_EQ(longest.size(), 255u);
+  auto written = write_file_atomically(dir / longest, "new\n");
+  ASSERT_TRUE(written.has_value()) << written.error();
+  EXPECT_EQ(read_file(dir / longest), "new\n");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{longest});
+}
+
+// The user's link stays a link; the file at its end gets the new bytes by a rename in its own
+// directory (a rename across directories would not be atomic, and across file systems fails).
+TEST(WriteFileAtomically, ATargetThatIsALinkStaysALinkAndItsFileGetsTheBytes) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link name in "links/" -> its text
+    std::string target;                                      // the link written to
+    bool file_exists;
+  };
+
+  const Case cases[] = {
+      {"absolute link", {{"out.csv", "ABS/real/out.csv"}}, "out.csv", true},
+      {"relative link", {{"out.csv", "../real/out.csv"}}, "out.csv", true},
+      {"chain of links", {{"out.csv", "hop"}, {"hop", "../real/out.csv"}}, "out.csv", true},
+      {"link to a file not there yet", {{"out.csv", "../real/out.csv"}}, "out.csv", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::create_directories(dir / "links");
+    std::filesystem::create_directories(dir / "real");
+    if (c.file_exists) {
+      write_file(dir / "real" / "out.csv", OLD_CONTENT);
+      ::chmod((dir / "real" / "out.csv").c_str(), 0600);
+    }
+    for (const auto& [name, text] : c.links) {
+      std::string link_text = text;
+      if (link_text.starts_with("ABS/")) {
+        link_text = (dir.path() / link_text.substr(4)).string();
+      }
+      std::filesystem::create_symlink(link_text, dir / "links" / name);
+    }
+    std::vector<std::string> created_in;
+    FileWriteOps ops{.open = [&](const char* path, int flags, mode_t mode) {
+      created_in.push_back(std::filesystem::path(path).parent_path().filename().string());
+      return ::open(path, flags, mode);
+    }};
+    auto written = write_file_atomically(dir / "links" / c.target, "new\n", ops);
+    ASSERT_TRUE(written.has_value()) << written.error();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "links" / c.target));
+    EXPECT_EQ(read_file(dir / "real" / "out.csv"), "new\n");
+    EXPECT_EQ(created_in, std::vector<std::string>{"real"});
+    EXPECT_EQ(std::filesystem::directory_iterator(dir / "real")->path().filename(), "out.csv");
+    if (c.file_exists) {
+      EXPECT_EQ(permissions_of(dir / "real" / "out.csv"), 0600u);
+    }
+  }
+}
+
+TEST(WriteFileAtomically, ALoopOfLinksFailsAndChangesNothing) {
+  TempDir dir;
+  std::filesystem::create_symlink("b", dir / "a");
+  std::filesystem::create_symlink("a", dir / "b");
+  auto written = write_file_atomically(dir / "a", "new\n");
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error(),
+            "Failed to export file: Too many levels of symbolic links (os error 40)");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(WriteFileAtomically, AFailureBehindALinkKeepsTheFileItPointsToWhole) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "real");
+  write_file(dir / "real" / "out.csv", OLD_CONTENT);
+  std::filesystem::create_symlink(dir / "real" / "out.csv", dir / "out.csv");
+  FileWriteOps ops{.fsync = [](int) {
+    errno = EIO;
+    return -1;
+  }};
+  auto written = write_file_atomically(dir / "out.csv", "new\n", ops);
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error(), "Failed to export file: Input/output error (os error 5)");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "out.csv"));
+  EXPECT_EQ(read_file(dir / "real" / "out.csv"), OLD_CONTENT);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.csv", "real"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "real"),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST(WriteFileAtomically, AnEmptyTextMakesAnEmptyFile) {
@@ -117,7 +239,7 @@ TEST(WriteFileAtomically, FailuresAnswerTheSystemErrorAndLeaveTheTargetWhole) {
   }
 }
 
-TEST(WriteFileAtomically, TriesSixteenTemporaryNamesWithGrowingCounters) {
+TEST(WriteFileAtomically, TriesSixteenDifferentTemporaryNamesBesideTheTarget) {
   std::vector<std::string> tried;
   FileWriteOps ops{.open = [&tried](const char* path, int, mode_t) {
     tried.emplace_back(path);
@@ -126,14 +248,11 @@ TEST(WriteFileAtomically, TriesSixteenTemporaryNamesWithGrowingCounters) {
   }};
   ASSERT_FALSE(write_file_atomically("/nowhere/out.csv", "x", ops).has_value());
   ASSERT_EQ(tried.size(), static_cast<std::size_t>(TEMP_FILE_ATTEMPTS));
-  const std::string prefix = "/nowhere/.out.csv.tmp." + std::to_string(::getpid()) + ".";
-  for (std::size_t i = 0; i < tried.size(); ++i) {
-    ASSERT_TRUE(tried[i].starts_with(prefix)) << tried[i];
-    if (i > 0) {
-      EXPECT_EQ(std::stoull(tried[i].substr(prefix.size())),
-                std::stoull(tried[i - 1].substr(prefix.size())) + 1);
-    }
+  for (const std::string& path : tried) {
+    EXPECT_TRUE(path.starts_with("/nowhere/.tarnvell-")) << path;
   }
+  std::sort(tried.begin(), tried.end());
+  EXPECT_EQ(std::unique(tried.begin(), tried.end()), tried.end());
 }
 
 TEST(WriteFileAtomically, TakesTheNextNameWhenOneIsTaken) {

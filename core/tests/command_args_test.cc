@@ -73,7 +73,6 @@ TEST(CommandArgs, UnusableArgumentTextNamesTheFirstKey) {
       {"empty", "", "the arguments are not valid JSON: "},
       {"trailing text", "{} x", "the arguments are not valid JSON: "},
       {"invalid UTF-8 in a string", "{\"text\":\"a\xFF\"}", "the arguments are not valid JSON: "},
-      {"a lone surrogate escape", R"({"text":"\ud800"})", "the arguments are not valid JSON: "},
       {"deep nesting", "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
        "the arguments are nested too deeply"},
   };
@@ -99,6 +98,59 @@ TEST(CommandArgs, StringsAndChannels) {
   EXPECT_EQ(parsed->channel_id("ch"), 42u);
   EXPECT_FALSE(parsed->channel_id("bad").has_value());
   EXPECT_FALSE(parsed->channel_id("s").has_value());
+}
+
+TEST(CommandArgs, PathsArriveInThePageFormAndLeaveAsTheFileSystemsBytes) {
+  struct Case {
+    const char* name;
+    std::string args;
+    Result<std::string> expected;
+  };
+
+  const Case cases[] = {
+      {"plain UTF-8", R"({"p":"/x/caf\u00e9.bin"})", std::string("/x/caf\xC3\xA9.bin")},
+      {"an escaped Latin-1 byte", R"({"p":"/x/r\u0000\u00e9.bin"})", std::string("/x/r\xE9.bin")},
+      {"a NUL that escapes nothing", R"({"p":"/x/reg.bin\u0000tail"})",
+       fail("Path contains a NUL byte")},
+      {"a NUL at the end", R"({"p":"/x/reg.bin\u0000"})", fail("Path contains a NUL byte")},
+      {"not a string", R"({"p":7})",
+       fail("invalid args `p` for command `c`: expected a string, found number")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto parsed = CommandArgs::parse("c", c.args, "p", {"p"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->path("p"), c.expected);
+  }
+}
+
+TEST(CommandArgs, AnUnpairedSurrogateIsRefusedInPlainWords) {
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string expected;
+  };
+
+  // JSON.stringify writes a lone surrogate of a page string as this escape.
+  const Case cases[] = {
+      {"high half alone in a text", R"({"text":"a\ud800b","calcId":1})",
+       UNPAIRED_SURROGATE_IN_TEXT},
+      {"low half alone in a text", R"({"calcId":1,"text":"\udc00"})", UNPAIRED_SURROGATE_IN_TEXT},
+      {"high half at the end", R"({"text":"\udbff"})", UNPAIRED_SURROGATE_IN_TEXT},
+      {"in a path", R"({"filePath":"/x/\ud83d.bin"})", UNPAIRED_SURROGATE_IN_PATH},
+      {"deep inside a path argument's neighbour", R"({"hashes":[{"type":"\ude00","hash":"a"}]})",
+       UNPAIRED_SURROGATE_IN_TEXT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto parsed = CommandArgs::parse("c", c.args, "text", {"filePath"});
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error(), c.expected);
+  }
+  // A pair written as two escapes is one character, not an error.
+  auto pair = CommandArgs::parse("c", R"({"text":"\ud83d\ude00"})", "text");
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(pair->string("text"), std::string("\xF0\x9F\x98\x80"));
 }
 
 TEST(CommandArgs, HashResultsRefuseARepeatedFieldInAnElement) {

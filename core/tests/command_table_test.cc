@@ -1,13 +1,23 @@
 #include "core/lib/command_table.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/lib/command_args.h"
+#include "core/lib/heap_memory.h"
 #include "fakes.h"
 
 namespace tarnvell::core {
@@ -195,6 +205,102 @@ TEST_F(CommandTable, FileHashSendsProgressOnTheNamedChannel) {
   EXPECT_EQ(nlohmann::json::parse(messages.back())["percentage"], 100.0);
 }
 
+TEST_F(CommandTable, FilePathsAreCheckedWholeAndAnyNameTheSystemHoldsIsHashed) {
+  // A Latin-1 name: the byte 0xE9 alone is not UTF-8.
+  const std::string latin1 = (dir_ / "r\xE9.bin").string();
+  const std::string regular = (dir_ / "reg.bin").string();
+  testing::write_file(latin1, "abc");
+  testing::write_file(regular, "abc");
+  const auto file_hash = [&](const std::string& page_path, std::uint64_t id) {
+    return call("calculate_file_hash", R"({"filePath":)" + nlohmann::json(page_path).dump() +
+                                           R"(,"options":{"md5":true},"calcId":)" +
+                                           std::to_string(id) +
+                                           R"(,"onProgress":{"__channel__":1}})");
+  };
+  // RFC 1321, appendix A.5.
+  const auto md5_of_abc = resolved(R"({"status":"completed","hashes":[{"type":"MD5",)"
+                                   R"("hash":"900150983cd24fb0d6963f7d28e17f72"}],)");
+
+  const std::string page_form = (dir_ / "r").string() + std::string("\0\xC3\xA9.bin", 7);
+  auto answer = file_hash(page_form, 1);
+  ASSERT_TRUE(answer && answer->resolved) << answer->text;
+  EXPECT_TRUE(answer->text.starts_with(md5_of_abc.text)) << answer->text;
+
+  const auto before = state_.file_hash_cancel.snapshot();
+  EXPECT_EQ(file_hash(regular + std::string("\0tail", 5), 2), rejected("Path contains a NUL byte"));
+  EXPECT_EQ(file_hash(regular + std::string(1, '\0'), 3), rejected("Path contains a NUL byte"));
+  EXPECT_EQ(state_.file_hash_cancel.snapshot(), before);
+}
+
+TEST_F(CommandTable, AnUnpairedSurrogateFromThePageGetsOurOwnWords) {
+  EXPECT_EQ(call("calculate_text_hash", R"({"text":"\ud800","options":{"md5":true},"calcId":1})"),
+            rejected(UNPAIRED_SURROGATE_IN_TEXT));
+  EXPECT_EQ(call("calculate_file_hash", R"({"filePath":"/tmp/\udc00","options":{"md5":true},)"
+                                        R"("calcId":1,"onProgress":{"__channel__":1}})"),
+            rejected(UNPAIRED_SURROGATE_IN_PATH));
+  EXPECT_EQ(call("export_hashes", R"({"format":"csv","defaultFileName":"\udbff.csv","hashes":[]})"),
+            rejected(UNPAIRED_SURROGATE_IN_PATH));
+  EXPECT_EQ(state_.text_hash_cancel.snapshot().highest_started_id, 0u);
+  EXPECT_TRUE(platform_.dialogs().empty());
+}
+
+// A reloaded page is a new page: what the earlier document started is cancelled, whether it was
+// running already or still on its way to its registration.
+TEST_F(CommandTable, ANewDocumentCancelsTheCalculationsOfTheEarlierOne) {
+  const shell::DocumentChanged document_changed = make_document_changed_handler(state_);
+  document_changed(1);
+  testing::write_file(dir_ / "f", std::string(100000, 'f'));
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool reading = false;
+  bool go_on = false;
+  state_.engine.processor_count = 1;
+  state_.engine.read = [&](int fd, void* buffer, std::size_t size) {
+    std::unique_lock lock(mutex);
+    reading = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return go_on; });
+    return ::read(fd, buffer, size);
+  };
+  const std::string file_args = R"({"filePath":")" + (dir_ / "f").string() +
+                                R"(","options":{"sha256":true},"calcId":5,)"
+                                R"("onProgress":{"__channel__":1}})";
+  auto running = std::make_shared<FakeReply>();
+  ASSERT_TRUE(handler_({"calculate_file_hash", file_args, running, &platform_, 1}));
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return reading; });
+  }
+  auto text_token = state_.text_hash_cancel.register_id(9);
+  ASSERT_TRUE(text_token && *text_token);
+
+  document_changed(2);
+  EXPECT_TRUE(state_.file_hash_cancel.snapshot().active_cancelled);
+  EXPECT_TRUE((*text_token)->is_cancelled());
+  {
+    std::lock_guard lock(mutex);
+    go_on = true;
+  }
+  changed.notify_all();
+  EXPECT_EQ(running->wait(), resolved(R"({"status":"cancelled"})"));
+
+  // A call the earlier document made that registers only now is cancelled all the same; the
+  // new document's calls run, and so do those of a document not reported yet.
+  for (const auto& [document, answer_start] :
+       {std::pair{1, R"({"status":"cancelled"})"}, std::pair{2, R"({"status":"completed")"},
+        std::pair{3, R"({"status":"completed")"}}) {
+    SCOPED_TRACE(document);
+    auto reply = std::make_shared<FakeReply>();
+    ASSERT_TRUE(handler_(
+        {"calculate_text_hash",
+         R"({"text":"abc","options":{"md5":true},"calcId":)" + std::to_string(10 + document) + "}",
+         reply, &platform_, static_cast<std::uint64_t>(document)}));
+    const Answer answer = reply->wait();
+    EXPECT_TRUE(answer.resolved && answer.text.starts_with(answer_start)) << answer.text;
+  }
+}
+
 TEST_F(CommandTable, ExportThroughTheTable) {
   platform_.save_answer = dir_ / "out.csv";
   EXPECT_EQ(call("export_hashes", R"({"format":"csv","defaultFileName":"Tarnvell.csv",)"
@@ -235,6 +341,50 @@ TEST_F(CommandTable, AWorkerThatBreaksDownAnswersTheTaskFailure) {
             rejected("Export task failed: no worker thread could be started"));
   EXPECT_EQ(call("open_help_documentation"),
             rejected("Help task failed: no worker thread could be started"));
+}
+
+// Resident memory of this process, from /proc/self/statm.
+std::size_t resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t total_pages = 0;
+  std::size_t resident_pages = 0;
+  statm >> total_pages >> resident_pages;
+  return resident_pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Three 100 MB texts through the real pool, as the program runs them: once idle, the process is
+// back near its size before them. Measured in a fresh process, whose heap no other test has used.
+TEST(LargeWork, TheMemoryOfThreeLargeTextsGoesBackOnceIdle) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator keeps memory by its own rules";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run_in_child = [] {
+    keep_large_blocks_apart();
+    AppState state;
+    FakePlatform platform;
+    const shell::CommandHandler handler = make_command_handler(state);
+    const std::size_t before = resident_bytes();
+    for (int id = 1; id <= 3; ++id) {
+      std::string args = R"({"text":")" + std::string(100'000'000, 'x') +
+                         R"(","options":{"sha256":true},"calcId":)" + std::to_string(id) + "}";
+      auto reply = std::make_shared<FakeReply>();
+      handler({"calculate_text_hash", std::move(args), reply, &platform});
+      if (!reply->wait().resolved) {
+        std::exit(2);
+      }
+    }
+    // The worker gives the memory back just after it has answered.
+    constexpr std::size_t SLACK = 8u << 20;
+    std::size_t after = resident_bytes();
+    for (int wait = 0; wait < 100 && after > before + SLACK; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      after = resident_bytes();
+    }
+    std::fprintf(stderr, "resident before %zu MiB, after %zu MiB\n", before >> 20, after >> 20);
+    std::exit(after <= before + SLACK ? 0 : 1);
+  };
+  EXPECT_EXIT(run_in_child(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,6 +27,7 @@ using testing::FakePlatform;
 using testing::FakeReply;
 using testing::FakeWorkers;
 using testing::resolved;
+using namespace std::chrono_literals;
 
 TEST(RegistryRace, ACancelRacingARegistrationAlwaysStopsTheCalculation) {
   CancelRegistry registry;
@@ -225,6 +228,82 @@ TEST_F(Commands, AFileAndATextCalculationRunAtOnceAndCancelSeparately) {
   workers_.wait_idle();
   EXPECT_EQ(state_.file_hash_cancel.snapshot().active_id, std::nullopt);
   EXPECT_EQ(testing::open_descriptor_count(), descriptors);
+}
+
+// A read that never returns (a dead network mount, a stalled file system) holds its worker for
+// good, cancelled or not. More such calculations than the pool once had threads (32) must leave
+// every other command answering.
+TEST(StuckReads, DoNotKeepOtherCommandsFromAnswering) {
+  constexpr int STUCK = 40;
+  testing::TempDir dir;
+  testing::write_file(dir / "on-a-dead-mount", "x");
+  std::mutex mutex;
+  std::condition_variable changed;
+  int reading = 0;
+  bool released = false;
+
+  AppState state;  // background commands run on its own pool, as in the program
+  state.engine.processor_count = 1;
+  state.engine.read = [&](int fd, void* buffer, std::size_t size) {
+    {
+      std::unique_lock lock(mutex);
+      ++reading;
+      changed.notify_all();
+      changed.wait(lock, [&] { return released; });
+    }
+    return ::read(fd, buffer, size);
+  };
+  FakePlatform platform;
+  platform.save_answer = dir / "export.txt";
+  const shell::CommandHandler handler = make_command_handler(state);
+
+  // Declared after the state, so it runs first on the way out: the pool's destructor waits for
+  // the stuck reads, which may end only once released.
+  struct Release {
+    std::function<void()> release;
+
+    ~Release() { release(); }
+  } release_on_exit{[&] {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }};
+
+  const auto start = [&](std::string name, std::string args) {
+    auto reply = std::make_shared<FakeReply>();
+    EXPECT_TRUE(handler({std::move(name), std::move(args), reply, &platform}));
+    return reply;
+  };
+  // One after the other, as a user starts another calculation when one hangs: each newer one
+  // cancels the one before, which stays in its read all the same.
+  std::vector<std::shared_ptr<FakeReply>> stuck;
+  for (int id = 1; id <= STUCK; ++id) {
+    stuck.push_back(start("calculate_file_hash",
+                          R"({"filePath":")" + (dir / "on-a-dead-mount").string() +
+                              R"(","options":{"md5":true},"calcId":)" + std::to_string(id) +
+                              R"(,"onProgress":{"__channel__":1}})"));
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return reading == id; }))
+        << reading << " of " << id << " calculations reached their read";
+  }
+  EXPECT_EQ(start("cancel_file_hash", "{}")->answer(), resolved("null"));
+
+  const auto text =
+      start("calculate_text_hash", R"({"text":"abc","options":{"md5":true},"calcId":1})");
+  const auto exported = start(
+      "export_hashes", R"({"format":"txt","defaultFileName":"x.txt","hashes":[["MD5","ab"]]})");
+  const auto help = start("open_help_documentation", "{}");
+  const auto text_answer = text->wait_for(20s);
+  ASSERT_TRUE(text_answer.has_value()) << "a text hash waited behind stuck reads";
+  EXPECT_TRUE(text_answer->text.starts_with(R"({"status":"completed")")) << text_answer->text;
+  EXPECT_EQ(exported->wait_for(20s), resolved("true"));
+  const auto help_answer = help->wait_for(20s);
+  ASSERT_TRUE(help_answer.has_value()) << "the help command waited behind stuck reads";
+
+  release_on_exit.release();
+  for (const auto& reply : stuck) {
+    ASSERT_TRUE(reply->wait_for(20s).has_value());
+  }
 }
 
 }  // namespace

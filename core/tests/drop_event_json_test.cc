@@ -37,10 +37,11 @@ TEST(DropEventJson, WritesThePayloadThePageListensFor) {
   }
 }
 
-TEST(DropEventJson, RefusesAPathThatIsNotUtf8) {
-  const auto json = drop_event_json({Type::Drop, {"/ok", "/bad\xff"}});
-  ASSERT_FALSE(json.has_value());
-  EXPECT_EQ(json.error(), "a dropped path is not valid UTF-8");
+TEST(DropEventJson, APathThatIsNotUtf8TravelsInThePageForm) {
+  // Each byte of an ill-formed run becomes U+0000 and the character of the byte's value.
+  const auto json = drop_event_json({Type::Drop, {"/ok", "/x/r\xE9.bin", "/bad\xff\xfe"}});
+  ASSERT_TRUE(json.has_value()) << json.error();
+  EXPECT_EQ(*json, R"({"type":"drop","paths":["/ok","/x/r\u0000é.bin","/bad\u0000ÿ\u0000þ"]})");
 }
 
 }  // namespace

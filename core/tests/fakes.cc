@@ -37,6 +37,12 @@ Answer FakeReply::wait() {
   return *answer_;
 }
 
+std::optional<Answer> FakeReply::wait_for(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, timeout, [this] { return answer_.has_value(); });
+  return answer_;
+}
+
 std::optional<Answer> FakeReply::answer() const {
   std::lock_guard lock(mutex_);
   return answer_;
@@ -103,7 +109,9 @@ Result<void> FakePlatform::open_path(const std::filesystem::path& path) {
   return open_answer;
 }
 
-std::shared_ptr<shell::Channel> FakePlatform::channel(std::uint64_t id) { return fake_channel(id); }
+std::shared_ptr<shell::Channel> FakePlatform::channel(std::uint64_t, std::uint64_t id) {
+  return fake_channel(id);
+}
 
 std::shared_ptr<FakeChannel> FakePlatform::fake_channel(std::uint64_t id) {
   std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 // All are safe from any thread. FakeWorkers joins its threads in wait_idle() and on destruction.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +40,8 @@ class FakeReply : public shell::Reply {
 
   // Blocks until the first answer arrives.
   Answer wait();
+  // The first answer, or nullopt when none came within `timeout`.
+  std::optional<Answer> wait_for(std::chrono::milliseconds timeout);
   std::optional<Answer> answer() const;
   int answer_count() const;
 
@@ -83,7 +86,7 @@ class FakePlatform : public shell::Platform {
   std::optional<std::filesystem::path> show_save_dialog(
       const shell::SaveDialogRequest& request) override;
   Result<void> open_path(const std::filesystem::path& path) override;
-  std::shared_ptr<shell::Channel> channel(std::uint64_t id) override;
+  std::shared_ptr<shell::Channel> channel(std::uint64_t document, std::uint64_t id) override;
   std::filesystem::path resource_dir() const override;
 
   // Settings, made before the first call.

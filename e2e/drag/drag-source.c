@@ -2,6 +2,8 @@
 // (text/uri-list), so a test can drag them onto the program with xdotool under a virtual display
 // the way a file manager would.
 //   drag-source X Y FILE...   opens at X, Y; prints "ready" once shown and "ended" after a drag
+// A FILE that is already a file:// URI is offered as it is: a name whose bytes are not UTF-8 can
+// reach this program only escaped, since the test's own strings are Unicode.
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,6 +38,10 @@ int main(int argc, char** argv) {
   uris = g_new0(gchar*, argc - 2);
   for (int i = 3; i < argc; i++) {
     GError* error = NULL;
+    if (g_str_has_prefix(argv[i], "file://")) {
+      uris[i - 3] = g_strdup(argv[i]);
+      continue;
+    }
     uris[i - 3] = g_filename_to_uri(argv[i], NULL, &error);
     if (!uris[i - 3]) {
       fprintf(stderr, "%s: %s\n", argv[i], error->message);

@@ -121,14 +121,34 @@ export function readDialogFile(app, name) {
   return existsSync(file) ? readFileSync(file, 'utf8') : null;
 }
 
-/** Writes a dialogs-directory file as one line; null removes it. */
+/**
+ * Writes a dialogs-directory file as one line; null removes it. A Buffer is written as the bytes
+ * it holds, for a path whose name is not UTF-8.
+ */
 export function answerDialog(app, name, value) {
   const file = join(app.dialogs, name);
   if (value === null) {
     rmSync(file, { force: true });
+  } else if (Buffer.isBuffer(value)) {
+    writeFileSync(file, Buffer.concat([value, Buffer.from('\n')]));
   } else {
     writeFileSync(file, `${value}\n`);
   }
+}
+
+/**
+ * A path in `directory` whose name holds `before`, the byte 0xE9 (a Latin-1 e-acute, not UTF-8 on
+ * its own) and `after`, as a Buffer; `shown` is the text the page shows for it.
+ */
+export function latin1Path(directory, before, after) {
+  return {
+    bytes: Buffer.concat([
+      Buffer.from(`${directory}/${before}`),
+      Buffer.from([0xe9]),
+      Buffer.from(after),
+    ]),
+    shown: `${directory}/${before}\ufffd${after}`,
+  };
 }
 
 /** Polls `condition` until it answers a truthy value, and answers that value. */

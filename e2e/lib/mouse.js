@@ -41,13 +41,29 @@ function buildDragSource(directory) {
   return output;
 }
 
+/** The file:// URI of a path given as bytes: every byte outside the plain ones escaped. */
+function fileUri(bytes) {
+  const plain = /[A-Za-z0-9/._~-]/;
+  let uri = 'file://';
+  for (const byte of bytes) {
+    const character = String.fromCharCode(byte);
+    uri +=
+      byte < 0x80 && plain.test(character)
+        ? character
+        : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`;
+  }
+  return uri;
+}
+
 /**
  * A second program offering files as a drag source, and a mouse that drags from it. The program's
  * window must leave room for the source at the screen's top right (x 1100 to 1220, y 20 to 100).
+ * A file given as a Buffer is the path's bytes (a name that is not UTF-8).
  */
 export async function startDragSource(directory, files) {
   const executable = buildDragSource(directory);
-  const child = spawn(executable, ['1100', '20', ...files], {
+  const offered = files.map((file) => (Buffer.isBuffer(file) ? fileUri(file) : file));
+  const child = spawn(executable, ['1100', '20', ...offered], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   let output = '';

@@ -5,14 +5,17 @@ import assert from 'node:assert/strict';
 import { closeSync, ftruncateSync, openSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { answerDialog, launch, waitFor } from '../lib/app.js';
+import { answerDialog, latin1Path, launch, waitFor } from '../lib/app.js';
 import { startDragSource } from '../lib/mouse.js';
+import { DEFAULT_TYPES, referenceDigests } from '../lib/reference-digests.js';
 import {
   click,
+  errorShown,
   fieldValue,
   find,
   isPresent,
   navigate,
+  resultRows,
   seedStorage,
   waitGone,
 } from '../lib/window.js';
@@ -92,6 +95,25 @@ describe('dropping files on the window', () => {
     // The new file calculates normally afterwards.
     await click(driver, 'calculate-button');
     await find(driver, 'result-list', 30000);
+    source.stop();
+    source = null;
+  });
+
+  it('takes a dropped file whose name is not UTF-8, shows it readably and hashes it', async () => {
+    const latin1 = latin1Path(app.root, 'r', '.bin');
+    writeFileSync(latin1.bytes, 'dropped\n');
+    source = await startDragSource(app.root, [latin1.bytes]);
+    await source.pickUpAndMove(ON_PAGE);
+    await source.release();
+    await waitFor(async () => (await fieldValue(driver, 'file-path')) === latin1.shown, {
+      message: 'the dropped name did not show with a replacement character',
+    });
+    await click(driver, 'calculate-button');
+    await find(driver, 'result-list', 30000);
+    const sameBytes = join(app.root, 'dropped-copy.bin');
+    writeFileSync(sameBytes, 'dropped\n');
+    assert.deepEqual(await resultRows(driver), referenceDigests(sameBytes, DEFAULT_TYPES));
+    assert.equal(await errorShown(driver), null);
     source.stop();
     source = null;
   });

@@ -4,11 +4,11 @@
 // byte for byte, and copied onto the clipboard and pasted into the text page.
 import assert from 'node:assert/strict';
 import { execSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { copyFileSync, existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { Key } from 'selenium-webdriver';
-import { answerDialog, launch, readDialogFile, waitFor } from '../lib/app.js';
+import { answerDialog, latin1Path, launch, readDialogFile, waitFor } from '../lib/app.js';
 import { EXPECTED_EXPORT, proposedExportName } from '../lib/expected-exports.js';
 import { rightClick } from '../lib/mouse.js';
 import { DEFAULT_TYPES, referenceDigests } from '../lib/reference-digests.js';
@@ -207,7 +207,7 @@ describe('the file page on a large file', () => {
       assert.equal(await textOf(driver, 'export-button'), `Export (${format.toUpperCase()})`);
     }
     assert.deepEqual(
-      readdirSync(app.root).filter((name) => name.includes('.tmp.')),
+      readdirSync(app.root).filter((name) => name.startsWith('.tarnvell-')),
       [],
       'a temporary export file was left behind',
     );
@@ -265,5 +265,31 @@ describe('the file page on a large file', () => {
     await navigate(driver, 'file');
     await find(driver, 'result-list');
     assert.deepEqual(await resultRows(driver), results);
+  });
+
+  it('takes a name that is not UTF-8 from the dialog, shows it readably, hashes it and exports beside it', async () => {
+    const latin1 = latin1Path(app.root, 'caf', '.bin');
+    writeFileSync(latin1.bytes, 'a name of Latin-1 bytes\n');
+    const sameBytes = join(app.root, 'latin1-copy.bin');
+    copyFileSync(latin1.bytes, sameBytes);
+
+    answerDialog(app, 'open-answer', latin1.bytes);
+    await click(driver, 'select-file');
+    await waitFor(async () => (await fieldValue(driver, 'file-path')) === latin1.shown, {
+      message: 'the name did not show with a replacement character',
+    });
+    await click(driver, 'calculate-button');
+    await find(driver, 'result-list', 30000);
+    const rows = await resultRows(driver);
+    assert.deepEqual(rows, referenceDigests(sameBytes, DEFAULT_TYPES));
+    assert.equal(await errorShown(driver), null);
+
+    const target = latin1Path(app.root, 'export-', '.txt');
+    answerDialog(app, 'save-answer', target.bytes);
+    await click(driver, 'export-menu-toggle');
+    await click(driver, 'export-format-txt');
+    await waitFor(() => existsSync(target.bytes), { message: 'no export beside the Latin-1 name' });
+    assert.equal(readFileSync(target.bytes, 'utf8'), EXPECTED_EXPORT.txt(rows));
+    assert.equal(await errorShown(driver), null);
   });
 });

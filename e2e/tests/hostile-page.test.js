@@ -21,7 +21,8 @@ const FLOOD_THROUGH_RUNTIME = `
   const nextId = () => ++id;
   const ALL = { sha256: true, md5: true };
   const cases = [];
-  const add = (cmd, args, expected) => cases.push({ cmd, args, expected });
+  const add = (cmd, args, expected, mayBeSuperseded = false) =>
+    cases.push({ cmd, args, expected, mayBeSuperseded });
   const INVALID = '^invalid args';
 
   // Wrong shapes for every command that reads arguments.
@@ -92,10 +93,13 @@ const FLOOD_THROUGH_RUNTIME = `
   add('calculate_text_hash', circular, INVALID);
   add('calculate_text_hash', { text: 'abc', options: ALL, calcId: 10n }, INVALID);
 
-  // Huge strings where a short one belongs: refused by name, never acted on.
+  // Huge strings where a short one belongs: refused by name, never acted on. File calculations
+  // of one batch run side by side, and a newer one abandons an older one that has not yet tried
+  // to open its file: that one answers cancelled instead.
   for (let i = 0; i < 8; i++) {
     add('calculate_file_hash', { filePath: '/' + HUGE, options: ALL, calcId: nextId(),
-      onProgress: new bridge.Channel(() => {}) }, '^Failed to open file: File name too long');
+      onProgress: new bridge.Channel(() => {}) }, '^Failed to open file: File name too long',
+      true);
     add('export_hashes', { format: HUGE, defaultFileName: 'x', hashes: [] },
       '^Unsupported export format: x{1048576}$');
     add(HUGE + i, {}, '^command x+\\\\d not found$');
@@ -173,7 +177,9 @@ const FLOOD_THROUGH_RUNTIME = `
       }));
       answers.forEach((answer, i) => {
         const c = batch[i];
-        const ok = answer.error !== undefined && new RegExp(c.expected, 's').test(answer.error);
+        const superseded = c.mayBeSuperseded && answer.value?.status === 'cancelled';
+        const ok = superseded
+          || (answer.error !== undefined && new RegExp(c.expected, 's').test(answer.error));
         if (!ok) {
           unexpected.push({
             cmd: c.cmd.slice(0, 80),

@@ -1,9 +1,19 @@
 // The core's cancellation registries live as long as the process, while the page's calculation
 // ids start afresh with every load of the document. A user who reloads the window must still
-// get results, not a calculation silently answered as cancelled.
+// get results, not a calculation silently answered as cancelled. And a reloaded page is a new
+// page: what the old one started stops, and none of it reaches the new one.
 import assert from 'node:assert/strict';
+import {
+  closeSync,
+  ftruncateSync,
+  openSync,
+  readdirSync,
+  readFileSync,
+  readlinkSync,
+} from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { launch, ORIGIN, waitFor, waitForDocument } from '../lib/app.js';
+import { invoke, launch, ORIGIN, waitFor, waitForDocument } from '../lib/app.js';
 import { byTestId, click, find } from '../lib/window.js';
 
 async function hashTextThroughThePage(driver, text) {
@@ -19,6 +29,33 @@ async function hashTextThroughThePage(driver, text) {
     },
     { timeout: 20000, message: 'no results after calculating' },
   );
+}
+
+/** The test host's process, found by the data directory only this launch uses. */
+function hostPid(app) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const args = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0');
+      if (args.some((arg) => arg.endsWith('tarnvell-test-host')) && args.includes(app.dataDir)) {
+        return entry;
+      }
+    } catch {
+      // the process ended while we looked
+    }
+  }
+  throw new Error('the test host process was not found');
+}
+
+/** Whether the process holds `file` open. */
+function holdsOpen(pid, file) {
+  return readdirSync(`/proc/${pid}/fd`).some((fd) => {
+    try {
+      return readlinkSync(`/proc/${pid}/fd/${fd}`) === file;
+    } catch {
+      return false;
+    }
+  });
 }
 
 describe('calculation ids across a reload of the document', () => {
@@ -45,5 +82,54 @@ describe('calculation ids across a reload of the document', () => {
     await waitForDocument(app.driver);
     const second = await hashTextThroughThePage(app.driver, 'abc');
     assert.deepEqual(second, first);
+  });
+
+  it('stops the calculation of a reloaded page, and none of its progress reaches the new one', async () => {
+    // All of a sparse file's gigabytes with every algorithm: minutes of work, unless it stops.
+    const big = join(app.root, 'sparse.bin');
+    const fd = openSync(big, 'w');
+    ftruncateSync(fd, 64 * 1024 ** 3);
+    closeSync(fd);
+    const pid = hostPid(app);
+    const all = Object.fromEntries(
+      ['md4', 'md5', 'sha1', 'sha224', 'sha256', 'sha384', 'sha512', 'sha3256', 'sha3512']
+        .concat(['ripemd160', 'blake2b512', 'blake2s256', 'blake3', 'crc1', 'crc8', 'crc16'])
+        .concat(['crc24', 'crc32', 'xxh364'])
+        .map((key) => [key, true]),
+    );
+    // The old document's first channel; the new document's first one has the same number.
+    const channelId = await app.driver.executeScript(
+      `const args = arguments;
+       window.__oldProgress = new window.__TARNVELL__.Channel(() => {});
+       window.__TARNVELL__.invoke('calculate_file_hash', { filePath: args[0], options: args[1],
+         calcId: Date.now() * 1000 + 500, onProgress: window.__oldProgress });
+       return window.__oldProgress.id;`,
+      big,
+      all,
+    );
+    await waitFor(() => holdsOpen(pid, big), { message: 'the calculation did not start' });
+
+    await app.driver.navigate().refresh();
+    await waitForDocument(app.driver);
+    const messages = await app.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const seen = [];
+       const channel = new window.__TARNVELL__.Channel((message) => seen.push(message));
+       setTimeout(() => done({ id: channel.id, seen }), 1500);`,
+    );
+    assert.equal(messages.id, channelId);
+    assert.deepEqual(messages.seen, []);
+    await waitFor(() => !holdsOpen(pid, big), {
+      timeout: 5000,
+      message: "the old page's calculation kept reading after the reload",
+    });
+
+    // The new page calculates as usual.
+    const answer = await invoke(app.driver, 'calculate_text_hash', {
+      text: 'abc',
+      options: { md5: true },
+      calcId: Date.now() * 1000 + 900,
+    });
+    assert.equal(answer.value?.status, 'completed');
   });
 });

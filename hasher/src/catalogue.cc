@@ -106,7 +106,7 @@ std::optional<HashAlgorithm> algorithm_from_key(std::string_view key) noexcept {
 
 namespace detail {
 
-std::unique_ptr<DigestImpl> create_impl(HashAlgorithm algorithm) {
+Result<std::unique_ptr<DigestImpl>> create_impl(HashAlgorithm algorithm) {
   const CatalogueRow& row = ROWS[POSITIONS[static_cast<std::size_t>(algorithm)]];
   return row.source.create(algorithm);
 }

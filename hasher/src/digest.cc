@@ -18,8 +18,12 @@ DigestState& DigestState::operator=(DigestState&&) noexcept = default;
 
 DigestState::~DigestState() = default;
 
-DigestState DigestState::create(HashAlgorithm algorithm) {
-  return DigestState(algorithm, detail::create_impl(algorithm));
+Result<DigestState> DigestState::create(HashAlgorithm algorithm) {
+  auto impl = detail::create_impl(algorithm);
+  if (!impl) {
+    return fail(std::move(impl.error()));
+  }
+  return DigestState(algorithm, std::move(*impl));
 }
 
 unsigned DigestState::weight() const noexcept { return algorithm_info(algorithm_).weight; }
@@ -49,11 +53,15 @@ HashResult DigestState::finish() && {
   return HashResult{std::string(info.display_name), std::move(text)};
 }
 
-DigestList build_digest_list(const HashOptions& options) {
+Result<DigestList> build_digest_list(const HashOptions& options) {
   DigestList list;
   for (const AlgorithmInfo& info : catalogue()) {
     if (options.is_selected(info.algorithm)) {
-      list.push_back(DigestState::create(info.algorithm));
+      auto state = DigestState::create(info.algorithm);
+      if (!state) {
+        return fail(std::move(state.error()));
+      }
+      list.push_back(std::move(*state));
     }
   }
   return list;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "hasher/catalogue.h"
+#include "tarnvell/result.h"
 
 namespace tarnvell::hasher::detail {
 
@@ -19,8 +20,8 @@ class DigestImpl {
   virtual void finish(std::uint8_t* out) = 0;
 };
 
-// The catalogue row's digest state for `algorithm`.
-std::unique_ptr<DigestImpl> create_impl(HashAlgorithm algorithm);
+// The catalogue row's digest state for `algorithm`, or why the library refused to make one.
+Result<std::unique_ptr<DigestImpl>> create_impl(HashAlgorithm algorithm);
 
 // The code that computes one algorithm, the second half of its catalogue row: a digest of OpenSSL
 // fetched by name, one of libgcrypt opened by id, or a factory of our own.
@@ -32,8 +33,9 @@ struct DigestSource {
   int gcrypt_id;                              // GCRY_MD_* id, for Library::gcrypt
   std::unique_ptr<DigestImpl> (*make_own)();  // for Library::own
 
-  // `algorithm` is the row's own: OpenSSL digests are fetched once per algorithm and shared.
-  std::unique_ptr<DigestImpl> create(HashAlgorithm algorithm) const;
+  // `algorithm` is the row's own: OpenSSL digests are fetched once per algorithm and shared. A
+  // library may refuse (FIPS mode, no provider with the algorithm): the answer says why.
+  Result<std::unique_ptr<DigestImpl>> create(HashAlgorithm algorithm) const;
 };
 
 constexpr DigestSource openssl(const char* name) {

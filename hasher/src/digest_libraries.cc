@@ -3,14 +3,18 @@
 #include <blake3.h>
 #include <gcrypt.h>
 #include <isa-l/crc.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <string>
 #include <string_view>
 
 #define XXH_DISPATCH_DISABLE_REPLACE 1
@@ -35,28 +39,50 @@ void store_big_endian(std::uint64_t value, std::size_t bytes, std::uint8_t* out)
   std::abort();
 }
 
+// "the crypto library refused SHA-256 (unsupported)": a system in FIPS mode, or a configuration
+// that loads no provider with the algorithm, refuses digests the program asks for by name.
+std::string refused(HashAlgorithm algorithm, std::string_view reason) {
+  std::string text = "the crypto library refused ";
+  text.append(algorithm_info(algorithm).display_name);
+  text.append(" (").append(reason.empty() ? "no reason given" : reason).append(")");
+  return text;
+}
+
+// OpenSSL's reason for the latest failure on this thread; its error queue is emptied, so a later
+// failure is not told with this one's words.
+std::string openssl_reason() {
+  const unsigned long code = ERR_peek_last_error();
+  const char* reason = code != 0 ? ERR_reason_error_string(code) : nullptr;
+  ERR_clear_error();
+  return reason != nullptr ? reason : "";
+}
+
 // Fetching is costly (a provider lookup under a lock), so each EVP_MD is fetched once per process
-// and shared; EVP_MD objects are immutable and safe to use from many threads.
-const EVP_MD* fetched_md(HashAlgorithm algorithm, const char* name) {
-  static std::array<std::once_flag, ALGORITHM_COUNT> once;
-  static std::array<EVP_MD*, ALGORITHM_COUNT> mds{};
-  const auto slot = static_cast<std::size_t>(algorithm);
-  std::call_once(once[slot], [&] {
-    mds[slot] = EVP_MD_fetch(nullptr, name, nullptr);
-    if (mds[slot] == nullptr) {
-      fatal(name);
-    }
-  });
-  return mds[slot];
+// and shared; EVP_MD objects are immutable and safe to use from many threads. A refusal is not
+// kept: the next calculation asks again.
+Result<const EVP_MD*> fetched_md(HashAlgorithm algorithm, const char* name) {
+  static std::array<std::atomic<const EVP_MD*>, ALGORITHM_COUNT> mds{};
+  static std::mutex fetching;
+  std::atomic<const EVP_MD*>& slot = mds[static_cast<std::size_t>(algorithm)];
+  if (const EVP_MD* md = slot.load(std::memory_order_acquire)) {
+    return md;
+  }
+  const std::lock_guard lock(fetching);
+  if (const EVP_MD* md = slot.load(std::memory_order_acquire)) {
+    return md;
+  }
+  const EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
+  if (md == nullptr) {
+    return fail(refused(algorithm, openssl_reason()));
+  }
+  slot.store(md, std::memory_order_release);
+  return md;
 }
 
 class OpensslDigest final : public DigestImpl {
  public:
-  explicit OpensslDigest(const EVP_MD* md) : ctx_(EVP_MD_CTX_new()) {
-    if (ctx_ == nullptr || EVP_DigestInit_ex2(ctx_, md, nullptr) != 1) {
-      fatal("cannot start an OpenSSL digest");
-    }
-  }
+  // Takes over `ctx`, already started.
+  explicit OpensslDigest(EVP_MD_CTX* ctx) : ctx_(ctx) {}
 
   OpensslDigest(const OpensslDigest&) = delete;
   OpensslDigest& operator=(const OpensslDigest&) = delete;
@@ -76,6 +102,23 @@ class OpensslDigest final : public DigestImpl {
   EVP_MD_CTX* ctx_;
 };
 
+Result<std::unique_ptr<DigestImpl>> make_openssl_digest(HashAlgorithm algorithm, const char* name) {
+  auto md = fetched_md(algorithm, name);
+  if (!md) {
+    return fail(md.error());
+  }
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  if (ctx == nullptr) {
+    throw std::bad_alloc();
+  }
+  // A fetched digest may still be refused here: FIPS mode checks at initialisation.
+  if (EVP_DigestInit_ex2(ctx, *md, nullptr) != 1) {
+    EVP_MD_CTX_free(ctx);
+    return fail(refused(algorithm, openssl_reason()));
+  }
+  return std::make_unique<OpensslDigest>(ctx);
+}
+
 void init_gcrypt() {
   // Another library in the process (the web view's) may have initialised libgcrypt already.
   static const bool done = [] {
@@ -93,12 +136,8 @@ void init_gcrypt() {
 
 class GcryptDigest final : public DigestImpl {
  public:
-  explicit GcryptDigest(int id) : id_(id) {
-    init_gcrypt();
-    if (gcry_md_open(&handle_, id_, 0) != 0) {
-      fatal("cannot start a libgcrypt digest");
-    }
-  }
+  // Takes over `handle`, already opened for `id`.
+  GcryptDigest(int id, gcry_md_hd_t handle) : id_(id), handle_(handle) {}
 
   GcryptDigest(const GcryptDigest&) = delete;
   GcryptDigest& operator=(const GcryptDigest&) = delete;
@@ -117,8 +156,18 @@ class GcryptDigest final : public DigestImpl {
 
  private:
   int id_;
-  gcry_md_hd_t handle_ = nullptr;
+  gcry_md_hd_t handle_;
 };
+
+// libgcrypt in FIPS mode refuses MD4 and RIPEMD-160 here.
+Result<std::unique_ptr<DigestImpl>> make_gcrypt_digest(HashAlgorithm algorithm, int id) {
+  init_gcrypt();
+  gcry_md_hd_t handle = nullptr;
+  if (const gcry_error_t error = gcry_md_open(&handle, id, 0); error != 0) {
+    return fail(refused(algorithm, gcry_strerror(error)));
+  }
+  return std::make_unique<GcryptDigest>(id, handle);
+}
 
 class Blake3Digest final : public DigestImpl {
  public:
@@ -222,12 +271,12 @@ class ByteSumDigest final : public DigestImpl {
 
 }  // namespace
 
-std::unique_ptr<DigestImpl> DigestSource::create(HashAlgorithm algorithm) const {
+Result<std::unique_ptr<DigestImpl>> DigestSource::create(HashAlgorithm algorithm) const {
   switch (library) {
     case Library::openssl:
-      return std::make_unique<OpensslDigest>(fetched_md(algorithm, openssl_name));
+      return make_openssl_digest(algorithm, openssl_name);
     case Library::gcrypt:
-      return std::make_unique<GcryptDigest>(gcrypt_id);
+      return make_gcrypt_digest(algorithm, gcrypt_id);
     case Library::own:
       return make_own();
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -98,5 +99,11 @@ inline GatheredReports gather_reports(std::vector<WorkerReport>& reports, std::s
 }
 
 unsigned resolve_processors(const EngineSettings& settings) noexcept;
+
+// A digest its library refused: the task cannot run at all, and says so the way a task that
+// broke down does.
+inline Failed digest_refused(const std::string& cause) {
+  return Failed{"Hash task failed: " + cause};
+}
 
 }  // namespace tarnvell::hasher::detail

@@ -1,5 +1,6 @@
 #include "file_input.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,13 +22,31 @@ ReadOutcome FileInput::fill(std::uint8_t* buffer, std::size_t size) const {
       return outcome;
     }
     if (n == 0) {
+      if (position_ < size_) {
+        outcome.error = shrink_check();
+      }
       break;
     }
     outcome.bytes += static_cast<std::size_t>(n);
+    position_ = saturating_add(position_, static_cast<std::uint64_t>(n));
   }
   return outcome;
 }
 
-std::string read_failure(int error) { return "Failed to read file: " + os_error_text(error); }
+int FileInput::shrink_check() const {
+  struct stat now {};
+
+  if (::fstat(fd_, &now) != 0) {
+    return errno;
+  }
+  return static_cast<std::uint64_t>(now.st_size) < size_ ? FILE_SHRANK : 0;
+}
+
+std::string read_failure(int error) {
+  if (error == FILE_SHRANK) {
+    return "Failed to read file: the file changed while it was read (it became shorter)";
+  }
+  return "Failed to read file: " + os_error_text(error);
+}
 
 }  // namespace tarnvell::hasher::detail

@@ -105,7 +105,11 @@ FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
   }
   const auto size = static_cast<std::uint64_t>(file_info.st_size);
 
-  DigestList list = build_digest_list(options);
+  auto built = build_digest_list(options);
+  if (!built) {
+    return detail::digest_refused(built.error());
+  }
+  DigestList list = std::move(*built);
   if (list.empty()) {
     return FileCompleted{{}, size, 0.0};
   }
@@ -119,7 +123,7 @@ FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
 
   const detail::FilePlan plan = detail::plan_file(size, list.size(), total_weight(list),
                                                   detail::resolve_processors(settings));
-  const detail::FileInput input(file.get(), settings.read);
+  const detail::FileInput input(file.get(), settings.read, size);
   FileHashOutcome outcome = run_mode(plan, input, size, std::move(list), token, progress);
   file.close();
 

@@ -92,7 +92,11 @@ TextHashOutcome hash_text(std::string_view text, const HashOptions& options,
   if (token.is_cancelled()) {
     return Cancelled{};
   }
-  DigestList list = build_digest_list(options);
+  auto built = build_digest_list(options);
+  if (!built) {
+    return detail::digest_refused(built.error());
+  }
+  DigestList list = std::move(*built);
   if (list.empty()) {
     return TextCompleted{};
   }

@@ -62,14 +62,14 @@ TEST(Catalogue, RowsComeInResultOrderWithTheirNamesSizesAndWeights) {
 }
 
 TEST(BuildDigestList, FollowsResultOrderWhateverTheSelection) {
-  const auto list = build_digest_list(options_of({xxh364, crc1, md4, sha224}));
+  const auto list = build_digest_list(options_of({xxh364, crc1, md4, sha224})).value();
   std::vector<HashAlgorithm> order;
   for (const auto& state : list) {
     order.push_back(state.algorithm());
   }
   EXPECT_EQ(order, (std::vector<HashAlgorithm>{sha224, md4, crc1, xxh364}));
-  EXPECT_TRUE(build_digest_list(HashOptions{}).empty());
-  EXPECT_EQ(build_digest_list(HashOptions::all()).size(), ALGORITHM_COUNT);
+  EXPECT_TRUE(build_digest_list(HashOptions{}).value().empty());
+  EXPECT_EQ(build_digest_list(HashOptions::all()).value().size(), ALGORITHM_COUNT);
 }
 
 std::vector<std::vector<std::size_t>> group_indexes(const std::vector<DigestGroup>& groups) {
@@ -85,23 +85,23 @@ std::vector<std::vector<std::size_t>> group_indexes(const std::vector<DigestGrou
 
 TEST(AssignGroups, BalancesWeightsHeaviestFirst) {
   // SHA-256, SHA-512, SHA3-256, MD5, CRC32 are indexes 0..4 with weights 3, 2, 4, 2, 1.
-  auto list = build_digest_list(options_of({sha256, sha512, sha3256, md5, crc32}));
+  auto list = build_digest_list(options_of({sha256, sha512, sha3256, md5, crc32})).value();
   const auto groups = assign_groups(std::move(list), 2);
   EXPECT_EQ(group_indexes(groups), (std::vector<std::vector<std::size_t>>{{2, 3}, {0, 1, 4}}));
 }
 
 TEST(AssignGroups, EqualWeightsKeepIndexOrderAndTiesGoToTheLowestGroup) {
-  auto list = build_digest_list(options_of({crc8, crc16, crc24, crc32}));
+  auto list = build_digest_list(options_of({crc8, crc16, crc24, crc32})).value();
   EXPECT_EQ(group_indexes(assign_groups(std::move(list), 3)),
             (std::vector<std::vector<std::size_t>>{{0, 3}, {1}, {2}}));
-  auto one = build_digest_list(options_of({md5, sha1}));
+  auto one = build_digest_list(options_of({md5, sha1})).value();
   EXPECT_EQ(group_indexes(assign_groups(std::move(one), 1)),
             (std::vector<std::vector<std::size_t>>{{0, 1}}));
 }
 
 TEST(FeedPieces, StopsWithinOnePieceOfTheStopRequest) {
   const std::string data = pattern_bytes(5 * UPDATE_PIECE_BYTES);
-  auto list = build_digest_list(options_of({sha256, crc32}));
+  auto list = build_digest_list(options_of({sha256, crc32})).value();
   auto groups = assign_groups(std::move(list), 1);
   int checks = 0;
   // The stop request arrives while the first piece is being hashed.
@@ -112,7 +112,7 @@ TEST(FeedPieces, StopsWithinOnePieceOfTheStopRequest) {
   // Exactly one piece reached every digest.
   const std::string first_piece = data.substr(0, UPDATE_PIECE_BYTES);
   for (auto& digest : groups[0]) {
-    auto reference = DigestState::create(digest.state.algorithm());
+    auto reference = DigestState::create(digest.state.algorithm()).value();
     reference.update(first_piece);
     EXPECT_EQ(std::move(digest.state).finish(), std::move(reference).finish());
   }

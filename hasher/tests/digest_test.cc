@@ -30,7 +30,7 @@ std::string input_named(std::string_view name) {
 }
 
 HashResult hash_whole(HashAlgorithm algorithm, std::string_view bytes) {
-  auto state = DigestState::create(algorithm);
+  auto state = DigestState::create(algorithm).value();
   state.update(bytes);
   return std::move(state).finish();
 }
@@ -258,7 +258,7 @@ TEST(DigestState, AnySplitOfTheInputGivesTheSameDigest) {
   for (const auto& info : catalogue()) {
     SCOPED_TRACE(info.display_name);
     const HashResult whole_small = hash_whole(info.algorithm, small);
-    auto bytewise = DigestState::create(info.algorithm);
+    auto bytewise = DigestState::create(info.algorithm).value();
     for (char c : small) {
       bytewise.update(&c, 1);
       bytewise.update("", 0);
@@ -268,7 +268,7 @@ TEST(DigestState, AnySplitOfTheInputGivesTheSameDigest) {
     const HashResult whole_big = hash_whole(info.algorithm, big);
     for (std::size_t piece : odd_pieces) {
       SCOPED_TRACE(piece);
-      auto state = DigestState::create(info.algorithm);
+      auto state = DigestState::create(info.algorithm).value();
       for (std::size_t offset = 0; offset < big.size(); offset += piece) {
         state.update(big.data() + offset, std::min(piece, big.size() - offset));
       }

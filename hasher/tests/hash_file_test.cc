@@ -46,7 +46,8 @@ struct Recorder {
 
 std::vector<HashResult> reference(std::string_view bytes, const HashOptions& options) {
   std::vector<HashResult> out;
-  for (auto& state : build_digest_list(options)) {
+  DigestList list = build_digest_list(options).value();
+  for (auto& state : list) {
     state.update(bytes);
     out.push_back(std::move(state).finish());
   }
@@ -368,15 +369,6 @@ TEST(HashFile, FileThatGrowsWhileReadIsHashedToItsEndAtReadingTime) {
   }
 }
 
-TEST(HashFile, TokenSetBeforehandCancelsBeforeAnyCheck) {
-  CancelToken token;
-  token.cancel();
-  Recorder recorder;
-  EXPECT_TRUE(std::holds_alternative<Cancelled>(
-      hash_file("/nonexistent/file", HashOptions::all(), token, recorder.callback())));
-  EXPECT_TRUE(recorder.messages.empty());
-}
-
 bool any_final(const std::vector<Message>& messages) {
   for (std::size_t i = 1; i < messages.size(); ++i) {
     if (messages[i].progress.percentage >= 100.0) {
@@ -384,6 +376,59 @@ bool any_final(const std::vector<Message>& messages) {
     }
   }
   return false;
+}
+
+// Truncated for real once reading has begun: what follows the first read is a mix of the old
+// file's start and nothing, a digest of neither version.
+TEST(HashFile, FileThatShrinksWhileReadFailsInBothModes) {
+  ScratchDir dir;
+  const std::string bytes = pattern_bytes(12 * 1024 * 1024);
+  for (unsigned processors : {1u, 2u}) {
+    SCOPED_TRACE(processors);
+    const auto path = dir.write("shrinking-" + std::to_string(processors), bytes);
+    EngineSettings settings = with_processors(processors);
+    bool truncated = false;
+    settings.read = [&](int fd, void* buffer, std::size_t want) -> ssize_t {
+      const ssize_t n = ::read(fd, buffer, want);
+      if (!truncated) {
+        truncated = true;
+        EXPECT_EQ(::truncate(path.c_str(), 3 * 1024 * 1024), 0);
+      }
+      return n;
+    };
+    Recorder recorder;
+    const auto outcome =
+        hash_file(path, options_of({sha256, md5}), CancelToken(), recorder.callback(), settings);
+    EXPECT_EQ(failure_of(outcome),
+              "Failed to read file: the file changed while it was read (it became shorter)");
+    EXPECT_FALSE(any_final(recorder.messages));
+  }
+}
+
+// Pseudo files (sysfs attributes, some network file systems) report a size they do not deliver:
+// their end is the end, as it always was.
+TEST(HashFile, FileThatEndsEarlyButKeepsItsSizeIsHashedToItsEnd) {
+  ScratchDir dir;
+  const std::string bytes = pattern_bytes(4096);
+  const auto path = dir.write("pseudo", bytes);
+  EngineSettings settings = with_processors(1);
+  settings.read = [&](int fd, void* buffer, std::size_t want) -> ssize_t {
+    // Like a sysfs attribute: a few bytes, then the end, whatever the size said.
+    return ::lseek(fd, 0, SEEK_CUR) == 0 ? ::read(fd, buffer, std::min<std::size_t>(want, 6)) : 0;
+  };
+  const auto outcome = hash_file(path, options_of({crc32}), CancelToken(), nullptr, settings);
+  const auto& completed = expect_file_completed(outcome);
+  EXPECT_EQ(completed.total_bytes, 6u);
+  EXPECT_EQ(completed.hashes, reference(bytes.substr(0, 6), options_of({crc32})));
+}
+
+TEST(HashFile, TokenSetBeforehandCancelsBeforeAnyCheck) {
+  CancelToken token;
+  token.cancel();
+  Recorder recorder;
+  EXPECT_TRUE(std::holds_alternative<Cancelled>(
+      hash_file("/nonexistent/file", HashOptions::all(), token, recorder.callback())));
+  EXPECT_TRUE(recorder.messages.empty());
 }
 
 // The token is set by the reading boundary itself, so the moment is exact: after the second read,

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <variant>
@@ -27,7 +30,8 @@ std::vector<HashResult> completed_hashes(const TextHashOutcome& outcome) {
 
 std::vector<HashResult> reference(std::string_view text, const HashOptions& options) {
   std::vector<HashResult> out;
-  for (auto& state : build_digest_list(options)) {
+  DigestList list = build_digest_list(options).value();
+  for (auto& state : list) {
     state.update(text);
     out.push_back(std::move(state).finish());
   }
@@ -98,6 +102,46 @@ TEST(HashText, CancelFromAnotherThreadStopsBothModes) {
     const auto outcome = hash_text(text, HashOptions::all(), token, settings);
     EXPECT_TRUE(std::holds_alternative<Cancelled>(outcome));
   }
+}
+
+// A crypto configuration that loads no provider with the algorithms (what a system in FIPS mode
+// does to the ones it forbids) must cost the calculation, not the program. OpenSSL reads its
+// configuration once per process, so the case runs in a fresh one.
+TEST(HashTasks, ADigestTheCryptoLibraryRefusesFailsTheTaskNotTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing::ScratchDir dir;
+  const std::string config = dir.write("no-provider.cnf",
+                                       "openssl_conf = init\n[init]\nproviders = providers\n"
+                                       "[providers]\nnull = null\n[null]\nactivate = 1\n");
+  const std::string file = dir.write("abc", "abc");
+  ::setenv("OPENSSL_CONF", config.c_str(), 1);
+  const auto check_in_child = [&] {
+    const std::string expected =
+        "Hash task failed: the crypto library refused SHA-256 (unsupported)";
+    const auto text = hash_text("abc", options_of({crc32, sha256}), CancelToken());
+    const auto* text_failed = std::get_if<Failed>(&text);
+    const auto from_file =
+        hash_file(file, options_of({crc32, sha256}), CancelToken(), nullptr, EngineSettings{});
+    const auto* file_failed = std::get_if<Failed>(&from_file);
+    // Algorithms of other libraries still work in the same process.
+    const auto crc = hash_text("abc", options_of({crc32}), CancelToken());
+    bool ok = true;
+    if (text_failed == nullptr || text_failed->message != expected) {
+      std::fprintf(stderr, "text: %s\n", text_failed ? text_failed->message.c_str() : "no failure");
+      ok = false;
+    }
+    if (file_failed == nullptr || file_failed->message != expected) {
+      std::fprintf(stderr, "file: %s\n", file_failed ? file_failed->message.c_str() : "no failure");
+      ok = false;
+    }
+    if (!std::holds_alternative<TextCompleted>(crc)) {
+      std::fprintf(stderr, "CRC32 did not complete\n");
+      ok = false;
+    }
+    std::exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(check_in_child(), ::testing::ExitedWithCode(0), "");
+  ::unsetenv("OPENSSL_CONF");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hasher/catalogue.h"
+#include "tarnvell/result.h"
 
 namespace tarnvell::hasher {
 
@@ -20,7 +21,10 @@ class DigestImpl;
 
 class DigestState {
  public:
-  static DigestState create(HashAlgorithm algorithm);
+  // Fails when the library behind the algorithm refuses it (a system in FIPS mode, a crypto
+  // configuration without the algorithm's provider), with "the crypto library refused <name>
+  // (<reason>)".
+  static Result<DigestState> create(HashAlgorithm algorithm);
 
   DigestState(DigestState&&) noexcept;
   DigestState& operator=(DigestState&&) noexcept;
@@ -48,7 +52,8 @@ class DigestState {
 using DigestList = std::vector<DigestState>;
 
 // A fresh state for every selected algorithm, in result order. A digest's index is its position.
-DigestList build_digest_list(const HashOptions& options);
+// Fails as DigestState::create does, for the first algorithm refused.
+Result<DigestList> build_digest_list(const HashOptions& options);
 
 struct IndexedDigest {
   std::size_t index;

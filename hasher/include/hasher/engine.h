@@ -39,7 +39,8 @@ struct Failed {
   std::string message;  // a finished sentence shown to the user as is
 };
 
-using TextHashOutcome = std::variant<TextCompleted, Cancelled>;
+// A text task fails only when a digest library refuses an algorithm.
+using TextHashOutcome = std::variant<TextCompleted, Cancelled, Failed>;
 using FileHashOutcome = std::variant<FileCompleted, Cancelled, Failed>;
 
 // One progress message of a file calculation. Field names are those of the message's JSON.

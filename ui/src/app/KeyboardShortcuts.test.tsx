@@ -12,6 +12,7 @@ vi.mock('../bridge/native', () => ({
   createChannel: vi.fn(),
   listenDragDropEvents: vi.fn(() => () => {}),
   osInfo: vi.fn(() => null),
+  appConfig: vi.fn(() => ({ updateEndpoint: '', websiteUrl: '', licenseUrl: '' })),
 }));
 
 const DIALOG = 'plugin:dialog|open';

@@ -5,7 +5,7 @@
 import { TextInput } from '@mantine/core';
 import { type KeyboardEvent, type RefObject, useLayoutEffect, useRef, useState } from 'react';
 import { fitPath } from '../lib/fitPath';
-import { shownPath } from '../lib/shownPath';
+import { displayPath } from '../lib/pagePath';
 
 export interface PathFieldProps {
   /** The path in its page form, or null when no file is chosen. */
@@ -53,7 +53,7 @@ function useFittedText(text: string, ref: RefObject<HTMLInputElement | null>): s
 
 export function PathField({ path, label, disabled, onOpen }: PathFieldProps) {
   const inputRef = useRef<HTMLInputElement>(null);
-  const whole = path === null ? '' : shownPath(path);
+  const whole = path === null ? '' : displayPath(path);
   const shown = useFittedText(whole, inputRef);
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {

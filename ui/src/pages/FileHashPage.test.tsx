@@ -80,6 +80,15 @@ describe('FileHashPage', () => {
     expect(screen.getByTestId('clear-button')).toBeInTheDocument();
   });
 
+  it('shows a name that is not UTF-8 readably and sends the page form back untouched', async () => {
+    render(<FileHashPage />);
+    const latin1 = '/tmp/r\u0000\u00e9.bin';
+    await choose(latin1);
+    expect(pathField().value).toBe('/tmp/r\ufffd.bin');
+    fireEvent.click(calculate());
+    expect(core.last(CALCULATE).args.filePath).toBe(latin1);
+  });
+
   it('keeps path and results when the dialog is dismissed', async () => {
     render(<FileHashPage />);
     await calculated();

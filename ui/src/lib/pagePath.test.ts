@@ -1,0 +1,25 @@
+import { describe, expect, it } from 'vitest';
+import { displayPath } from './pagePath';
+
+describe('displayPath', () => {
+  // The same names as the core's own table, so both sides show a path alike.
+  it.each([
+    ['plain', '/x/plain.bin', '/x/plain.bin'],
+    ['valid UTF-8', '/x/café', '/x/café'],
+    ['a Latin-1 byte', '/x/r\u0000\u00e9.bin', '/x/r\ufffd.bin'],
+    [
+      'a cut sequence, one replacement for the whole part',
+      '/x/\u0000\u00e2\u0000\u009c',
+      '/x/\ufffd',
+    ],
+    ['an overlong slash', '\u0000\u00c0\u0000\u00af', '\ufffd\ufffd'],
+    ['an encoded surrogate', '\u0000\u00ed\u0000\u00a0\u0000\u0080', '\ufffd\ufffd\ufffd'],
+    ['escapes that form valid UTF-8 together', '/x/\u0000\u00c3\u0000\u00a9', '/x/é'],
+  ])('%s', (_name, pagePath, shown) => {
+    expect(displayPath(pagePath)).toBe(shown);
+  });
+
+  it('shows a NUL that escapes no byte as it is', () => {
+    expect(displayPath('/x/a\u0000b')).toBe('/x/a\u0000b');
+  });
+});

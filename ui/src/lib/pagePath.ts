@@ -1,0 +1,42 @@
+// Paths reach the page in a lossless form: valid UTF-8 runs as they are, and each byte of a name
+// that is not UTF-8 as U+0000 followed by the character of the byte's value (U+0080..U+00FF).
+// The page sends that form back untouched; it only turns it into text when it shows a path or
+// builds a file name from one.
+
+const ESCAPE = '\u0000';
+
+function isEscapedByte(code: number | undefined): code is number {
+  return code !== undefined && code >= 0x80 && code <= 0xff;
+}
+
+/** The path's bytes: escapes give their byte, everything else its UTF-8. */
+function pathBytes(pagePath: string): Uint8Array {
+  const encoder = new TextEncoder();
+  const parts: number[] = [];
+  let run = '';
+  const flush = () => {
+    if (run !== '') parts.push(...encoder.encode(run));
+    run = '';
+  };
+  for (let at = 0; at < pagePath.length; at += 1) {
+    const next = pagePath.charCodeAt(at + 1);
+    if (pagePath[at] === ESCAPE && isEscapedByte(next)) {
+      flush();
+      parts.push(next);
+      at += 1;
+    } else {
+      run += pagePath[at];
+    }
+  }
+  flush();
+  return Uint8Array.from(parts);
+}
+
+/**
+ * How a path is shown: its bytes read as UTF-8 with each ill-formed part as U+FFFD, the same
+ * text the core shows and exports for it.
+ */
+export function displayPath(pagePath: string): string {
+  if (!pagePath.includes(ESCAPE)) return pagePath;
+  return new TextDecoder().decode(pathBytes(pagePath));
+}
