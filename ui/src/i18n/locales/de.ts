@@ -75,6 +75,9 @@ const de: MessageTable = {
   dropFilePrompt: 'Datei zum Auswählen hier ablegen',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'In VirusTotal öffnen',
+  progressRemaining: 'noch {x}',
+  calculationCancelled: 'Abgebrochen',
+  compactResults: 'Kompakte Ergebnisliste',
 };
 
 export default de;

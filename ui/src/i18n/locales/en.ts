@@ -74,6 +74,9 @@ export const en = {
   dropFilePrompt: 'Drop file to select',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'Open in VirusTotal',
+  progressRemaining: '{x} left',
+  calculationCancelled: 'Cancelled',
+  compactResults: 'Compact result list',
 };
 
 export type MessageKey = keyof typeof en;

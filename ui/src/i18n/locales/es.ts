@@ -74,6 +74,9 @@ const es: MessageTable = {
   dropFilePrompt: 'Suelta el archivo para seleccionarlo',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'Abrir en VirusTotal',
+  progressRemaining: 'quedan {x}',
+  calculationCancelled: 'Cancelado',
+  compactResults: 'Lista de resultados compacta',
 };
 
 export default es;

@@ -75,6 +75,9 @@ const fr: MessageTable = {
   dropFilePrompt: 'Déposez le fichier pour le sélectionner',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'Ouvrir dans VirusTotal',
+  progressRemaining: 'encore {x}',
+  calculationCancelled: 'Annulé',
+  compactResults: 'Liste de résultats compacte',
 };
 
 export default fr;

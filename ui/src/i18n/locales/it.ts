@@ -74,6 +74,9 @@ const it: MessageTable = {
   dropFilePrompt: 'Rilascia il file per selezionarlo',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'Apri in VirusTotal',
+  progressRemaining: 'mancano {x}',
+  calculationCancelled: 'Annullato',
+  compactResults: 'Elenco dei risultati compatto',
 };
 
 export default it;

@@ -74,6 +74,9 @@ const ja: MessageTable = {
   dropFilePrompt: 'ファイルをドロップして選択',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'VirusTotal で開く',
+  progressRemaining: '残り {x}',
+  calculationCancelled: 'キャンセルされました',
+  compactResults: '結果をコンパクトに表示',
 };
 
 export default ja;

@@ -74,6 +74,9 @@ const nl: MessageTable = {
   dropFilePrompt: 'Zet het bestand neer om het te selecteren',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'Openen in VirusTotal',
+  progressRemaining: 'nog {x}',
+  calculationCancelled: 'Geannuleerd',
+  compactResults: 'Compacte resultatenlijst',
 };
 
 export default nl;

@@ -74,6 +74,9 @@ const pt: MessageTable = {
   dropFilePrompt: 'Solte o arquivo para selecioná-lo',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'Abrir no VirusTotal',
+  progressRemaining: 'faltam {x}',
+  calculationCancelled: 'Cancelado',
+  compactResults: 'Lista de resultados compacta',
 };
 
 export default pt;

@@ -76,6 +76,9 @@ const ru: MessageTable = {
   dropFilePrompt: 'Отпустите файл, чтобы выбрать его',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'Открыть в VirusTotal',
+  progressRemaining: 'осталось {x}',
+  calculationCancelled: 'Отменено',
+  compactResults: 'Компактный список результатов',
 };
 
 export default ru;

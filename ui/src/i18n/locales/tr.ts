@@ -74,6 +74,9 @@ const tr: MessageTable = {
   dropFilePrompt: 'Seçmek için dosyayı bırakın',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'VirusTotal’da aç',
+  progressRemaining: '{x} kaldı',
+  calculationCancelled: 'İptal edildi',
+  compactResults: 'Kompakt sonuç listesi',
 };
 
 export default tr;

@@ -76,6 +76,9 @@ const uk: MessageTable = {
   dropFilePrompt: 'Відпустіть файл, щоб вибрати його',
   virusTotal: 'VirusTotal',
   openInVirusTotal: 'Відкрити у VirusTotal',
+  progressRemaining: 'залишилося {x}',
+  calculationCancelled: 'Скасовано',
+  compactResults: 'Компактний список результатів',
 };
 
 export default uk;
