@@ -21,6 +21,7 @@ import { DropZone } from './DropZone';
 import { ErrorBoundary } from './ErrorBoundary';
 import { NavigationMenu } from './NavigationMenu';
 import { StartupUpdateCheck } from './StartupUpdateCheck';
+import { cssVariablesResolver, THEME } from './theme';
 
 const TextHashPage = lazy(() => import('../pages/TextHashPage'));
 const SettingsPage = lazy(() => import('../pages/SettingsPage'));
@@ -95,6 +96,8 @@ export function App() {
   const { t } = useLocale();
   return (
     <MantineProvider
+      theme={THEME}
+      cssVariablesResolver={cssVariablesResolver}
       defaultColorScheme={DEFAULT_COLOR_SCHEME}
       colorSchemeManager={colorSchemeManager}
     >

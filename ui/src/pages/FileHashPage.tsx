@@ -138,6 +138,11 @@ export function FileHashPage() {
             stats={file.stats}
             onError={setFileError}
           />
+          {file.cancelled && (
+            <Text size="sm" c="dimmed" data-testid="cancelled-note">
+              {t.calculationCancelled}
+            </Text>
+          )}
         </Stack>
       </Container>
     </>

@@ -81,6 +81,7 @@ describe('SettingsPage general section', () => {
     ['setting-showHeaderLanguageButton', 'showHeaderLanguageButton', true],
     ['setting-showPageHeaders', 'showPageHeaders', true],
     ['setting-uppercaseHashes', 'uppercaseHashes', false],
+    ['setting-compactResults', 'compactResults', true],
   ])('%s shows and writes %s', async (testId, key, initial) => {
     const { storage } = await setup();
     expect(checkbox(testId).checked).toBe(initial);
@@ -271,6 +272,7 @@ describe('SettingsPage reset', () => {
     autoUpdate: 'false',
     uppercaseHashes: 'true',
     exportFormat: 'json',
+    compactResults: 'false',
     languageIndex: '3',
     sha256: 'false',
     xxh364: 'true',
@@ -303,6 +305,7 @@ describe('SettingsPage reset', () => {
       'showPageHeaders=true',
       'uppercaseHashes=false',
       'exportFormat=csv',
+      'compactResults=true',
     ];
     const algorithmWrites = ALL_ALGORITHMS.map(
       ({ key }) => `${key}=${DEFAULT_ALGORITHM_SELECTION[key]}`,
@@ -314,6 +317,7 @@ describe('SettingsPage reset', () => {
     expect(await screen.findByText('General')).toBeInTheDocument();
     expect(checkbox('setting-autoUpdate').checked).toBe(true);
     expect(checkbox('setting-uppercaseHashes').checked).toBe(false);
+    expect(checkbox('setting-compactResults').checked).toBe(true);
     expect(checkbox('algorithm-sha256').checked).toBe(true);
     expect(checkbox('algorithm-xxh364').checked).toBe(false);
     expect(checkbox('theme-auto').checked).toBe(true);

@@ -125,6 +125,13 @@ export default function SettingsPage() {
       set: settings.setUppercaseHashes,
       shown: true,
     },
+    {
+      key: 'compactResults',
+      label: t.compactResults,
+      value: settings.compactResults,
+      set: settings.setCompactResults,
+      shown: true,
+    },
   ];
 
   const resetAll = () => {

@@ -223,15 +223,18 @@ describe('SettingsProvider', () => {
     expect(counts).toEqual(start);
     change((a) => a.setUppercaseHashes(true));
     expect(counts).toEqual({ actions: start.actions, display: start.display + 1 });
+    change((a) => a.setCompactResults(false));
+    expect(counts).toEqual({ actions: start.actions, display: start.display + 2 });
   });
 
-  it('resets all eight settings and the legacy index, leaving algorithms and scheme', () => {
+  it('resets all settings and the legacy index, leaving algorithms and scheme', () => {
     const storage = new FakeStorage({
       locale: 'de',
       languageIndex: '4',
       autoUpdate: 'false',
       uppercaseHashes: 'true',
       exportFormat: 'txt',
+      compactResults: 'false',
       md4: 'false',
       'mantine-color-scheme-value': 'dark',
     });
@@ -246,6 +249,7 @@ describe('SettingsProvider', () => {
       ['showPageHeaders', 'true'],
       ['uppercaseHashes', 'false'],
       ['exportFormat', 'csv'],
+      ['compactResults', 'true'],
     ]);
     expect(storage.getItem('languageIndex')).toBeNull();
     expect(storage.getItem('md4')).toBe('false');
@@ -255,6 +259,7 @@ describe('SettingsProvider', () => {
       autoUpdate: true,
       uppercaseHashes: false,
       exportFormat: 'csv',
+      compactResults: true,
     });
   });
 });

@@ -11,6 +11,7 @@ export interface SettingsActions {
   setShowPageHeaders: (value: boolean) => void;
   setUppercaseHashes: (value: boolean) => void;
   setExportFormat: (format: ExportFormat | string) => void;
+  setCompactResults: (value: boolean) => void;
   resetSettings: () => void;
 }
 
@@ -21,6 +22,7 @@ export interface LocaleValue {
 
 export interface HashDisplayValue {
   uppercaseHashes: boolean;
+  compactResults: boolean;
 }
 
 export interface SettingsValue extends Settings, SettingsActions {

@@ -105,6 +105,7 @@ describe('loadSettings', () => {
       showHeaderThemeButton: 'true',
       uppercaseHashes: 'true',
       exportFormat: 'pdf',
+      compactResults: 'false',
     };
     const storage = new FakeStorage(initial);
     expect(loadSettings(storage)).toEqual({
@@ -116,6 +117,7 @@ describe('loadSettings', () => {
       showPageHeaders: true,
       uppercaseHashes: true,
       exportFormat: 'csv',
+      compactResults: false,
     });
     expect(storage.snapshot()).toEqual(initial);
     expect(storage.writes).toEqual([]);

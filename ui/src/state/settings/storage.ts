@@ -24,6 +24,8 @@ export interface Settings {
   showPageHeaders: boolean;
   uppercaseHashes: boolean;
   exportFormat: ExportFormat;
+  /** Results as one line each rather than one card each. */
+  compactResults: boolean;
 }
 
 export type BooleanSettingKey = {
@@ -40,6 +42,7 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   showPageHeaders: true,
   uppercaseHashes: false,
   exportFormat: 'csv',
+  compactResults: true,
 });
 
 export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
@@ -49,6 +52,7 @@ export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
   'showHeaderLanguageButton',
   'showPageHeaders',
   'uppercaseHashes',
+  'compactResults',
 ];
 
 /** Where early versions kept the language, as a position in LEGACY_LANGUAGE_INDEX. */
