@@ -14,7 +14,7 @@ JOBS ?= 2
 CMAKE ?= cmake
 
 .PHONY: all setup build run format format-check test test-ui test-native test-sanitize test-fuzz \
-	test-e2e bench package test-package clean
+	test-host test-e2e bench package test-package clean
 
 all: build
 
@@ -55,14 +55,18 @@ test-sanitize:
 test-fuzz:
 	scripts/fuzz-smoke
 
-test-e2e:
+# The program with WebDriver automation that the end-to-end tests and the window benchmark drive.
+test-host:
 	$(CMAKE) -S . -B $(TEST_BUILD) $(TEST_CMAKE_FLAGS)
 	$(CMAKE) --build $(TEST_BUILD) -j$(JOBS) --target tarnvell-test-host
+
+test-e2e: test-host
 	TARNVELL_TEST_HOST=$(abspath $(TEST_BUILD))/core/tarnvell-test-host \
 	TARNVELL_TEST_UPDATE_PORT=$(TEST_UPDATE_PORT) e2e/run
 
+# The window's part builds the test host itself (make test-host, with these variables).
 bench:
-	scripts/bench
+	TARNVELL_TEST_HOST=$(abspath $(TEST_BUILD))/core/tarnvell-test-host scripts/bench
 
 PACKAGE_BUILD ?= build-package
 

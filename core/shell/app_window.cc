@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/shell/gobject_ptr.h"
+#include "core/shell/render_policy.h"
 
 namespace tarnvell::shell {
 namespace {
@@ -83,6 +84,10 @@ WebKitWebView* AppWindow::make_view(WebKitWebContext* context) {
   webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
   webkit_settings_set_enable_developer_extras(settings.get(), options_.overrides.allow_automation);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
+  if (!has_gpu_render_node()) {
+    webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",

@@ -10,6 +10,9 @@ import { waitFor, waitForDocument } from './app.js';
 
 export const byTestId = (id) => By.css(`[data-testid="${id}"]`);
 
+/** A selector, as script source, for one result in either way of showing them. */
+export const RESULT_ROW = `'[data-testid="result-row"], [data-testid="result-card"]'`;
+
 const nameOf = (idOrElement) =>
   typeof idOrElement === 'string' ? `[data-testid="${idOrElement}"]` : 'the element';
 
@@ -148,10 +151,10 @@ export async function navigate(driver, page) {
   );
 }
 
-/** The result rows on screen, in order, as {type, hash}. */
+/** The result rows on screen (compact lines or cards), in order, as {type, hash}. */
 export async function resultRows(driver) {
   return driver.executeScript(`
-    return [...document.querySelectorAll('[data-testid="result-card"]')].map((card) => ({
+    return [...document.querySelectorAll(${RESULT_ROW})].map((card) => ({
       type: card.dataset.algorithm,
       hash: card.querySelector('[data-testid="digest"]').textContent,
     }));`);

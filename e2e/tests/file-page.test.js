@@ -22,6 +22,7 @@ import {
   isPresent,
   keepScreenshot,
   navigate,
+  RESULT_ROW,
   readPageClipboard,
   resultRows,
   seedStorage,
@@ -38,7 +39,7 @@ const verdictMatched = (driver) =>
 
 const matchedRows = (driver) =>
   driver.executeScript(
-    `return [...document.querySelectorAll('[data-testid="result-card"]')]
+    `return [...document.querySelectorAll(${RESULT_ROW})]
        .filter((card) => card.querySelector('[data-testid="match-badge"]'))
        .map((card) => card.dataset.algorithm);`,
   );
@@ -108,6 +109,7 @@ describe('the file page on a large file', () => {
     await click(driver, 'cancel-button');
     await waitGone(driver, 'file-progress');
     assert.equal(await isPresent(driver, 'result-list'), false);
+    assert.equal(await textOf(driver, 'cancelled-note'), 'Cancelled');
     assert.equal(await errorShown(driver), null);
     assert.equal(await fieldValue(driver, 'file-path'), big);
     assert.equal(await isEnabled(driver, 'calculate-button'), true);

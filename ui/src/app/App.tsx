@@ -24,6 +24,7 @@ import { KeyboardShortcuts } from './KeyboardShortcuts';
 import { NavigationMenu } from './NavigationMenu';
 import { ScrollToTop } from './ScrollToTop';
 import { StartupUpdateCheck } from './StartupUpdateCheck';
+import { cssVariablesResolver, THEME } from './theme';
 
 const TextHashPage = lazy(() => import('../pages/TextHashPage'));
 const SettingsPage = lazy(() => import('../pages/SettingsPage'));
@@ -115,6 +116,8 @@ export function App() {
   const { t } = useLocale();
   return (
     <MantineProvider
+      theme={THEME}
+      cssVariablesResolver={cssVariablesResolver}
       defaultColorScheme={DEFAULT_COLOR_SCHEME}
       colorSchemeManager={colorSchemeManager}
     >

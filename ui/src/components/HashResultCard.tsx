@@ -1,13 +1,12 @@
 import { ActionIcon, Badge, Card, Group, Text, Tooltip } from '@mantine/core';
 import { IconCheck, IconCopy } from '@tabler/icons-react';
-import { memo, useEffect, useRef, useState } from 'react';
-import { errorText } from '../bridge/commands';
+import { memo, useRef } from 'react';
+import { MATCH_COLOUR } from '../app/theme';
 import { copySelectionWithin, writeClipboardText } from '../lib/clipboard';
 import { applyHashCase } from '../lib/formatHash';
 import { useHashDisplay, useLocale } from '../state/settings';
 import { ContextMenuArea } from './ContextMenuArea';
-import { COPY_FEEDBACK_MS } from './feedback';
-import { useMountedRef } from './useMountedRef';
+import { useCopyFeedback } from './useCopyFeedback';
 
 export interface HashResultCardProps {
   hashType: string;
@@ -26,28 +25,10 @@ export const HashResultCard = memo(function HashResultCard({
 }: HashResultCardProps) {
   const { t } = useLocale();
   const { uppercaseHashes } = useHashDisplay();
-  const [copied, setCopied] = useState(false);
-  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const { copied, track } = useCopyFeedback(onError);
   const digestRef = useRef<HTMLParagraphElement>(null);
-  const mounted = useMountedRef();
 
   const displayed = applyHashCase(hash, uppercaseHashes);
-
-  useEffect(() => () => clearTimeout(timer.current), []);
-
-  const track = (copy: Promise<string>) => {
-    copy.then(
-      () => {
-        if (!mounted.current) return;
-        setCopied(true);
-        clearTimeout(timer.current);
-        timer.current = setTimeout(() => setCopied(false), COPY_FEEDBACK_MS);
-      },
-      (reason: unknown) => {
-        if (mounted.current) onError(errorText(reason));
-      },
-    );
-  };
 
   return (
     <Card withBorder data-testid="result-card" data-algorithm={hashType}>
@@ -79,7 +60,7 @@ export const HashResultCard = memo(function HashResultCard({
           ref={digestRef}
           size="sm"
           ff="monospace"
-          c={isMatch ? 'green' : undefined}
+          c={isMatch ? MATCH_COLOUR : undefined}
           style={{ wordBreak: 'break-all' }}
           data-testid="digest"
         >

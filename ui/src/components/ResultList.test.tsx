@@ -35,21 +35,35 @@ function show(props: Partial<ResultListProps> = {}, storage = new FakeStorage())
   });
 }
 
+// Both ways of showing results, each with the test id of its rows and the stored preference.
+const LAYOUTS = [
+  ['compact list', 'result-row', 'true'],
+  ['cards', 'result-card', 'false'],
+] as const;
+
+const rowOf = (testId: string, type: string) =>
+  screen.getAllByTestId(testId).find((row) => row.dataset.algorithm === type) as HTMLElement;
+
 describe('verdict', () => {
-  it('marks the matching row and names it in a green verdict', () => {
-    show({ compareHash: `  ${MD5.toUpperCase()} ` });
-    const verdict = screen.getByTestId('verdict');
-    expect(verdict).toHaveAttribute('data-matched', 'true');
-    expect(verdict).toHaveTextContent('Match found: MD5');
-    const md5Row = screen
-      .getAllByTestId('result-card')
-      .find((card) => card.dataset.algorithm === 'MD5') as HTMLElement;
-    expect(within(md5Row).getByTestId('match-badge')).toBeInTheDocument();
-    const shaRow = screen
-      .getAllByTestId('result-card')
-      .find((card) => card.dataset.algorithm === 'SHA-256') as HTMLElement;
-    expect(within(shaRow).queryByTestId('match-badge')).toBeNull();
-  });
+  it.each(LAYOUTS)(
+    'marks the matching row in the %s and names it in a green verdict',
+    (_name, testId, compact) => {
+      show(
+        { compareHash: `  ${MD5.toUpperCase()} ` },
+        new FakeStorage({ compactResults: compact }),
+      );
+      const verdict = screen.getByTestId('verdict');
+      expect(verdict).toHaveAttribute('data-matched', 'true');
+      expect(verdict).toHaveTextContent('Match found: MD5');
+      const md5Row = rowOf(testId, 'MD5');
+      expect(within(md5Row).getByTestId('match-badge')).toBeInTheDocument();
+      expect(within(md5Row).getByTestId('digest')).toHaveStyle({
+        color: 'var(--tarnvell-match-colour)',
+      });
+      const shaRow = rowOf(testId, 'SHA-256');
+      expect(within(shaRow).queryByTestId('match-badge')).toBeNull();
+    },
+  );
 
   it('shows only the invalid hint for a hash that is not hexadecimal', () => {
     show({ compareHash: 'g123' });
@@ -148,27 +162,74 @@ describe('copying and letter case', () => {
     expect(screen.getByTestId('copy-all')).toHaveTextContent('Copy all');
   });
 
-  it('copies one digest from its row, or only the selected part through the menu', async () => {
-    const board = installClipboard();
-    show();
-    const row = screen.getAllByTestId('result-card')[1] as HTMLElement;
-    await act(async () => {
-      fireEvent.click(within(row).getByTestId('copy-hash'));
-    });
-    expect(board.content).toBe(MD5);
+  it.each(LAYOUTS)(
+    'copies one digest from its row in the %s, or only the selected part through the menu',
+    async (_name, testId, compact) => {
+      const board = installClipboard();
+      show({}, new FakeStorage({ compactResults: compact }));
+      const row = screen.getAllByTestId(testId)[1] as HTMLElement;
+      await act(async () => {
+        fireEvent.click(within(row).getByTestId('copy-hash'));
+      });
+      expect(board.content).toBe(MD5);
 
-    const digest = within(row).getByTestId('digest');
-    const text = digest.firstChild as Node;
-    const range = document.createRange();
-    range.setStart(text, 0);
-    range.setEnd(text, 6);
-    document.getSelection()?.removeAllRanges();
-    document.getSelection()?.addRange(range);
-    fireEvent.contextMenu(digest, { clientX: 5, clientY: 5 });
-    await act(async () => {
-      fireEvent.click(screen.getByTestId('context-menu-copy'));
-    });
-    expect(board.content).toBe(MD5.slice(0, 6));
-    document.getSelection()?.removeAllRanges();
+      const digest = within(row).getByTestId('digest');
+      const walker = document.createTreeWalker(digest, NodeFilter.SHOW_TEXT);
+      const text = walker.nextNode() as Node;
+      const range = document.createRange();
+      range.setStart(text, 0);
+      range.setEnd(text, 6);
+      document.getSelection()?.removeAllRanges();
+      document.getSelection()?.addRange(range);
+      fireEvent.contextMenu(digest, { clientX: 5, clientY: 5 });
+      await act(async () => {
+        fireEvent.click(screen.getByTestId('context-menu-copy'));
+      });
+      expect(board.content).toBe(MD5.slice(0, 6));
+      document.getSelection()?.removeAllRanges();
+    },
+  );
+});
+
+describe('compact list and cards', () => {
+  const SHA512 =
+    'ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f';
+  const LONG: HashResult[] = [
+    { type: 'SHA-512', hash: SHA512 },
+    { type: 'CRC32', hash: 'cbf43926' },
+  ];
+
+  it('shows one line per result by default, and cards once switched, remembering the choice', () => {
+    const { storage } = show();
+    expect(screen.getAllByTestId('result-row').map((row) => row.dataset.algorithm)).toEqual([
+      'SHA-256',
+      'MD5',
+    ]);
+    expect(screen.queryByTestId('result-card')).toBeNull();
+    const toggle = screen.getByTestId('compact-toggle');
+    expect(toggle).toHaveAttribute('aria-pressed', 'true');
+    expect(toggle).toHaveAccessibleName('Compact result list');
+
+    fireEvent.click(toggle);
+    expect(storage.getItem('compactResults')).toBe('false');
+    expect(screen.getAllByTestId('result-card')).toHaveLength(2);
+    expect(screen.queryByTestId('result-row')).toBeNull();
+    expect(screen.getByTestId('compact-toggle')).toHaveAttribute('aria-pressed', 'false');
+  });
+
+  it('keeps the start and the end of a long digest on its line, and the whole in its text', () => {
+    show({ hashes: LONG });
+    const [long, short] = screen.getAllByTestId('digest');
+    expect(long).toHaveTextContent(SHA512);
+    expect(long).toHaveAttribute('title', SHA512);
+    expect(long?.children).toHaveLength(2);
+    expect(long?.lastElementChild).toHaveTextContent(SHA512.slice(-12));
+    expect(short?.children).toHaveLength(1);
+    expect(short).toHaveTextContent('cbf43926');
+  });
+
+  it('shows the letter case chosen in the compact list too', () => {
+    show({ hashes: LONG }, new FakeStorage({ uppercaseHashes: 'true' }));
+    expect(screen.getAllByTestId('digest')[0]).toHaveAttribute('title', SHA512.toUpperCase());
   });
 });

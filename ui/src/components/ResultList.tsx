@@ -4,6 +4,7 @@ import {
   Badge,
   Box,
   Button,
+  Card,
   Group,
   Stack,
   Text,
@@ -16,8 +17,10 @@ import {
   IconClock,
   IconCopy,
   IconFile,
+  IconLayoutCards,
   IconLetterCaseLower,
   IconLetterCaseUpper,
+  IconList,
   IconX,
 } from '@tabler/icons-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
@@ -31,6 +34,7 @@ import { useHashAlgorithms } from '../state/hash';
 import { useHashDisplay, useLocale, useSettingsActions } from '../state/settings';
 import { COPY_FEEDBACK_MS } from './feedback';
 import { HashResultCard } from './HashResultCard';
+import { HashResultRow } from './HashResultRow';
 import { useMountedRef } from './useMountedRef';
 
 export interface HashStats {
@@ -50,8 +54,8 @@ const joinLabels = (entries: readonly { label: string }[]) =>
 
 export function ResultList({ hashes, compareHash, stats, onError }: ResultListProps) {
   const { t } = useLocale();
-  const { uppercaseHashes } = useHashDisplay();
-  const { setUppercaseHashes } = useSettingsActions();
+  const { uppercaseHashes, compactResults } = useHashDisplay();
+  const { setUppercaseHashes, setCompactResults } = useSettingsActions();
   const { algorithms } = useHashAlgorithms();
   const mounted = useMountedRef();
   // The success look belongs to the list that was copied, so a new calculation ends it at once.
@@ -125,6 +129,18 @@ export function ResultList({ hashes, compareHash, stats, onError }: ResultListPr
           )}
         </Group>
         <Group gap={10} align="center">
+          <Tooltip label={t.compactResults} withArrow>
+            <ActionIcon
+              size={30}
+              variant={compactResults ? 'light' : 'default'}
+              aria-label={t.compactResults}
+              aria-pressed={compactResults}
+              onClick={() => setCompactResults(!compactResults)}
+              data-testid="compact-toggle"
+            >
+              {compactResults ? <IconList size={16} /> : <IconLayoutCards size={16} />}
+            </ActionIcon>
+          </Tooltip>
           <Tooltip label={t.uppercaseHashes} withArrow>
             <ActionIcon
               size={30}
@@ -202,18 +218,33 @@ export function ResultList({ hashes, compareHash, stats, onError }: ResultListPr
             )}
           </Alert>
         ))}
-      <Stack gap={12}>
-        {hashes.map((result) => (
-          <HashResultCard
-            // One result per algorithm, so the name identifies a row across calculations.
-            key={result.type}
-            hashType={result.type}
-            hash={result.hash}
-            isMatch={matchedTypes.has(result.type)}
-            onError={onError}
-          />
-        ))}
-      </Stack>
+      {compactResults ? (
+        <Card withBorder p={0} data-testid="result-rows">
+          {hashes.map((result, index) => (
+            <HashResultRow
+              // One result per algorithm, so the name identifies a row across calculations.
+              key={result.type}
+              hashType={result.type}
+              hash={result.hash}
+              isMatch={matchedTypes.has(result.type)}
+              divided={index > 0}
+              onError={onError}
+            />
+          ))}
+        </Card>
+      ) : (
+        <Stack gap={12}>
+          {hashes.map((result) => (
+            <HashResultCard
+              key={result.type}
+              hashType={result.type}
+              hash={result.hash}
+              isMatch={matchedTypes.has(result.type)}
+              onError={onError}
+            />
+          ))}
+        </Stack>
+      )}
     </Box>
   );
 }

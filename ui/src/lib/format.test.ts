@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatBytes, formatDuration, formatRate } from './format';
+import { formatBytes, formatDuration, formatRate, formatRemaining } from './format';
 
 describe('formatBytes', () => {
   it.each([
@@ -59,5 +59,23 @@ describe('formatRate', () => {
     [Number.POSITIVE_INFINITY, 1000, null],
   ])('%s bytes in %s ms give %s', (bytes, ms, text) => {
     expect(formatRate(bytes, ms)).toBe(text);
+  });
+});
+
+describe('formatRemaining', () => {
+  it.each([
+    [Number.NaN, null],
+    [Number.POSITIVE_INFINITY, null],
+    [0, null],
+    [-10, null],
+    [200, '1 s'],
+    [1000, '1 s'],
+    [1001, '2 s'],
+    [59000, '59 s'],
+    [59001, '1m 0s'],
+    [65000, '1m 5s'],
+    [3600000, '60m 0s'],
+  ])('%s ms to go read %s', (ms, text) => {
+    expect(formatRemaining(ms)).toBe(text);
   });
 });

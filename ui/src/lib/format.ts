@@ -77,3 +77,15 @@ export function formatRate(bytes: number, ms: number): string | null {
   if (!Number.isFinite(bytes) || !Number.isFinite(ms) || bytes <= 0 || ms <= 0) return null;
   return `${formatBytes((bytes * 1000) / ms)}/s`;
 }
+
+/**
+ * A time still to wait, in whole seconds rounded up (a wait of 0.2 s reads 1 s, never 0 s);
+ * from a minute on as minutes and seconds like formatDuration. Not finite or not above 0: null.
+ */
+export function formatRemaining(ms: number): string | null {
+  if (!Number.isFinite(ms) || ms <= 0) return null;
+  const seconds = Math.ceil(ms / 1000);
+  if (seconds < 60) return `${seconds} s`;
+  const minutes = Math.floor(seconds / 60);
+  return `${minutes}m ${seconds - minutes * 60}s`;
+}

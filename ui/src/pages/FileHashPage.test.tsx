@@ -94,10 +94,10 @@ describe('FileHashPage', () => {
     await calculated();
     await choose(null);
     expect(pathField().value).toBe('/home/u/disk.img');
-    expect(screen.getAllByTestId('result-card')).toHaveLength(2);
+    expect(screen.getAllByTestId('result-row')).toHaveLength(2);
   });
 
-  it('shows progress while running, cancels with a spinner, and returns without results', async () => {
+  it('shows progress while running, cancels with a spinner, and returns with a note instead of results', async () => {
     render(<FileHashPage />);
     await choose('/tmp/big.iso');
     fireEvent.click(calculate());
@@ -119,6 +119,11 @@ describe('FileHashPage', () => {
     expect(calculate()).not.toBeDisabled();
     expect(screen.queryByTestId('result-list')).toBeNull();
     expect(screen.queryByRole('dialog')).toBeNull();
+    expect(screen.getByTestId('cancelled-note')).toHaveTextContent('Cancelled');
+
+    // The next calculation takes the note away.
+    fireEvent.click(calculate());
+    expect(screen.queryByTestId('cancelled-note')).toBeNull();
   });
 
   it('reads 100% only once the core reports completion', async () => {
@@ -132,7 +137,7 @@ describe('FileHashPage', () => {
   it('shows results with statistics, the malware-scan link and the export menu', async () => {
     render(<FileHashPage />);
     await calculated();
-    expect(screen.getAllByTestId('result-card').map((card) => card.dataset.algorithm)).toEqual([
+    expect(screen.getAllByTestId('result-row').map((row) => row.dataset.algorithm)).toEqual([
       'SHA-256',
       'CRC32',
     ]);

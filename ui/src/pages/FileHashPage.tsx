@@ -144,6 +144,11 @@ export function FileHashPage() {
               onError={setFileError}
             />
           </ResultsRegion>
+          {file.cancelled && (
+            <Text size="sm" c="dimmed" data-testid="cancelled-note">
+              {t.calculationCancelled}
+            </Text>
+          )}
         </Stack>
       </Container>
     </>

@@ -85,6 +85,7 @@ describe('SettingsPage general section', () => {
     ['setting-showPageHeaders', 'showPageHeaders', true],
     ['setting-uppercaseHashes', 'uppercaseHashes', false],
     ['setting-autoCalculate', 'autoCalculate', false],
+    ['setting-compactResults', 'compactResults', true],
   ])('%s shows and writes %s', async (testId, key, initial) => {
     const { storage } = await setup();
     expect(checkbox(testId).checked).toBe(initial);
@@ -285,6 +286,7 @@ describe('SettingsPage reset', () => {
     uppercaseHashes: 'true',
     exportFormat: 'json',
     autoCalculate: 'true',
+    compactResults: 'false',
     languageIndex: '3',
     sha256: 'false',
     xxh364: 'true',
@@ -318,6 +320,7 @@ describe('SettingsPage reset', () => {
       'uppercaseHashes=false',
       'exportFormat=csv',
       'autoCalculate=false',
+      'compactResults=true',
     ];
     const algorithmWrites = ALL_ALGORITHMS.map(
       ({ key }) => `${key}=${DEFAULT_ALGORITHM_SELECTION[key]}`,
@@ -330,6 +333,7 @@ describe('SettingsPage reset', () => {
     expect(checkbox('setting-autoUpdate').checked).toBe(true);
     expect(checkbox('setting-uppercaseHashes').checked).toBe(false);
     expect(checkbox('setting-autoCalculate').checked).toBe(false);
+    expect(checkbox('setting-compactResults').checked).toBe(true);
     expect(checkbox('algorithm-sha256').checked).toBe(true);
     expect(checkbox('algorithm-xxh364').checked).toBe(false);
     expect(checkbox('theme-auto').checked).toBe(true);

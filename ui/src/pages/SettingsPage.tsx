@@ -126,6 +126,13 @@ export default function SettingsPage() {
       shown: true,
     },
     {
+      key: 'compactResults',
+      label: t.compactResults,
+      value: settings.compactResults,
+      set: settings.setCompactResults,
+      shown: true,
+    },
+    {
       key: 'autoCalculate',
       label: t.autoCalculate,
       value: settings.autoCalculate,

@@ -91,6 +91,9 @@ const de: MessageTable = {
   errorCauseOffline:
     'Der Versionsdienst war nicht erreichbar. Prüfen Sie die Netzwerkverbindung und versuchen Sie es später erneut.',
   autoCalculate: 'Sofort berechnen, wenn eine Datei ausgewählt oder abgelegt wird',
+  progressRemaining: 'noch {x}',
+  calculationCancelled: 'Abgebrochen',
+  compactResults: 'Kompakte Ergebnisliste',
 };
 
 export default de;

@@ -89,6 +89,9 @@ export const en = {
   errorCauseOffline:
     'The version service could not be reached. Check the network connection and try again later.',
   autoCalculate: 'Calculate as soon as a file is chosen or dropped',
+  progressRemaining: '{x} left',
+  calculationCancelled: 'Cancelled',
+  compactResults: 'Compact result list',
 };
 
 export type MessageKey = keyof typeof en;

@@ -90,6 +90,9 @@ const es: MessageTable = {
   errorCauseOffline:
     'No se pudo contactar con el servicio de versiones. Comprueba la conexión de red e inténtalo más tarde.',
   autoCalculate: 'Calcular en cuanto se elija o se suelte un archivo',
+  progressRemaining: 'quedan {x}',
+  calculationCancelled: 'Cancelado',
+  compactResults: 'Lista de resultados compacta',
 };
 
 export default es;

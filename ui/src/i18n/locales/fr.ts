@@ -91,6 +91,9 @@ const fr: MessageTable = {
   errorCauseOffline:
     'Le service de versions est injoignable. Vérifiez la connexion réseau et réessayez plus tard.',
   autoCalculate: 'Calculer dès qu’un fichier est choisi ou déposé',
+  progressRemaining: 'encore {x}',
+  calculationCancelled: 'Annulé',
+  compactResults: 'Liste de résultats compacte',
 };
 
 export default fr;

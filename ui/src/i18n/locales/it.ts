@@ -90,6 +90,9 @@ const it: MessageTable = {
   errorCauseOffline:
     'Impossibile raggiungere il servizio delle versioni. Controlla la connessione di rete e riprova più tardi.',
   autoCalculate: 'Calcola appena un file viene scelto o trascinato',
+  progressRemaining: 'mancano {x}',
+  calculationCancelled: 'Annullato',
+  compactResults: 'Elenco dei risultati compatto',
 };
 
 export default it;

@@ -89,6 +89,9 @@ const ja: MessageTable = {
   errorCauseOffline:
     'バージョンサービスに接続できませんでした。ネットワーク接続を確認し、しばらくしてからもう一度お試しください。',
   autoCalculate: 'ファイルを選択またはドロップしたらすぐに計算する',
+  progressRemaining: '残り {x}',
+  calculationCancelled: 'キャンセルされました',
+  compactResults: '結果をコンパクトに表示',
 };
 
 export default ja;

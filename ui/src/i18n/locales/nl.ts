@@ -90,6 +90,9 @@ const nl: MessageTable = {
   errorCauseOffline:
     'De versiedienst was niet bereikbaar. Controleer de netwerkverbinding en probeer het later opnieuw.',
   autoCalculate: 'Meteen berekenen zodra een bestand gekozen of neergezet is',
+  progressRemaining: 'nog {x}',
+  calculationCancelled: 'Geannuleerd',
+  compactResults: 'Compacte resultatenlijst',
 };
 
 export default nl;

@@ -90,6 +90,9 @@ const pt: MessageTable = {
   errorCauseOffline:
     'Não foi possível acessar o serviço de versões. Verifique a conexão de rede e tente novamente mais tarde.',
   autoCalculate: 'Calcular assim que um arquivo for escolhido ou solto',
+  progressRemaining: 'faltam {x}',
+  calculationCancelled: 'Cancelado',
+  compactResults: 'Lista de resultados compacta',
 };
 
 export default pt;

@@ -92,6 +92,9 @@ const ru: MessageTable = {
   errorCauseOffline:
     'Не удалось связаться со службой версий. Проверьте сетевое подключение и повторите попытку позже.',
   autoCalculate: 'Вычислять сразу после выбора или перетаскивания файла',
+  progressRemaining: 'осталось {x}',
+  calculationCancelled: 'Отменено',
+  compactResults: 'Компактный список результатов',
 };
 
 export default ru;

@@ -89,6 +89,9 @@ const tr: MessageTable = {
   errorCauseOffline:
     'Sürüm hizmetine ulaşılamadı. Ağ bağlantısını denetleyin ve daha sonra yeniden deneyin.',
   autoCalculate: 'Bir dosya seçilir veya bırakılır bırakılmaz hesapla',
+  progressRemaining: '{x} kaldı',
+  calculationCancelled: 'İptal edildi',
+  compactResults: 'Kompakt sonuç listesi',
 };
 
 export default tr;

@@ -92,6 +92,9 @@ const uk: MessageTable = {
   errorCauseOffline:
     'Не вдалося зв’язатися зі службою версій. Перевірте мережеве з’єднання та спробуйте пізніше.',
   autoCalculate: 'Обчислювати одразу після вибору або перетягування файлу',
+  progressRemaining: 'залишилося {x}',
+  calculationCancelled: 'Скасовано',
+  compactResults: 'Компактний список результатів',
 };
 
 export default uk;

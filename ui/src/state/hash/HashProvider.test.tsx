@@ -288,8 +288,17 @@ describe('file calculation', () => {
       error: null,
       loading: false,
       cancelling: false,
+      cancelled: true,
     });
     expect(view.current().progress).toBeNull();
+
+    // The mark lasts until the next calculation, file or clearing.
+    const again = view.runFile();
+    expect(view.file().cancelled).toBe(false);
+    await answer(core.last('calculate_file_hash'), { status: 'cancelled' }, again);
+    expect(view.file().cancelled).toBe(true);
+    act(() => view.current().actions.setFilePath('/b'));
+    expect(view.file().cancelled).toBe(false);
   });
 
   it('takes the full answer when the core finished before the cancel', async () => {

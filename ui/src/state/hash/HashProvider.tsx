@@ -116,6 +116,7 @@ export function HashProvider({ children, storage }: HashProviderProps) {
           stats: null,
           loading: false,
           cancelling: false,
+          cancelled: false,
           error: null,
         }));
       },
@@ -170,6 +171,7 @@ export function HashProvider({ children, storage }: HashProviderProps) {
         error: null,
         loading: true,
         cancelling: false,
+        cancelled: false,
       }));
       // Progress counts only while this calculation is in flight: a message of an abandoned one,
       // or one that trails its own answer, must not bring a finished bar back.
@@ -202,7 +204,7 @@ export function HashProvider({ children, storage }: HashProviderProps) {
       const result = normalizeFileResult(answer);
       setFile((current) =>
         result.cancelled
-          ? { ...current, stats: null, loading: false, cancelling: false }
+          ? { ...current, stats: null, loading: false, cancelling: false, cancelled: true }
           : {
               ...current,
               hashes: result.hashes,

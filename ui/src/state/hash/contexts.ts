@@ -11,6 +11,8 @@ export interface FileState {
   compareHash: string;
   loading: boolean;
   cancelling: boolean;
+  /** The last calculation ended cancelled; the page says so where the results would be. */
+  cancelled: boolean;
   error: string | null;
 }
 
@@ -31,6 +33,7 @@ export const INITIAL_FILE_STATE: Readonly<FileState> = Object.freeze({
   compareHash: '',
   loading: false,
   cancelling: false,
+  cancelled: false,
   error: null,
 });
 

@@ -223,6 +223,8 @@ describe('SettingsProvider', () => {
     expect(counts).toEqual(start);
     change((a) => a.setUppercaseHashes(true));
     expect(counts).toEqual({ actions: start.actions, display: start.display + 1 });
+    change((a) => a.setCompactResults(false));
+    expect(counts).toEqual({ actions: start.actions, display: start.display + 2 });
   });
 
   it('resets every setting and the legacy index, leaving algorithms and scheme', () => {
@@ -233,6 +235,7 @@ describe('SettingsProvider', () => {
       uppercaseHashes: 'true',
       exportFormat: 'txt',
       autoCalculate: 'true',
+      compactResults: 'false',
       md4: 'false',
       'mantine-color-scheme-value': 'dark',
     });
@@ -248,6 +251,7 @@ describe('SettingsProvider', () => {
       ['uppercaseHashes', 'false'],
       ['exportFormat', 'csv'],
       ['autoCalculate', 'false'],
+      ['compactResults', 'true'],
     ]);
     expect(storage.getItem('languageIndex')).toBeNull();
     expect(storage.getItem('md4')).toBe('false');
@@ -258,6 +262,7 @@ describe('SettingsProvider', () => {
       uppercaseHashes: false,
       exportFormat: 'csv',
       autoCalculate: false,
+      compactResults: true,
     });
   });
 });

@@ -1,4 +1,4 @@
-// Holds the eight general preferences in memory, writes every change through to storage at once,
+// Holds the general preferences in memory, writes every change through to storage at once,
 // resolves the sandbox flag and the message table in effect, and hands them out through four
 // contexts. Created once above everything else; it never re-reads storage while the document lives.
 
@@ -132,6 +132,7 @@ export function SettingsProvider({
           update('exportFormat', format);
         }
       },
+      setCompactResults: (value) => update('compactResults', value),
       resetSettings: () => {
         writeDefaultSettings(storageRef.current);
         setSettings({ ...DEFAULT_SETTINGS });
@@ -141,8 +142,11 @@ export function SettingsProvider({
   }, []);
 
   const localeValue = useMemo<LocaleValue>(() => ({ locale, t }), [locale, t]);
-  const { uppercaseHashes } = settings;
-  const displayValue = useMemo<HashDisplayValue>(() => ({ uppercaseHashes }), [uppercaseHashes]);
+  const { uppercaseHashes, compactResults } = settings;
+  const displayValue = useMemo<HashDisplayValue>(
+    () => ({ uppercaseHashes, compactResults }),
+    [uppercaseHashes, compactResults],
+  );
   const settingsValue = useMemo<SettingsValue>(
     () => ({ ...settings, ...sandbox, t, ...actions }),
     [settings, sandbox, t, actions],

@@ -11,6 +11,7 @@ export interface SettingsActions {
   setShowPageHeaders: (value: boolean) => void;
   setUppercaseHashes: (value: boolean) => void;
   setExportFormat: (format: ExportFormat | string) => void;
+  setCompactResults: (value: boolean) => void;
   resetSettings: () => void;
   setAutoCalculate: (value: boolean) => void;
 }
@@ -22,6 +23,7 @@ export interface LocaleValue {
 
 export interface HashDisplayValue {
   uppercaseHashes: boolean;
+  compactResults: boolean;
 }
 
 export interface SettingsValue extends Settings, SettingsActions {

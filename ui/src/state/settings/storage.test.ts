@@ -106,6 +106,7 @@ describe('loadSettings', () => {
       uppercaseHashes: 'true',
       exportFormat: 'pdf',
       autoCalculate: 'true',
+      compactResults: 'false',
     };
     const storage = new FakeStorage(initial);
     expect(loadSettings(storage)).toEqual({
@@ -118,6 +119,7 @@ describe('loadSettings', () => {
       uppercaseHashes: true,
       exportFormat: 'csv',
       autoCalculate: true,
+      compactResults: false,
     });
     expect(storage.snapshot()).toEqual(initial);
     expect(storage.writes).toEqual([]);

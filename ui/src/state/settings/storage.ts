@@ -26,6 +26,8 @@ export interface Settings {
   exportFormat: ExportFormat;
   /** Start the calculation as soon as a file is picked or dropped. */
   autoCalculate: boolean;
+  /** Results as one line each rather than one card each. */
+  compactResults: boolean;
 }
 
 export type BooleanSettingKey = {
@@ -43,6 +45,7 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   uppercaseHashes: false,
   exportFormat: 'csv',
   autoCalculate: false,
+  compactResults: true,
 });
 
 export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
@@ -53,6 +56,7 @@ export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
   'showPageHeaders',
   'uppercaseHashes',
   'autoCalculate',
+  'compactResults',
 ];
 
 /** Where early versions kept the language, as a position in LEGACY_LANGUAGE_INDEX. */
