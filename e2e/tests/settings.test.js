@@ -27,6 +27,7 @@ const GENERAL_DEFAULTS = {
   showHeaderLanguageButton: true,
   showPageHeaders: true,
   uppercaseHashes: false,
+  compactResults: true,
   autoCalculate: false,
 };
 
