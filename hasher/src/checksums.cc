@@ -1,4 +1,5 @@
-// The in-house checksums: CRC-8/SMBUS (slice-by-8) and the 8-bit byte sum.
+// The in-house checksums: CRC-8/SMBUS (slice-by-8 tables, or the carry-less fold of crc8_fold.cc
+// where the processor has it) and the 8-bit byte sum.
 // Built at -O3: these loops are several times faster vectorised/unrolled than at -O2.
 #include <array>
 #include <cstdint>
@@ -39,6 +40,11 @@ constexpr auto CRC8_TABLES = make_crc8_tables();
 }  // namespace
 
 std::uint8_t crc8_smbus_update(std::uint8_t crc, const std::uint8_t* data, std::size_t size) {
+  static const bool folds = crc8_fold_supported();
+  return folds ? crc8_smbus_fold(crc, data, size) : crc8_smbus_table(crc, data, size);
+}
+
+std::uint8_t crc8_smbus_table(std::uint8_t crc, const std::uint8_t* data, std::size_t size) {
   const auto& t = CRC8_TABLES;
   while (size >= 8) {
     crc = t[7][data[0] ^ crc] ^ t[6][data[1]] ^ t[5][data[2]] ^ t[4][data[3]] ^ t[3][data[4]] ^

@@ -38,11 +38,16 @@ void DigestState::update(const void* data, std::size_t size) {
 
 HashResult DigestState::finish() && {
   assert(impl_ && "finish called twice");
-  const AlgorithmInfo& info = algorithm_info(algorithm_);
   std::array<std::uint8_t, 64> digest{};
   impl_->finish(digest.data());
   impl_.reset();
+  return detail::digest_result(algorithm_, digest.data());
+}
 
+namespace detail {
+
+HashResult digest_result(HashAlgorithm algorithm, const std::uint8_t* digest) {
+  const AlgorithmInfo& info = algorithm_info(algorithm);
   static constexpr char HEX[] = "0123456789abcdef";
   std::string text;
   text.reserve(info.hex_digits);
@@ -52,6 +57,8 @@ HashResult DigestState::finish() && {
   }
   return HashResult{std::string(info.display_name), std::move(text)};
 }
+
+}  // namespace detail
 
 Result<DigestList> build_digest_list(const HashOptions& options) {
   DigestList list;

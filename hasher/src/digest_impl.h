@@ -23,6 +23,10 @@ class DigestImpl {
 // The catalogue row's digest state for `algorithm`, or why the library refused to make one.
 Result<std::unique_ptr<DigestImpl>> create_impl(HashAlgorithm algorithm);
 
+// The result of `algorithm` from the digest_bytes bytes a finish() writes: its display name and
+// digest text. For digests computed outside a DigestState too.
+HashResult digest_result(HashAlgorithm algorithm, const std::uint8_t* digest);
+
 // The code that computes one algorithm, the second half of its catalogue row: a digest of OpenSSL
 // fetched by name, one of libgcrypt opened by id, or a factory of our own.
 struct DigestSource {
@@ -59,6 +63,11 @@ std::unique_ptr<DigestImpl> make_byte_sum_digest();
 
 // Plain functions behind the in-house checksums, exposed for their own tests.
 std::uint8_t crc8_smbus_update(std::uint8_t crc, const std::uint8_t* data, std::size_t size);
+// The two ways crc8_smbus_update takes: tables on any processor, or carry-less multiplication,
+// which only a processor with crc8_fold_supported() may run.
+std::uint8_t crc8_smbus_table(std::uint8_t crc, const std::uint8_t* data, std::size_t size);
+std::uint8_t crc8_smbus_fold(std::uint8_t crc, const std::uint8_t* data, std::size_t size);
+bool crc8_fold_supported() noexcept;
 std::uint8_t byte_sum_update(std::uint8_t sum, const std::uint8_t* data, std::size_t size);
 
 }  // namespace tarnvell::hasher::detail

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine_common.h"
+#include "file_blake3_tree.h"
 #include "file_input.h"
 #include "file_pipeline.h"
 #include "file_single_thread.h"
@@ -66,6 +67,9 @@ FileHashOutcome run_mode(const detail::FilePlan& plan, const detail::FileInput& 
       return detail::hash_on_task_thread(input, size, std::move(list), token, progress);
     case detail::FileMode::pipelined:
       return detail::FilePipeline(input, std::move(list), plan.workers, token, progress).run();
+    case detail::FileMode::blake3_tree:
+      // The tree computes the digest itself; the list holds only BLAKE3's unused state.
+      return detail::Blake3TreeRun(input, plan.workers, token, progress).run();
   }
   std::abort();  // every mode has its case above
 }
@@ -121,8 +125,10 @@ FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
   detail::ProgressReporter progress(on_progress, size);
   progress.first();
 
+  const detail::LoneRun lone =
+      list.size() == 1 ? detail::lone_run(list.front().algorithm()) : detail::LoneRun::pipelined;
   const detail::FilePlan plan = detail::plan_file(size, list.size(), total_weight(list),
-                                                  detail::resolve_processors(settings));
+                                                  detail::resolve_processors(settings), lone);
   const detail::FileInput input(file.get(), settings.read, size);
   FileHashOutcome outcome = run_mode(plan, input, size, std::move(list), token, progress);
   file.close();

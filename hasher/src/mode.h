@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hasher/catalogue.h"
+
 namespace tarnvell::hasher::detail {
 
 inline constexpr std::uint64_t MIB = 1'048'576;
@@ -47,23 +49,53 @@ inline std::size_t file_worker_count(std::uint64_t size, std::size_t digests, un
   return std::max<std::size_t>(1, std::min<std::size_t>(processors, digests));
 }
 
+// Where an algorithm selected alone runs once its file is large enough for more than one thread.
+// Each catalogue row names its own, by the measured speeds in docs/performance.md.
+enum class LoneRun {
+  // Slower than reading: a reader and a worker thread overlap the two.
+  pipelined,
+  // Faster than reading: handing chunks to another thread costs more than the hashing it moves,
+  // so the task's thread reads and hashes as for a small file.
+  task_thread,
+  // BLAKE3's tree: every processor reads and hashes subtrees of its own.
+  blake3_tree,
+};
+
+LoneRun lone_run(HashAlgorithm algorithm) noexcept;
+
 // How hash_file runs once its checks have passed. A new mode is one more value here, its rule in
 // plan_file and its case in hash_file.
 enum class FileMode {
   single_thread,  // the task's thread reads and hashes
   pipelined,      // the task's thread reads; `workers` threads hash, one digest group each
+  blake3_tree,    // the task's thread and `workers` more read and hash subtrees of BLAKE3 alone
 };
 
 struct FilePlan {
   FileMode mode;
-  std::size_t workers;
+  std::size_t workers;  // threads started besides the task's own
+
+  bool operator==(const FilePlan&) const = default;
 };
 
+// `lone` is where the selection's algorithm runs when it is the only one (`digests` is 1).
 inline FilePlan plan_file(std::uint64_t size, std::size_t digests, unsigned weight,
-                          unsigned processors) {
+                          unsigned processors, LoneRun lone) {
   const std::size_t workers = file_worker_count(size, digests, weight, processors);
-  return workers == 0 ? FilePlan{FileMode::single_thread, 0}
-                      : FilePlan{FileMode::pipelined, workers};
+  if (workers == 0) {
+    return {FileMode::single_thread, 0};
+  }
+  if (digests == 1) {
+    switch (lone) {
+      case LoneRun::task_thread:
+        return {FileMode::single_thread, 0};
+      case LoneRun::blake3_tree:
+        return {FileMode::blake3_tree, processors - 1};
+      case LoneRun::pipelined:
+        break;
+    }
+  }
+  return {FileMode::pipelined, workers};
 }
 
 }  // namespace tarnvell::hasher::detail

@@ -165,5 +165,37 @@ TEST(ModeChoice, FilePipelineStartsAboveTheThresholds) {
   }
 }
 
+TEST(ModeChoice, FilePlanPlacesALoneAlgorithmWhereItsRowSays) {
+  using detail::FileMode;
+  using detail::LoneRun;
+
+  struct Case {
+    std::uint64_t size;
+    std::size_t digests;
+    unsigned weight;
+    unsigned processors;
+    LoneRun lone;
+    detail::FilePlan plan;
+  };
+
+  const Case cases[] = {
+      {8'388'607, 1, 1, 2, LoneRun::blake3_tree, {FileMode::single_thread, 0}},
+      {8'388'608, 1, 1, 2, LoneRun::blake3_tree, {FileMode::blake3_tree, 1}},
+      {8'388'608, 1, 1, 8, LoneRun::blake3_tree, {FileMode::blake3_tree, 7}},
+      {8'388'608, 1, 1, 1, LoneRun::blake3_tree, {FileMode::single_thread, 0}},
+      {1'000'000'000, 1, 1, 2, LoneRun::task_thread, {FileMode::single_thread, 0}},
+      {8'388'608, 1, 2, 2, LoneRun::pipelined, {FileMode::pipelined, 1}},
+      {8'388'607, 1, 2, 2, LoneRun::pipelined, {FileMode::single_thread, 0}},
+      // With company, an algorithm's own placement plays no part.
+      {16'777'216, 2, 2, 2, LoneRun::task_thread, {FileMode::pipelined, 2}},
+      {4'194'304, 2, 5, 2, LoneRun::blake3_tree, {FileMode::pipelined, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, " + std::to_string(c.digests) + " digests, " +
+                 std::to_string(c.processors) + " cpus");
+    EXPECT_EQ(detail::plan_file(c.size, c.digests, c.weight, c.processors, c.lone), c.plan);
+  }
+}
+
 }  // namespace
 }  // namespace tarnvell::hasher

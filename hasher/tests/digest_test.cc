@@ -297,5 +297,27 @@ TEST(Checksums, Crc8AndByteSumAgreeWithBitwiseDefinitionsAtEveryTailLength) {
   }
 }
 
+// The carry-less fold takes 64 bytes a round and 16 after that, and hands the rest to the tables:
+// every length up to a few rounds, every alignment and a running CRC must come out as the tables
+// give them.
+TEST(Checksums, Crc8FoldAgreesWithTheTablesAtEveryLengthAlignmentAndStart) {
+  if (!detail::crc8_fold_supported()) {
+    GTEST_SKIP() << "this processor has no carry-less multiplication";
+  }
+  const std::string data = pattern_bytes(1'000'000);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+  for (std::uint8_t start : {0x00, 0x5a, 0xff}) {
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+      for (std::size_t length = 0; length <= 300; ++length) {
+        ASSERT_EQ(detail::crc8_smbus_fold(start, bytes + offset, length),
+                  detail::crc8_smbus_table(start, bytes + offset, length))
+            << "start " << int{start} << ", offset " << offset << ", length " << length;
+      }
+    }
+    EXPECT_EQ(detail::crc8_smbus_fold(start, bytes + 3, data.size() - 3),
+              detail::crc8_smbus_table(start, bytes + 3, data.size() - 3));
+  }
+}
+
 }  // namespace
 }  // namespace tarnvell::hasher

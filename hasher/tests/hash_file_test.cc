@@ -60,6 +60,16 @@ EngineSettings with_processors(unsigned processors) {
   return settings;
 }
 
+// One way to hash a file: with the pipelined and single-thread modes (two digests, two or one
+// processors) or with BLAKE3's tree (BLAKE3 alone, two processors).
+struct ModeRun {
+  HashOptions options;
+  unsigned processors;
+};
+
+const std::vector<ModeRun> EVERY_MODE = {
+    {options_of({sha256, md5}), 1}, {options_of({sha256, md5}), 2}, {options_of({blake3}), 2}};
+
 std::string failure_of(const FileHashOutcome& outcome) {
   const auto* failed = std::get_if<Failed>(&outcome);
   return failed ? failed->message : "(not failed)";
@@ -121,7 +131,17 @@ TEST(HashFile, ModeChoiceAtTheThresholdsAndAllModesAgree) {
 
   const Case cases[] = {
       {8'388'607, options_of({crc32}), 2, 0},
-      {8'388'608, options_of({crc32}), 2, 1},
+      {8'388'607, options_of({blake3}), 4, 0},
+      {8'388'607, options_of({sha1}), 2, 0},
+      // Alone past the threshold: a checksum faster than reading stays on the reading thread, a
+      // slower digest gets a worker, BLAKE3 gets every processor.
+      {8'388'608, options_of({crc32}), 2, 0},
+      {8'388'608, options_of({xxh364}), 4, 0},
+      {8'388'608, options_of({sha1}), 2, 1},
+      {8'388'608, options_of({crc16}), 2, 1},
+      {8'388'608, options_of({blake3}), 2, 1},
+      {8'388'608, options_of({blake3}), 4, 3},
+      {8'388'608, options_of({blake3}), 1, 0},
       {8'388'608, options_of({crc32}), 1, 0},
       {4'194'303, options_of({sha256, md5}), 2, 0},
       {4'194'304, options_of({sha256, md5}), 2, 2},
@@ -283,13 +303,13 @@ TEST(HashFile, PermissionDeniedNamesTheOsError) {
   EXPECT_EQ(message, "Failed to open file: Permission denied (os error 13)");
 }
 
-// A read error in the middle of the file must fail the task in both modes, stop the workers and
+// A read error in the middle of the file must fail the task in every mode, stop the workers and
 // send no final message.
-TEST(HashFile, ReadErrorMidFileFailsInBothModes) {
+TEST(HashFile, ReadErrorMidFileFailsInEveryMode) {
   ScratchDir dir;
   const std::size_t size = 12 * 1024 * 1024;
   const auto path = dir.write("big", pattern_bytes(size));
-  for (unsigned processors : {1u, 2u}) {
+  for (const auto& [options, processors] : EVERY_MODE) {
     SCOPED_TRACE(processors);
     EngineSettings settings = with_processors(processors);
     std::size_t delivered = 0;
@@ -303,8 +323,7 @@ TEST(HashFile, ReadErrorMidFileFailsInBothModes) {
       return n;
     };
     Recorder recorder;
-    const auto outcome =
-        hash_file(path, options_of({sha256, md5}), CancelToken(), recorder.callback(), settings);
+    const auto outcome = hash_file(path, options, CancelToken(), recorder.callback(), settings);
     EXPECT_EQ(failure_of(outcome), "Failed to read file: Input/output error (os error 5)");
     for (const auto& m : recorder.messages) {
       EXPECT_LT(m.progress.percentage, 100.0);
@@ -316,7 +335,9 @@ TEST(HashFile, InterruptedReadsAreRetried) {
   ScratchDir dir;
   const std::string bytes = pattern_bytes(10 * 1024 * 1024);
   const auto path = dir.write("big", bytes);
-  for (unsigned processors : {1u, 2u}) {
+  const std::vector<ModeRun> runs = {
+      {options_of({crc32, sha1}), 1}, {options_of({crc32, sha1}), 2}, {options_of({blake3}), 2}};
+  for (const auto& [options, processors] : runs) {
     SCOPED_TRACE(processors);
     EngineSettings settings = with_processors(processors);
     int calls = 0;
@@ -328,9 +349,8 @@ TEST(HashFile, InterruptedReadsAreRetried) {
       // Short reads too: the buffer must still be filled before a chunk is handed on.
       return ::read(fd, buffer, std::min<std::size_t>(want, 300'001));
     };
-    const auto outcome =
-        hash_file(path, options_of({crc32, sha1}), CancelToken(), nullptr, settings);
-    EXPECT_EQ(expect_file_completed(outcome).hashes, reference(bytes, options_of({crc32, sha1})));
+    const auto outcome = hash_file(path, options, CancelToken(), nullptr, settings);
+    EXPECT_EQ(expect_file_completed(outcome).hashes, reference(bytes, options));
   }
 }
 
@@ -338,7 +358,10 @@ TEST(HashFile, FileThatGrowsWhileReadIsHashedToItsEndAtReadingTime) {
   ScratchDir dir;
   const std::string start = pattern_bytes(9 * 1024 * 1024);
   const std::string extra = pattern_bytes(3 * 1024 * 1024 + 17);
-  for (unsigned processors : {1u, 2u}) {
+  const std::vector<ModeRun> runs = {{options_of({sha256, crc32}), 1},
+                                     {options_of({sha256, crc32}), 2},
+                                     {options_of({blake3}), 2}};
+  for (const auto& [options, processors] : runs) {
     SCOPED_TRACE(processors);
     const auto path = dir.write("growing-" + std::to_string(processors), start);
     EngineSettings settings = with_processors(processors);
@@ -352,7 +375,6 @@ TEST(HashFile, FileThatGrowsWhileReadIsHashedToItsEndAtReadingTime) {
       return ::read(fd, buffer, want);
     };
     Recorder recorder;
-    const auto options = options_of({sha256, crc32});
     const auto outcome = hash_file(path, options, CancelToken(), recorder.callback(), settings);
     const auto& completed = expect_file_completed(outcome);
     const std::uint64_t total = start.size() + extra.size();
@@ -436,8 +458,10 @@ TEST(HashFile, TokenSetBeforehandCancelsBeforeAnyCheck) {
 TEST(HashFile, TokenSetDuringOrAfterReadingCancelsWithoutResults) {
   ScratchDir dir;
   const auto path = dir.write("big", pattern_bytes(20 * 1024 * 1024));
+  const std::vector<ModeRun> runs = {
+      {HashOptions::all(), 1}, {HashOptions::all(), 2}, {options_of({blake3}), 2}};
   for (bool at_end : {false, true}) {
-    for (unsigned processors : {1u, 2u}) {
+    for (const auto& [options, processors] : runs) {
       SCOPED_TRACE(std::string(at_end ? "at end" : "during") + ", cpus " +
                    std::to_string(processors));
       CancelToken token;
@@ -451,8 +475,7 @@ TEST(HashFile, TokenSetDuringOrAfterReadingCancelsWithoutResults) {
         return n;
       };
       Recorder recorder;
-      const auto outcome =
-          hash_file(path, HashOptions::all(), token, recorder.callback(), settings);
+      const auto outcome = hash_file(path, options, token, recorder.callback(), settings);
       EXPECT_TRUE(std::holds_alternative<Cancelled>(outcome)) << failure_of(outcome);
       EXPECT_FALSE(any_final(recorder.messages));
     }
@@ -462,7 +485,9 @@ TEST(HashFile, TokenSetDuringOrAfterReadingCancelsWithoutResults) {
 TEST(HashFile, CancelFromAnotherThreadDuringHashing) {
   ScratchDir dir;
   const auto path = dir.write("big", pattern_bytes(40 * 1024 * 1024));
-  for (unsigned processors : {1u, 2u}) {
+  const std::vector<ModeRun> runs = {
+      {HashOptions::all(), 1}, {HashOptions::all(), 2}, {options_of({blake3}), 2}};
+  for (const auto& [options, processors] : runs) {
     SCOPED_TRACE(processors);
     CancelToken token;
     std::mutex mutex;
@@ -480,10 +505,43 @@ TEST(HashFile, CancelFromAnotherThreadDuringHashing) {
       started.wait(lock, [&] { return running; });
       token.cancel();
     });
-    const auto outcome =
-        hash_file(path, HashOptions::all(), token, on_progress, with_processors(processors));
+    const auto outcome = hash_file(path, options, token, on_progress, with_processors(processors));
     EXPECT_TRUE(std::holds_alternative<Cancelled>(outcome)) << failure_of(outcome);
     EXPECT_FALSE(any_final(recorder.messages));
+  }
+}
+
+// BLAKE3 alone is hashed as subtrees on every processor; the joined digest must be b3sum's at the
+// sizes around the mode's threshold and its power-of-two chunk counts.
+TEST(HashFile, Blake3AloneOnOneToFourProcessorsMatchesB3sum) {
+  struct Case {
+    std::size_t size;
+    const char* digest;  // b3sum 1.2.0 of the pattern input of that size
+  };
+
+  const Case cases[] = {
+      {8'388'607, "46a8be2feb4340bf6adb37b17af1c0a5387d9896f83ccb862fccc99d87ce7d91"},
+      {8'388'608, "97c721b6a5edabd8f822dd29141d6f3de37bef364b2d0e1a30f598c971ff373c"},
+      {8'388'609, "13879ab4c4b89cf83bc165f5079817853d82d66ef25eb6e55e7d0860850db479"},
+      {16'777'215, "389068301ddb353d9fddee2d342e3d5978cc5babdbec7de2e44f724492bb0168"},
+      {16'777'216, "1646a0c4757e027c2ca26997599f6415fd3c60f8c553fe069bc644aa2c292656"},
+      {16'777'217, "2cf624f9cc199ec1efde37b13a486f98eac25cc088780fd6481502e325cc0f3e"},
+      {20'000'000, "6a1ad25098fc41d041b8dde568a6caec3b2bcc8768eb80f0093a07710b3879d5"},
+  };
+  ScratchDir dir;
+  const std::string bytes = pattern_bytes(20'000'000);
+  for (const auto& c : cases) {
+    const auto path = dir.write("pattern", std::string_view(bytes).substr(0, c.size));
+    for (unsigned processors = 1; processors <= 4; ++processors) {
+      SCOPED_TRACE(std::to_string(c.size) + " bytes, " + std::to_string(processors) + " cpus");
+      Recorder recorder;
+      const auto outcome = hash_file(path, options_of({blake3}), CancelToken(), recorder.callback(),
+                                     with_processors(processors));
+      const auto& completed = expect_file_completed(outcome);
+      EXPECT_EQ(completed.hashes, (std::vector<HashResult>{{"BLAKE3", c.digest}}));
+      EXPECT_EQ(completed.total_bytes, c.size);
+      expect_progress_invariants(recorder.messages, c.size, processors > 1 && c.size > 8'388'607);
+    }
   }
 }
 
