@@ -1,5 +1,6 @@
 #include "core/lib/command_args.h"
 
+#include <algorithm>
 #include <exception>
 #include <unordered_set>
 
@@ -239,6 +240,21 @@ Result<std::vector<hasher::HashResult>> CommandArgs::hash_results(std::string_vi
     return error(key, results.error());
   }
   return std::move(*results);
+}
+
+Result<const json*> CommandArgs::value(std::string_view key) const { return required(key); }
+
+Result<void> CommandArgs::refuse_repeated_fields(
+    std::string_view key, std::initializer_list<std::string_view> fields) const {
+  const std::string prefix = "/" + std::string(key) + "/";
+  for (const auto& [where, repeated] : repeated_keys_) {
+    const bool is_element =
+        where.starts_with(prefix) && where.find('/', prefix.size()) == std::string::npos;
+    if (is_element && std::find(fields.begin(), fields.end(), repeated) != fields.end()) {
+      return error(key, "duplicate field `" + repeated + "`");
+    }
+  }
+  return {};
 }
 
 }  // namespace tarnvell::core

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -38,6 +39,12 @@ class CommandArgs {
   // An array of {type, hash} objects or [type, hash] pairs; a repeated `type` or `hash` key in
   // an element is refused rather than silently letting the last one win.
   Result<std::vector<hasher::HashResult>> hash_results(std::string_view key) const;
+
+  // For decoders that live beside their command: the required value itself, and a refusal of a
+  // `field` written twice in one element of the array at `key`.
+  Result<const nlohmann::json*> value(std::string_view key) const;
+  Result<void> refuse_repeated_fields(std::string_view key,
+                                      std::initializer_list<std::string_view> fields) const;
 
  private:
   CommandArgs(std::string command, nlohmann::json object,

@@ -21,10 +21,12 @@ import { DropZone } from './DropZone';
 import { ErrorBoundary } from './ErrorBoundary';
 import { NavigationMenu } from './NavigationMenu';
 import { StartupUpdateCheck } from './StartupUpdateCheck';
+import { useDropRouting } from './useDropRouting';
 
 const TextHashPage = lazy(() => import('../pages/TextHashPage'));
 const SettingsPage = lazy(() => import('../pages/SettingsPage'));
 const AboutPage = lazy(() => import('../pages/AboutPage'));
+const ManyFilesPage = lazy(() => import('../pages/ManyFilesPage'));
 
 export function AppRoutes() {
   return (
@@ -39,6 +41,7 @@ export function AppRoutes() {
         <Route path="/" element={<FileHashPage />} />
         <Route path="/file" element={<FileHashPage />} />
         <Route path="/text" element={<TextHashPage />} />
+        <Route path="/files" element={<ManyFilesPage />} />
         <Route path="/settings" element={<SettingsPage />} />
         <Route path="/about" element={<AboutPage />} />
         <Route path="*" element={<Navigate to="/file" replace />} />
@@ -52,6 +55,7 @@ export function Shell() {
   const { t } = useLocale();
   const { canDragDrop } = useSettings();
   const { setFilePath } = useHashActions();
+  const routeDrop = useDropRouting();
   const [navOpened, setNavOpened] = useState(false);
   const [shellError, setShellError] = useState<string | null>(null);
   const [pendingUpdate, setPendingUpdate] = useState<UpdateInfo | null>(null);
@@ -60,7 +64,7 @@ export function Shell() {
   const toggleNav = useCallback(() => setNavOpened((opened) => !opened), []);
 
   return (
-    <DropZone enabled={canDragDrop} onDrop={setFilePath} reRoute="/file">
+    <DropZone enabled={canDragDrop} onDrop={setFilePath} onDropPaths={routeDrop} reRoute="/file">
       <StartupUpdateCheck onUpdateAvailable={setPendingUpdate} />
       <AppShell
         header={{ height: 56 }}

@@ -1,0 +1,74 @@
+#include "core/lib/files_commands.h"
+
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/lib/files_json.h"
+#include "core/lib/hash_commands.h"
+#include "core/lib/release_on_exit.h"
+#include "hasher/file_list.h"
+#include "hasher/hash_files.h"
+
+namespace tarnvell::core {
+namespace {
+
+// A page that went away makes a send fail; the calculation carries on regardless.
+void send(const std::shared_ptr<shell::Channel>& channel, std::string message) {
+  if (channel) {
+    channel->send(std::move(message));
+  }
+}
+
+FilesCounts count_listing(const hasher::FileListing& listing) {
+  FilesCounts counts;
+  counts.listed = listing.files.size();
+  for (const hasher::ListedFile& file : listing.files) {
+    counts.skipped += file.state == hasher::ListedState::skipped ? 1 : 0;
+    counts.failed += file.state == hasher::ListedState::failed ? 1 : 0;
+  }
+  return counts;
+}
+
+}  // namespace
+
+Result<std::string> calculate_files_hash(CancelRegistry& registry,
+                                         std::span<const std::string> paths,
+                                         const hasher::HashOptions& options, std::uint64_t calc_id,
+                                         std::shared_ptr<shell::Channel> progress,
+                                         std::shared_ptr<shell::Channel> results,
+                                         const hasher::EngineSettings& engine) {
+  auto registered = registry.register_id(calc_id);
+  if (!registered) {
+    return fail(registered.error());
+  }
+  if (!*registered) {
+    return cancelled_answer();
+  }
+  const ReleaseOnExit guard(registry, std::move(**registered));
+
+  hasher::ListOutcome listed = hasher::list_files(paths, guard.token());
+  if (std::holds_alternative<hasher::Cancelled>(listed)) {
+    return cancelled_answer();
+  }
+  const hasher::FileListing& listing = std::get<hasher::FileListing>(listed);
+  const std::vector<std::string_view> algorithms = hasher::selected_names(options);
+  std::size_t offset = 0;
+  do {
+    send(results, listed_json(listing, algorithms, offset, LISTED_BATCH));
+    offset += LISTED_BATCH;
+  } while (offset < listing.files.size());
+
+  const hasher::FileRowsCallback on_rows = [&results](std::vector<hasher::FileRow>&& rows) {
+    send(results, rows_json(rows));
+  };
+  const hasher::FilesProgressCallback on_progress =
+      [&progress](const hasher::FilesProgress& message) {
+        send(progress, files_progress_json(message));
+      };
+  const hasher::FilesSummary summary =
+      hasher::hash_files(listing, options, guard.token(), on_progress, on_rows, engine);
+  return files_answer(listing, summary, count_listing(listing));
+}
+
+}  // namespace tarnvell::core
