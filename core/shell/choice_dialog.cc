@@ -47,8 +47,8 @@ void ChoiceDialog::open_for_page(const ChoiceRequest& request, std::shared_ptr<R
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), request.multiple);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   // The response handler takes the reply back and lets the chooser go.
-  g_signal_connect(chooser, "response", G_CALLBACK(on_response),
-                   new Pending{request, std::move(reply)});
+  auto* pending = new Pending{request, std::move(reply)};
+  g_signal_connect(chooser, "response", G_CALLBACK(on_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 

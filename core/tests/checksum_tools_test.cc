@@ -92,7 +92,8 @@ class ChecksumTools : public ::testing::Test {
     return options;
   }
 
-  // Saves the tree's list for one algorithm, leaving out the names `tool` cannot read.
+  // Saves the tree's list for one algorithm, leaving out the names `tool` cannot read and, in SFV,
+  // the names with a line break, which that format cannot hold (the writer refuses them).
   void save(const std::string& format, const std::string& key, const std::string& type,
             const std::string& list, const std::string& tool) {
     const std::size_t column =
@@ -103,6 +104,9 @@ class ChecksumTools : public ::testing::Test {
     for (std::size_t i = 0; i < paths_.size(); ++i) {
       const std::string bytes = *decode_page_path(paths_[i]);
       if (unreadable != TOOL_CANNOT_READ.end() && unreadable->second.contains(bytes)) {
+        continue;
+      }
+      if (format == "sfv" && bytes.find_first_of("\r\n") != std::string::npos) {
         continue;
       }
       entries.push_back({{"path", paths_[i]}, {"hash", digests_.at(i).at(column)}});

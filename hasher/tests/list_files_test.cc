@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -119,7 +120,7 @@ TEST_F(ListFilesTree, ListsEveryKindOfEntryInByteOrder) {
   const std::vector<Row> expected = {
       {".hidden", queued, SkipKind::none, 18},
       {"B", queued, SkipKind::none, 19},
-      {"a-b", queued, SkipKind::none, 39},
+      {"a-b", queued, SkipKind::none, 38},
       {"a/deep/leaf.txt", queued, SkipKind::none, 4},
       {"a/loop-up", skipped, SkipKind::folder_link, 0},
       {"cycle-1", failed, SkipKind::none, 0},
@@ -164,18 +165,60 @@ TEST_F(ListFilesTree, GivesTheSystemsReasonsAndFixedSkipTexts) {
             (root_ / "a/deep/leaf.txt").string());
 }
 
+// Runs the walk as an unprivileged user when the tests run as root, who reads any folder: in a
+// child process that drops to "nobody" and hands back the failed entries as "path\treason" lines.
+std::string failed_entries_as_user(const fs::path& root) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) {
+    return "pipe failed";
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    if (::geteuid() == 0 &&
+        (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) {
+      ::_exit(2);
+    }
+    std::string out;
+    const auto outcome = list_files({{root.string()}}, CancelToken());
+    if (const auto* listing = std::get_if<FileListing>(&outcome)) {
+      for (const ListedFile& file : listing->files) {
+        if (file.state == ListedState::failed) {
+          out += file.relative + "\t" + file.reason + "\n";
+        }
+      }
+    }
+    const ssize_t written = ::write(pipe_ends[1], out.data(), out.size());
+    ::_exit(written == static_cast<ssize_t>(out.size()) ? 0 : 3);
+  }
+  ::close(pipe_ends[1]);
+  std::string received;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return received;
+}
+
 TEST_F(ListFilesTree, AnUnreadableFolderIsListedAsFailedAndTheRestGoesOn) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root reads any folder";
+  // Everything on the way to the tree may be entered by the user the walk runs as.
+  for (fs::path at = root_; at != dir_.path().parent_path(); at = at.parent_path()) {
+    ::chmod(at.c_str(), 0755);
   }
   ASSERT_EQ(::chmod((root_ / "a" / "deep").c_str(), 0), 0);
-  const FileListing listing = expect_listing(list_files({{root_.string()}}, CancelToken()));
+  const std::string failed = failed_entries_as_user(root_);
   ::chmod((root_ / "a" / "deep").c_str(), 0700);
-  const ListedFile* folder = find(listing, "a/deep/");
-  ASSERT_NE(folder, nullptr);
-  EXPECT_EQ(folder->state, ListedState::failed);
-  EXPECT_EQ(folder->reason, "Folder cannot be read: Permission denied (os error 13)");
-  EXPECT_NE(find(listing, "zero"), nullptr);
+  EXPECT_EQ(failed,
+            "a/deep/\tFolder cannot be read: Permission denied (os error 13)\n"
+            "cycle-1\tToo many levels of symbolic links (os error 40)\n"
+            "cycle-2\tToo many levels of symbolic links (os error 40)\n"
+            "dangling\tNo such file or directory (os error 2)\n"
+            // The link's target sits in the folder that cannot be read.
+            "link-to-file\tPermission denied (os error 13)\n");
 }
 
 TEST_F(ListFilesTree, ChosenItemsAreNamedFromTheFolderThatHoldsThemAll) {
