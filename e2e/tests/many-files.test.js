@@ -32,7 +32,7 @@ const shownRows = (driver) =>
       digest: row.querySelector('[data-testid="file-row-digest"]')?.textContent ?? null,
     }));`);
 
-/** A photo folder: 12 albums of 25 pictures, some of them copied into a "backup" album. */
+/** A photo folder: 12 albums of 25 pictures, three of them copied. */
 function makePhotos(root) {
   const photos = join(root, 'photos');
   for (let album = 1; album <= 12; album += 1) {
@@ -43,10 +43,10 @@ function makePhotos(root) {
       writeFileSync(join(dir, `IMG_${String(album * 100 + picture).padStart(4, '0')}.jpg`), bytes);
     }
   }
-  mkdirSync(join(photos, 'backup'));
-  for (const name of ['IMG_0101.jpg', 'IMG_0102.jpg', 'IMG_0103.jpg']) {
-    const original = readFileSync(join(photos, '2026-01 album', name));
-    writeFileSync(join(photos, 'backup', name), original);
+  // Copies sort right before their originals, so the first rows show identical pairs.
+  for (const name of ['IMG_0101', 'IMG_0102', 'IMG_0103']) {
+    const original = readFileSync(join(photos, '2026-01 album', `${name}.jpg`));
+    writeFileSync(join(photos, '2026-01 album', `${name} (copy).jpg`), original);
   }
   writeFileSync(join(photos, 'notes.txt'), 'Trip to the coast\n');
   // Reading its own memory at offset 0 fails with an I/O error: a file that fails in the middle.
@@ -87,10 +87,20 @@ describe('the many-files page on a folder', () => {
     assert.equal(await textOf(driver, 'count-failed'), '1 failed');
     const rows = await shownRows(driver);
     assert.ok(rows.length > 10, 'the first rows are drawn');
-    assert.equal(rows[0].path, '2026-01 album/IMG_0101.jpg');
-    assert.equal(rows[0].group, '1');
-    assert.equal(rows[0].digest, sha256(join(photos, '2026-01 album', 'IMG_0101.jpg')));
-    assert.equal(rows[1].group, '2');
+    assert.deepEqual(
+      rows.slice(0, 4).map((row) => [row.path, row.group]),
+      [
+        ['2026-01 album/IMG_0101 (copy).jpg', '1'],
+        ['2026-01 album/IMG_0101.jpg', '1'],
+        ['2026-01 album/IMG_0102 (copy).jpg', '2'],
+        ['2026-01 album/IMG_0102.jpg', '2'],
+      ],
+    );
+    assert.equal(rows[1].digest, sha256(join(photos, '2026-01 album', 'IMG_0101.jpg')));
+    assert.equal(rows[4].group, '3');
+    assert.equal(rows[6].group, null);
+    assert.equal(await isPresent(driver, 'files-progress'), false);
+    await driver.sleep(500);
     await keepScreenshot(driver, 'many-files.png');
   });
 
@@ -118,7 +128,7 @@ describe('the many-files page on a folder', () => {
     assert.equal(readDialogFile(app, 'save-folder'), `${photos}\n`);
     const lines = readFileSync(list, 'utf8').trimEnd().split('\n');
     assert.equal(lines.length, 304);
-    assert.match(lines[0], /^[0-9a-f]{64} {2}2026-01 album\/IMG_0101\.jpg$/);
+    assert.match(lines[0], /^[0-9a-f]{64} {2}2026-01 album\/IMG_0101 \(copy\)\.jpg$/);
     const checked = execSync('sha256sum -c SHA256SUMS', { cwd: photos }).toString();
     assert.equal(checked.trimEnd().split('\n').length, 304);
     assert.ok(checked.trimEnd().split('\n').every((line) => line.endsWith(': OK')));

@@ -49,7 +49,9 @@ describe('where a drop goes', () => {
     await shell();
     drop(['/x/photos']);
     await core.answer(core.last('classify_paths'), ['folder']);
-    expect(await screen.findByTestId('files-selection', {}, LAZY_PAGE)).toHaveTextContent('/x/photos');
+    expect(await screen.findByTestId('files-selection', {}, LAZY_PAGE)).toHaveTextContent(
+      '/x/photos',
+    );
     expect(screen.getByTestId('nav-files')).toHaveAttribute('data-active', 'true');
   });
 

@@ -87,6 +87,52 @@ function rowLine(row: FileRow, column: number, uppercase: boolean): string | nul
   return `${applyHashCase(digest, uppercase)}  ${displayPath(row.path)}`;
 }
 
+/**
+ * A relative path as its folder, dimmed and cut short when space runs out, then its name, which
+ * stays whole: the name is what tells rows apart.
+ */
+function PathCell({ path }: { path: string }) {
+  const slash = path.lastIndexOf('/');
+  const folder = slash < 0 ? '' : path.slice(0, slash + 1);
+  const name = path.slice(slash + 1);
+  return (
+    <Box
+      title={path}
+      data-testid="file-row-path"
+      style={{ display: 'flex', minWidth: 0, fontSize: 'var(--mantine-font-size-sm)' }}
+    >
+      {folder !== '' && (
+        <Text
+          span
+          size="sm"
+          c="dimmed"
+          style={{
+            overflow: 'hidden',
+            textOverflow: 'ellipsis',
+            whiteSpace: 'nowrap',
+            minWidth: 0,
+          }}
+        >
+          {folder}
+        </Text>
+      )}
+      <Text
+        span
+        size="sm"
+        style={{
+          whiteSpace: 'nowrap',
+          overflow: 'hidden',
+          textOverflow: 'ellipsis',
+          flexShrink: 0,
+          maxWidth: '100%',
+        }}
+      >
+        {name}
+      </Text>
+    </Box>
+  );
+}
+
 export function ManyFilesPage() {
   const { t } = useLocale();
   const { hasEnabledAlgorithms } = useHashAlgorithms();
@@ -169,15 +215,10 @@ export function ManyFilesPage() {
       {
         id: 'path',
         header: t.filesColumnPath,
-        width: 'minmax(0, 3fr)',
+        width: 'minmax(0, 5fr)',
         render: (position) => {
           const current = row(position);
-          const shownPath = current ? displayPath(current.path) : '';
-          return (
-            <Text size="sm" truncate="start" title={shownPath} data-testid="file-row-path">
-              {shownPath}
-            </Text>
-          );
+          return current ? <PathCell path={displayPath(current.path)} /> : null;
         },
       },
       {
@@ -375,7 +416,7 @@ export function ManyFilesPage() {
                 ) : (
                   <Stack gap={2}>
                     {shownChoices.map((path) => (
-                      <Text key={path} size="sm" truncate="start" title={path}>
+                      <Text key={path} size="sm" style={{ overflowWrap: 'anywhere' }}>
                         {path}
                       </Text>
                     ))}
