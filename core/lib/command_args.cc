@@ -246,7 +246,9 @@ Result<const json*> CommandArgs::value(std::string_view key) const { return requ
 
 Result<void> CommandArgs::refuse_repeated_fields(
     std::string_view key, std::initializer_list<std::string_view> fields) const {
-  const std::string prefix = "/" + std::string(key) + "/";
+  // Built by appending: GCC 12 at -O3 misreads "literal" + string as an overlapping copy.
+  std::string prefix(1, '/');
+  prefix.append(key).append("/");
   for (const auto& [where, repeated] : repeated_keys_) {
     const bool is_element =
         where.starts_with(prefix) && where.find('/', prefix.size()) == std::string::npos;
