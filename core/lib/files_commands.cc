@@ -1,5 +1,6 @@
 #include "core/lib/files_commands.h"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -7,7 +8,6 @@
 #include "core/lib/files_json.h"
 #include "core/lib/hash_commands.h"
 #include "core/lib/release_on_exit.h"
-#include "hasher/file_list.h"
 #include "hasher/hash_files.h"
 
 namespace tarnvell::core {
@@ -47,27 +47,28 @@ Result<std::string> calculate_files_hash(CancelRegistry& registry,
   }
   const ReleaseOnExit guard(registry, std::move(**registered));
 
-  hasher::ListOutcome listed = hasher::list_files(paths, guard.token());
-  if (std::holds_alternative<hasher::Cancelled>(listed)) {
-    return cancelled_answer();
-  }
-  const hasher::FileListing& listing = std::get<hasher::FileListing>(listed);
   const std::vector<std::string_view> algorithms = hasher::selected_names(options);
-  std::size_t offset = 0;
-  do {
-    send(results, listed_json(listing, algorithms, offset, LISTED_BATCH));
-    offset += LISTED_BATCH;
-  } while (offset < listing.files.size());
-
-  const hasher::FileRowsCallback on_rows = [&results](std::vector<hasher::FileRow>&& rows) {
+  hasher::FilesCallbacks callbacks;
+  callbacks.on_listed = [&](const hasher::FileListing& listing, std::size_t offset,
+                            std::size_t count) {
+    // One message at least, so the page learns the root and the algorithms of an empty list.
+    std::size_t sent = 0;
+    do {
+      const std::size_t batch = std::min(count - sent, LISTED_BATCH);
+      send(results, listed_json(listing, algorithms, offset + sent, batch));
+      sent += batch;
+    } while (sent < count);
+  };
+  callbacks.on_rows = [&results](std::vector<hasher::FileRow>&& rows) {
     send(results, rows_json(rows));
   };
-  const hasher::FilesProgressCallback on_progress =
-      [&progress](const hasher::FilesProgress& message) {
-        send(progress, files_progress_json(message));
-      };
-  const hasher::FilesSummary summary =
-      hasher::hash_files(listing, options, guard.token(), on_progress, on_rows, engine);
+  callbacks.on_progress = [&progress](const hasher::FilesProgress& message) {
+    send(progress, files_progress_json(message));
+  };
+  const hasher::WalkedFiles walked =
+      hasher::walk_and_hash_files(paths, options, guard.token(), callbacks, engine);
+  const hasher::FileListing& listing = walked.listing;
+  const hasher::FilesSummary& summary = walked.summary;
   return files_answer(listing, summary, count_listing(listing));
 }
 

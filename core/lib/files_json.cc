@@ -187,6 +187,9 @@ std::string files_progress_json(const hasher::FilesProgress& progress) {
   append_key(out, "bytesTotal");
   append_number(out, progress.bytes_total);
   out += ',';
+  append_key(out, "listingDone");
+  out += progress.listing_done ? "true" : "false";
+  out += ',';
   append_key(out, "elapsedMs");
   append_double(out, progress.elapsed_ms);
   out += ',';

@@ -37,8 +37,8 @@ std::string listed_json(const hasher::FileListing& listing,
 
 std::string rows_json(std::span<const hasher::FileRow> rows);
 
-// {"filesDone","filesTotal","bytesDone","bytesTotal","elapsedMs","percentage","bytesPerSecond",
-//  "remainingMs" (null while unknown)}
+// {"filesDone","filesTotal","bytesDone","bytesTotal","listingDone","elapsedMs","percentage",
+//  "bytesPerSecond","remainingMs" (null while unknown)}; the totals grow until "listingDone".
 std::string files_progress_json(const hasher::FilesProgress& progress);
 
 struct FilesCounts {

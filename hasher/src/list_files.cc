@@ -96,7 +96,8 @@ struct Child {
 
 class Walker {
  public:
-  Walker(const CancelToken& token, std::vector<ListedFile>& out) : token_(token), out_(out) {}
+  Walker(const CancelToken& token, FileListing& listing, const ListedCallback& on_entry)
+      : token_(token), listing_(listing), on_entry_(on_entry) {}
 
   bool cancelled() const { return cancelled_; }
 
@@ -135,8 +136,11 @@ class Walker {
   }
 
   void add(std::string relative, Examined examined) {
-    out_.push_back(ListedFile{std::move(relative), examined.size, examined.state, examined.skip,
-                              std::move(examined.reason)});
+    listing_.files.push_back(ListedFile{std::move(relative), examined.size, examined.state,
+                                        examined.skip, std::move(examined.reason)});
+    if (on_entry_) {
+      on_entry_(listing_);
+    }
   }
 
   static Examined folder_failure(int error) {
@@ -169,7 +173,8 @@ class Walker {
   }
 
   const CancelToken& token_;
-  std::vector<ListedFile>& out_;
+  FileListing& listing_;
+  const ListedCallback& on_entry_;
   bool cancelled_ = false;
 };
 
@@ -259,6 +264,15 @@ std::string listed_path(const FileListing& listing, const ListedFile& file) {
 }
 
 ListOutcome list_files(std::span<const std::string> roots, const CancelToken& token) {
+  FileListing listing;
+  if (!walk_files(roots, token, listing, {})) {
+    return Cancelled{};
+  }
+  return listing;
+}
+
+bool walk_files(std::span<const std::string> roots, const CancelToken& token, FileListing& listing,
+                const ListedCallback& on_entry) {
   std::vector<Root> chosen;
   for (const std::string& root : roots) {
     if (root.empty()) {
@@ -290,10 +304,11 @@ ListOutcome list_files(std::span<const std::string> roots, const CancelToken& to
   }
   chosen = std::move(outermost);
 
-  FileListing listing;
+  listing.files.clear();
   if (chosen.empty()) {
-    listing.base = "/";
-    return listing;
+    // assign(1, '/'): GCC 12 misreads assigning the literal here as an overlapping copy.
+    listing.base.assign(1, '/');
+    return !token.is_cancelled();
   }
   if (chosen.size() == 1 && chosen.front().examined.folder) {
     listing.base = chosen.front().path;
@@ -313,10 +328,10 @@ ListOutcome list_files(std::span<const std::string> roots, const CancelToken& to
   std::sort(chosen.begin(), chosen.end(),
             [](const Root& a, const Root& b) { return a.key < b.key; });
 
-  Walker walker(token, listing.files);
+  Walker walker(token, listing, on_entry);
   for (Root& root : chosen) {
     if (token.is_cancelled()) {
-      return Cancelled{};
+      return false;
     }
     if (!root.examined.folder) {
       walker.add(root.relative, std::move(root.examined));
@@ -329,10 +344,10 @@ ListOutcome list_files(std::span<const std::string> roots, const CancelToken& to
     }
     walker.walk(fd, root.key);
     if (walker.cancelled()) {
-      return Cancelled{};
+      return false;
     }
   }
-  return listing;
+  return true;
 }
 
 }  // namespace tarnvell::hasher

@@ -239,5 +239,74 @@ TEST(HashFiles, ANothingToHashListingEndsAtOnce) {
   EXPECT_EQ(collected.progress.back().percentage, 100.0);
 }
 
+// Hashing starts while the walk goes on; every row arrives after the entry it names, and the
+// totals grow until the walk is done.
+TEST(WalkAndHashFiles, ListsAndHashesInOnePassEntriesBeforeTheirRows) {
+  ScratchDir dir;
+  constexpr int FOLDERS = 30;
+  for (int folder = 0; folder < FOLDERS; ++folder) {
+    fs::create_directories(dir.path() / ("d" + std::to_string(folder)));
+    for (int i = 0; i < 40; ++i) {
+      dir.write("d" + std::to_string(folder) + "/f" + std::to_string(i), std::to_string(i));
+    }
+  }
+  std::size_t listed = 0;
+  int listed_calls = 0;
+  std::size_t rows = 0;
+  std::vector<FilesProgress> progress;
+  FilesCallbacks callbacks;
+  callbacks.on_listed = [&](const FileListing& listing, std::size_t offset, std::size_t count) {
+    EXPECT_EQ(offset, listed);
+    EXPECT_EQ(offset + count, listing.files.size());
+    listed += count;
+    ++listed_calls;
+  };
+  callbacks.on_rows = [&](std::vector<FileRow>&& batch) {
+    for (const FileRow& row : batch) {
+      EXPECT_LT(std::visit([](const auto& r) { return r.index; }, row), listed);
+    }
+    rows += batch.size();
+  };
+  callbacks.on_progress = [&](const FilesProgress& p) { progress.push_back(p); };
+  EngineSettings settings;
+  settings.processor_count = 2;
+  const std::string root = dir.path().string();
+  const WalkedFiles walked =
+      walk_and_hash_files({{root}}, options_of({md5}), CancelToken(), callbacks, settings);
+  EXPECT_EQ(walked.listing.files.size(), static_cast<std::size_t>(FOLDERS * 40));
+  EXPECT_EQ(listed, walked.listing.files.size());
+  EXPECT_EQ(rows, walked.listing.files.size());
+  EXPECT_EQ(walked.summary.hashed, static_cast<std::uint64_t>(FOLDERS * 40));
+  EXPECT_FALSE(walked.summary.partial);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_TRUE(progress.back().listing_done);
+  EXPECT_EQ(progress.back().files_total, static_cast<std::uint64_t>(FOLDERS * 40));
+  EXPECT_EQ(progress.back().percentage, 100.0);
+  EXPECT_GE(listed_calls, 1);
+}
+
+TEST(WalkAndHashFiles, AnEmptyFolderIsAnnouncedAndACancelledWalkIsPartial) {
+  ScratchDir dir;
+  int listed_calls = 0;
+  FilesCallbacks callbacks;
+  callbacks.on_listed = [&](const FileListing& listing, std::size_t, std::size_t count) {
+    EXPECT_EQ(listing.base, dir.path().string());
+    EXPECT_EQ(count, 0u);
+    ++listed_calls;
+  };
+  const std::string root = dir.path().string();
+  const WalkedFiles empty =
+      walk_and_hash_files({{root}}, options_of({md5}), CancelToken(), callbacks);
+  EXPECT_EQ(listed_calls, 1);
+  EXPECT_FALSE(empty.summary.partial);
+
+  dir.write("a", "a");
+  CancelToken token;
+  token.cancel();
+  const WalkedFiles cancelled = walk_and_hash_files({{root}}, options_of({md5}), token, {});
+  EXPECT_TRUE(cancelled.summary.partial);
+  EXPECT_EQ(cancelled.summary.hashed, 0u);
+}
+
 }  // namespace
 }  // namespace tarnvell::hasher

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +59,15 @@ using ListOutcome = std::variant<FileListing, Cancelled>;
 // skipped, FIFOs, sockets and devices are skipped, and entries that cannot be examined are failed
 // with the system's reason. Hidden entries are included. Looks at the token between entries.
 ListOutcome list_files(std::span<const std::string> roots, const CancelToken& token);
+
+// Called after each entry is appended, on the walking thread: the new entry is files.back().
+using ListedCallback = std::function<void(const FileListing& listing)>;
+
+// The same walk into `listing`, reporting each entry as it is found, so work on it can start
+// before the walk ends. The base is set before the first entry. False when the token stopped the
+// walk; the entries found until then stay.
+bool walk_files(std::span<const std::string> roots, const CancelToken& token, FileListing& listing,
+                const ListedCallback& on_entry);
 
 // The path that opens `file`: the base joined with its relative path.
 std::string listed_path(const FileListing& listing, const ListedFile& file);

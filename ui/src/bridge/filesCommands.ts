@@ -11,6 +11,8 @@ export interface FilesProgress {
   filesTotal: number;
   bytesDone: number;
   bytesTotal: number;
+  /** False while the walk still finds files: the totals grow until then. */
+  listingDone: boolean;
   elapsedMs: number;
   percentage: number;
   bytesPerSecond: number;

@@ -220,6 +220,7 @@ describe('ManyFilesPage', () => {
       filesTotal: 4,
       bytesDone: 10,
       bytesTotal: 19,
+      listingDone: true,
       elapsedMs: 400,
       percentage: 52.5,
       bytesPerSecond: 25,

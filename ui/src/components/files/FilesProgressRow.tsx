@@ -35,7 +35,8 @@ export function FilesProgressRow({ cancelling, onCancel }: FilesProgressRowProps
           <Text size="xs" c="dimmed" data-testid="files-progress-counts">
             {formatMessage(t.filesProgressFiles, {
               done: String(progress?.filesDone ?? 0),
-              total: String(progress?.filesTotal ?? 0),
+              // Still counting while the walk goes on.
+              total: `${progress?.filesTotal ?? 0}${progress?.listingDone === false ? '…' : ''}`,
             })}
             {` · ${formatBytes(progress?.bytesDone ?? 0)} / ${formatBytes(progress?.bytesTotal ?? 0)}`}
           </Text>

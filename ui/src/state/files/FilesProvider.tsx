@@ -29,6 +29,7 @@ const STARTING_PROGRESS: FilesProgress = {
   filesTotal: 0,
   bytesDone: 0,
   bytesTotal: 0,
+  listingDone: false,
   elapsedMs: 0,
   percentage: 0,
   bytesPerSecond: 0,
