@@ -64,6 +64,8 @@ class FilesRun {
     digests_ = probe.size();
     weight_ = total_weight(probe);
     processors_ = std::max(1u, detail::resolve_processors(settings_));
+    // Asked once here, not once per file: a tiny file pays for every system call.
+    settings_.processor_count = processors_;
   }
 
   FilesRun(const FilesRun&) = delete;
@@ -323,7 +325,7 @@ class FilesRun {
   const HashOptions& options_;
   const CancelToken& token_;
   const FilesCallbacks& callbacks_;
-  const EngineSettings& settings_;
+  EngineSettings settings_;  // handed to every file, its processor count resolved
   std::size_t digests_ = 0;
   unsigned weight_ = 0;
   unsigned processors_ = 1;
