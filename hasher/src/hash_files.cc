@@ -57,9 +57,15 @@ bool smaller(const Work& a, const Work& b) { return a.size < b.size; }
 // flushes what is finished; every callback is called there.
 class FilesRun {
  public:
+  // `walking`: files arrive while the walk goes on, and the threads start on them at once. A
+  // listing known in full is handed over whole at the end, so its largest file goes first.
   FilesRun(const HashOptions& options, const CancelToken& token, const FilesCallbacks& callbacks,
-           const EngineSettings& settings)
-      : options_(options), token_(token), callbacks_(callbacks), settings_(settings) {
+           const EngineSettings& settings, bool walking)
+      : options_(options),
+        token_(token),
+        callbacks_(callbacks),
+        settings_(settings),
+        walking_(walking) {
     const DigestList probe = build_digest_list(options_);
     digests_ = probe.size();
     weight_ = total_weight(probe);
@@ -99,8 +105,9 @@ class FilesRun {
       incoming_.push_back(Work{index, file.size, listed_path(listing, file)});
       ++files_total_;
       bytes_total_ += file.size;
-      if (incoming_.size() >= HANDFUL || (idle_.load(std::memory_order_relaxed) > 0 &&
-                                          Clock::now() - last_hand_over_ >= IDLE_HAND_OVER)) {
+      if (walking_ &&
+          (incoming_.size() >= HANDFUL || (idle_.load(std::memory_order_relaxed) > 0 &&
+                                           Clock::now() - last_hand_over_ >= IDLE_HAND_OVER))) {
         hand_over();
       }
     }
@@ -326,6 +333,7 @@ class FilesRun {
   const CancelToken& token_;
   const FilesCallbacks& callbacks_;
   EngineSettings settings_;  // handed to every file, its processor count resolved
+  const bool walking_;
   std::size_t digests_ = 0;
   unsigned weight_ = 0;
   unsigned processors_ = 1;
@@ -379,7 +387,7 @@ WalkedFiles walk_and_hash_files(std::span<const std::string> roots, const HashOp
                                 const CancelToken& token, const FilesCallbacks& callbacks,
                                 const EngineSettings& settings) {
   WalkedFiles out;
-  FilesRun run(options, token, callbacks, settings);
+  FilesRun run(options, token, callbacks, settings, true);
   run.start();
   walk_files(roots, token, out.listing,
              [&run](const FileListing& listing) { run.add(listing, listing.files.size() - 1); });
@@ -391,7 +399,7 @@ FilesSummary hash_files(const FileListing& listing, const HashOptions& options,
                         const CancelToken& token, const FilesProgressCallback& on_progress,
                         const FileRowsCallback& on_rows, const EngineSettings& settings) {
   const FilesCallbacks callbacks{{}, on_rows, on_progress};
-  FilesRun run(options, token, callbacks, settings);
+  FilesRun run(options, token, callbacks, settings, false);
   run.start();
   for (std::size_t index = 0; index < listing.files.size(); ++index) {
     run.add(listing, index);

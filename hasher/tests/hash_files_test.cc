@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -176,13 +179,25 @@ TEST(HashFiles, AHugeFileAmongSmallOnesGoesFirstThroughThePipeline) {
   const FileListing listing = listing_of(dir.path());
   const HashOptions options = options_of({sha256, sha512, blake2b512});
   std::mutex mutex;
+  std::condition_variable huge_opened;
   std::vector<std::string> opened;
   EngineSettings settings;
   settings.processor_count = 2;
+  // A small file's first read waits (a while at most) for the huge file's: the pipeline starts
+  // reading a moment after its thread took the file, and on a busy machine the other thread
+  // could otherwise read a few small files in that moment.
   settings.read = [&](int fd, void* buffer, std::size_t size) -> ssize_t {
     if (::lseek(fd, 0, SEEK_CUR) == 0) {
-      const std::lock_guard lock(mutex);
-      opened.push_back(fs::path(path_of(fd)).filename());
+      const std::string name = fs::path(path_of(fd)).filename();
+      std::unique_lock lock(mutex);
+      if (name == "zz-huge") {
+        huge_opened.notify_all();
+      } else {
+        huge_opened.wait_for(lock, std::chrono::seconds(5), [&] {
+          return std::find(opened.begin(), opened.end(), "zz-huge") != opened.end();
+        });
+      }
+      opened.push_back(name);
     }
     return ::read(fd, buffer, size);
   };
@@ -192,7 +207,7 @@ TEST(HashFiles, AHugeFileAmongSmallOnesGoesFirstThroughThePipeline) {
   EXPECT_EQ(summary.hashed, 31u);
   // Two file threads start together; the huge file is the first either of them takes.
   ASSERT_GE(opened.size(), 2u);
-  EXPECT_TRUE(opened[0] == "zz-huge" || opened[1] == "zz-huge") << opened[0] << ", " << opened[1];
+  EXPECT_EQ(opened[0], "zz-huge") << opened[0] << ", " << opened[1];
   const std::size_t huge_index = listing.files.size() - 1;
   EXPECT_EQ(std::get<FileHashed>(collected.rows.at(huge_index)).digests, reference(huge, options));
 }
