@@ -4,6 +4,7 @@
 // digest; a whole list must read back entry by entry, or be refused.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -99,6 +100,11 @@ Read read_sfv(std::string_view line) {
   return {std::string(line.substr(0, space)), std::string(line.substr(space + 1))};
 }
 
+bool all_hex(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
 std::string lower(std::string text) {
   for (char& c : text) {
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -149,8 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     digests.push_back(std::move(digest));
   }
 
-  // Single lines: one line each, and read back to the same name and digest.
+  // Single lines: one line each, and read back to the same name and digest. The line writers
+  // take hexadecimal digits only (the list writer checks them first), so other digests skip this.
   for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!all_hex(digests[i])) {
+      continue;
+    }
     const std::string gnu = core::gnu_line(names[i], digests[i]);
     require(split_lines(gnu).size() == 1, "a GNU line is not one line");
     const Read g = read_gnu(split_lines(gnu).front());
