@@ -1,4 +1,4 @@
-// AppState: what the commands share for the life of the process: the two cancellation
+// AppState: what the commands share for the life of the process: the cancellation
 // registries, the worker threads background commands run on, plus the system boundaries the
 // commands reach through (defaults are the real system; tests replace them).
 //
@@ -30,6 +30,7 @@ inline constexpr std::size_t BLOCKING_THREADS = 512;
 struct AppState {
   FileHashCancelState file_hash_cancel;
   TextHashCancelState text_hash_cancel;
+  FilesHashCancelState files_hash_cancel;
 
   hasher::EngineSettings engine;
   FileWriteOps export_ops;

@@ -64,7 +64,7 @@ class CancelRegistry {
   bool broken_ = false;
 };
 
-// The two managed registries. Distinct types so that a file command can never be handed the
+// The managed registries. Distinct types so that a file command can never be handed the
 // text registry by mistake; they never affect each other.
 class FileHashCancelState : public CancelRegistry {
  public:
@@ -72,6 +72,12 @@ class FileHashCancelState : public CancelRegistry {
 };
 
 class TextHashCancelState : public CancelRegistry {
+ public:
+  using CancelRegistry::CancelRegistry;
+};
+
+// The many-files calculations: a third kind, so a folder run and a single file run on their own.
+class FilesHashCancelState : public CancelRegistry {
  public:
   using CancelRegistry::CancelRegistry;
 };

@@ -268,4 +268,21 @@ Result<std::vector<hasher::HashResult>> CommandArgs::hash_results(std::string_vi
   return std::move(*results);
 }
 
+Result<const json*> CommandArgs::value(std::string_view key) const { return required(key); }
+
+Result<void> CommandArgs::refuse_repeated_fields(
+    std::string_view key, std::initializer_list<std::string_view> fields) const {
+  // Built by appending: GCC 12 at -O3 misreads "literal" + string as an overlapping copy.
+  std::string prefix(1, '/');
+  prefix.append(key).append("/");
+  for (const auto& [where, repeated] : repeated_keys_) {
+    const bool is_element =
+        where.starts_with(prefix) && where.find('/', prefix.size()) == std::string::npos;
+    if (is_element && std::find(fields.begin(), fields.end(), repeated) != fields.end()) {
+      return error(key, "duplicate field `" + repeated + "`");
+    }
+  }
+  return {};
+}
+
 }  // namespace tarnvell::core

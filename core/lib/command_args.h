@@ -52,6 +52,12 @@ class CommandArgs {
   // an element is refused rather than silently letting the last one win.
   Result<std::vector<hasher::HashResult>> hash_results(std::string_view key) const;
 
+  // For decoders that live beside their command: the required value itself, and a refusal of a
+  // `field` written twice in one element of the array at `key`.
+  Result<const nlohmann::json*> value(std::string_view key) const;
+  Result<void> refuse_repeated_fields(std::string_view key,
+                                      std::initializer_list<std::string_view> fields) const;
+
  private:
   CommandArgs(std::string command, nlohmann::json object,
               std::vector<std::pair<std::string, std::string>> repeated_keys);

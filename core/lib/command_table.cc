@@ -8,10 +8,16 @@
 
 #include "core/lib/background_task.h"
 #include "core/lib/command_args.h"
+#include "core/lib/export_files.h"
 #include "core/lib/export_hashes.h"
+#include "core/lib/files_args.h"
+#include "core/lib/files_commands.h"
 #include "core/lib/hash_commands.h"
 #include "core/lib/help_document.h"
+#include "core/lib/path_kinds.h"
 #include "core/lib/sandbox.h"
+#include "core/lib/save_checksum_file.h"
+#include "hasher/catalogue.h"
 #include "tarnvell/page_path.h"
 
 namespace tarnvell::core {
@@ -148,6 +154,117 @@ Result<std::string> run_cancel_text_hash(AppState& state, const shell::CommandCa
   return run_cancel(state.text_hash_cancel, "cancel_text_hash", call);
 }
 
+Result<std::string> run_calculate_files_hash(AppState& state, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "calculate_files_hash";
+  auto args = CommandArgs::parse(NAME, call.args_json, "paths");
+  if (!args) {
+    return fail(args.error());
+  }
+  auto paths = decode_paths(*args, NAME, "paths");
+  if (!paths) {
+    return fail(paths.error());
+  }
+  auto options = args->hash_options("options");
+  if (!options) {
+    return fail(options.error());
+  }
+  auto calc_id = args->u64("calcId");
+  if (!calc_id) {
+    return fail(calc_id.error());
+  }
+  auto progress = args->channel_id("onProgress");
+  if (!progress) {
+    return fail(progress.error());
+  }
+  auto results = args->channel_id("onResult");
+  if (!results) {
+    return fail(results.error());
+  }
+  return calculate_files_hash(state.files_hash_cancel, *paths, *options, *calc_id,
+                              call.platform->channel(call.document, *progress),
+                              call.platform->channel(call.document, *results), state.engine,
+                              still_wanted(state, call));
+}
+
+Result<std::string> run_cancel_files_hash(AppState& state, const shell::CommandCall& call) {
+  return run_cancel(state.files_hash_cancel, "cancel_files_hash", call);
+}
+
+Result<std::string> run_save_checksum_file(AppState& state, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "save_checksum_file";
+  auto args = CommandArgs::parse(NAME, call.args_json, "format");
+  if (!args) {
+    return fail(args.error());
+  }
+  auto format_id = args->string("format");
+  if (!format_id) {
+    return fail(format_id.error());
+  }
+  const auto format = checksum_format_from_id(*format_id);
+  if (!format) {
+    return fail("Unsupported checksum format: " + *format_id);
+  }
+  auto algorithm_key = args->string("algorithm");
+  if (!algorithm_key) {
+    return fail(algorithm_key.error());
+  }
+  const auto algorithm = hasher::algorithm_from_key(*algorithm_key);
+  if (!algorithm) {
+    return fail(
+        argument_error(NAME, "algorithm", "unknown algorithm key \"" + *algorithm_key + "\""));
+  }
+  auto default_name = args->string("defaultFileName");
+  if (!default_name) {
+    return fail(default_name.error());
+  }
+  auto root = decode_optional_path(*args, NAME, "root");
+  if (!root) {
+    return fail(root.error());
+  }
+  auto entries = decode_checksum_entries(*args, NAME, "entries");
+  if (!entries) {
+    return fail(entries.error());
+  }
+  return save_checksum_file(*call.platform,
+                            ChecksumSaveRequest{*format, *algorithm, std::move(*default_name),
+                                                std::move(*root), *entries},
+                            state.export_ops);
+}
+
+Result<std::string> run_export_file_hashes(AppState& state, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "export_file_hashes";
+  auto args = CommandArgs::parse(NAME, call.args_json, "format");
+  if (!args) {
+    return fail(args.error());
+  }
+  auto format = args->string("format");
+  if (!format) {
+    return fail(format.error());
+  }
+  auto default_name = args->string("defaultFileName");
+  if (!default_name) {
+    return fail(default_name.error());
+  }
+  auto files = decode_exported_files(*args, NAME, "files");
+  if (!files) {
+    return fail(files.error());
+  }
+  return export_file_hashes(*call.platform, *format, *default_name, *files, state.export_ops);
+}
+
+Result<std::string> run_classify_paths(AppState&, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "classify_paths";
+  auto args = CommandArgs::parse(NAME, call.args_json, "paths");
+  if (!args) {
+    return fail(args.error());
+  }
+  auto paths = decode_paths(*args, NAME, "paths");
+  if (!paths) {
+    return fail(paths.error());
+  }
+  return path_kinds_json(*paths);
+}
+
 enum class RunsAs { immediate, background };
 
 // Whether a command allocates large buffers whatever its arguments (a file's chunks).
@@ -162,7 +279,7 @@ struct CommandEntry {
   Buffers buffers = Buffers::small;
 };
 
-constexpr std::array<CommandEntry, 7> COMMANDS{{
+constexpr std::array<CommandEntry, 12> COMMANDS{{
     {"calculate_file_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_file_hash,
      Buffers::large},
     {"cancel_file_hash", RunsAs::immediate, COMMAND_FAILED, &run_cancel_file_hash},
@@ -171,6 +288,12 @@ constexpr std::array<CommandEntry, 7> COMMANDS{{
     {"export_hashes", RunsAs::background, EXPORT_TASK_FAILED, &run_export_hashes},
     {"open_help_documentation", RunsAs::background, HELP_TASK_FAILED, &run_open_help_documentation},
     {"is_flatpak", RunsAs::immediate, COMMAND_FAILED, &run_is_flatpak},
+    {"calculate_files_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_files_hash,
+     Buffers::large},
+    {"cancel_files_hash", RunsAs::immediate, COMMAND_FAILED, &run_cancel_files_hash},
+    {"save_checksum_file", RunsAs::background, EXPORT_TASK_FAILED, &run_save_checksum_file},
+    {"export_file_hashes", RunsAs::background, EXPORT_TASK_FAILED, &run_export_file_hashes},
+    {"classify_paths", RunsAs::background, COMMAND_FAILED, &run_classify_paths},
 }};
 
 const CommandEntry* find_command(std::string_view name) {
@@ -216,6 +339,7 @@ shell::DocumentChanged make_document_changed_handler(AppState& state) {
     // A broken registry cannot be cancelled through; its calculations were refused anyway.
     (void)state.file_hash_cancel.cancel(std::nullopt);
     (void)state.text_hash_cancel.cancel(std::nullopt);
+    (void)state.files_hash_cancel.cancel(std::nullopt);
   };
 }
 

@@ -1,4 +1,4 @@
-// The command table: the seven commands the page may call, matched on the exact name, and the
+// The command table: the commands the page may call, matched on the exact name, and the
 // handler the shell calls for every page call.
 //
 // The handler runs on the main loop. Immediate commands answer before it returns; background

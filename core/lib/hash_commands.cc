@@ -13,30 +13,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// Gives the registry's token back however the calculation ends, an exception included.
-class ReleaseOnExit {
- public:
-  ReleaseOnExit(CancelRegistry& registry, hasher::CancelToken token)
-      : registry_(registry), token_(std::move(token)) {}
-
-  ReleaseOnExit(const ReleaseOnExit&) = delete;
-  ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
-
-  ~ReleaseOnExit() { registry_.release(token_); }
-
-  void cancel_unless(const StillWanted& still_wanted) const {
-    if (still_wanted && !still_wanted()) {
-      token_.cancel();
-    }
-  }
-
-  const hasher::CancelToken& token() const { return token_; }
-
- private:
-  CancelRegistry& registry_;
-  hasher::CancelToken token_;
-};
-
 template <class... Handlers>
 struct Overloaded : Handlers... {
   using Handlers::operator()...;

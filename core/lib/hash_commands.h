@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/lib/cancel_registry.h"
+#include "core/lib/release_on_exit.h"
 #include "core/shell/command_call.h"
 #include "hasher/catalogue.h"
 #include "hasher/engine.h"
@@ -26,11 +27,6 @@ std::string cancelled_answer();  // {"status":"cancelled"}
 std::string file_answer(
     const hasher::FileCompleted& done);  // status, hashes, totalBytes, elapsedMs
 std::string text_answer(const hasher::TextCompleted& done);  // status, hashes
-
-// Whether the document that asked for a calculation still shows. A calculation its document no
-// longer wants is cancelled the moment it registers: a reload that came between the call and the
-// registration cannot cancel it through the registry, which did not know it yet.
-using StillWanted = std::function<bool()>;
 
 // `progress` may be null: nothing is sent then. An empty `still_wanted` means always wanted.
 Result<std::string> calculate_file_hash(CancelRegistry& registry, const std::string& file_path,

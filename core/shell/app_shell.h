@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/shell/choice_dialog.h"
 #include "core/shell/command_call.h"
 #include "core/shell/drop_event.h"
 #include "tarnvell/result.h"
@@ -33,6 +34,9 @@ struct SchemeAnswer {
 struct ShellOverrides {
   // The page's open-file dialog: the chosen path, or nullopt for a dismissed dialog.
   std::function<std::optional<std::string>()> open_dialog;
+  // The open dialog for several files or a folder: the chosen paths, or nullopt for a dismissed
+  // one.
+  ChoiceDialog::Override choice_dialog;
   std::function<std::optional<std::filesystem::path>(const SaveDialogRequest&)> save_dialog;
   // Receives every URL or path the opener would hand to the desktop.
   std::function<Result<void>(std::string_view what)> opener;

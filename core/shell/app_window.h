@@ -50,6 +50,7 @@ class AppWindow {
   const std::shared_ptr<Page> page_;
   const Opener opener_;
   const FileDialogs dialogs_;
+  const ChoiceDialog choices_;
   ShellPlatform platform_;
   const PluginCalls plugins_;
   Bridge bridge_;

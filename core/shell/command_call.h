@@ -41,7 +41,8 @@ class Channel {
 struct SaveDialogRequest {
   std::string default_name;
   std::string filter_name;              // e.g. "CSV"
-  std::vector<std::string> extensions;  // without the dot, e.g. {"csv"}
+  std::vector<std::string> extensions;  // without the dot, e.g. {"csv"}; none: no filter
+  std::filesystem::path folder = {};    // where the dialog opens; empty: the dialog's own choice
 };
 
 class Platform {

@@ -66,13 +66,19 @@ std::optional<std::filesystem::path> FileDialogs::run_save_dialog(
       gtk_file_chooser_native_new("Save", window, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
   GtkFileChooser* file_chooser = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_do_overwrite_confirmation(file_chooser, TRUE);
-  gtk_file_chooser_set_current_name(file_chooser, request.default_name.c_str());
-  GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, request.filter_name.c_str());
-  for (const std::string& extension : request.extensions) {
-    gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+  if (!request.folder.empty()) {
+    gtk_file_chooser_set_current_folder(file_chooser, request.folder.c_str());
   }
-  gtk_file_chooser_add_filter(file_chooser, filter);
+  gtk_file_chooser_set_current_name(file_chooser, request.default_name.c_str());
+  // A checksum list is named without an extension (SHA256SUMS): a filter would hide its kind.
+  if (!request.extensions.empty()) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, request.filter_name.c_str());
+    for (const std::string& extension : request.extensions) {
+      gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+    }
+    gtk_file_chooser_add_filter(file_chooser, filter);
+  }
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   std::optional<std::filesystem::path> chosen;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {

@@ -1,5 +1,6 @@
 #include "core/shell/plugin_calls.h"
 
+#include <optional>
 #include <utility>
 
 #include "core/shell/bridge_script.h"
@@ -9,11 +10,12 @@
 namespace tarnvell::shell {
 
 PluginCalls::PluginCalls(Grants grants, std::string version, const FileDialogs& dialogs,
-                         const Opener& opener)
+                         const Opener& opener, const ChoiceDialog& choices)
     : grants_(std::move(grants)),
       version_(std::move(version)),
       dialogs_(dialogs),
-      opener_(opener) {}
+      opener_(opener),
+      choices_(choices) {}
 
 void PluginCalls::run(const std::string& command, const std::string& args_json, JSCContext* context,
                       const std::shared_ptr<Reply>& reply) const {
@@ -27,7 +29,7 @@ void PluginCalls::run(const std::string& command, const std::string& args_json, 
     return;
   }
   if (command == "plugin:dialog|open") {
-    dialogs_.open_for_page(reply);
+    open_dialog(args.get(), reply);
   } else if (command == "plugin:opener|open_url") {
     open_url(args.get(), reply);
   } else if (command == "plugin:app|version") {
@@ -55,6 +57,32 @@ void PluginCalls::open_url(JSCValue* args, const std::shared_ptr<Reply>& reply) 
       reply->reject(opened.error());
     }
   });
+}
+
+// Several files or a folder go to the choice dialog; the plain one-file dialog stays as it was.
+void PluginCalls::open_dialog(JSCValue* args, const std::shared_ptr<Reply>& reply) const {
+  const auto flag = [args](const char* name) -> std::optional<bool> {
+    GObjectPtr<JSCValue> value(jsc_value_object_get_property(args, name));
+    if (value == nullptr || jsc_value_is_undefined(value.get()) || jsc_value_is_null(value.get())) {
+      return false;
+    }
+    if (!jsc_value_is_boolean(value.get())) {
+      return std::nullopt;
+    }
+    return jsc_value_to_boolean(value.get()) != 0;
+  };
+  const auto multiple = flag("multiple");
+  const auto directory = flag("directory");
+  if (!multiple || !directory) {
+    reply->reject(std::string("invalid args `") + (multiple ? "directory" : "multiple") +
+                  "` for command `plugin:dialog|open`: expected a boolean");
+    return;
+  }
+  if (!*multiple && !*directory) {
+    dialogs_.open_for_page(reply);
+    return;
+  }
+  choices_.open_for_page(ChoiceRequest{*multiple, *directory}, reply);
 }
 
 }  // namespace tarnvell::shell

@@ -5,12 +5,14 @@
 //   tarnvell-test-host --data-dir DIR [--dialogs DIR] [--without-services]
 //
 // In the dialogs directory: "open-answer" holds the path the open dialog answers (no file:
-// dismissed); "save-answer" the path the save dialog answers (no file: dismissed), each read as
-// the bytes of its first line, so a name need not be UTF-8; each
-// save dialog writes its request to "save-request"; every URL or path handed to the opener is
-// appended as a line to "opened". --without-services runs the program as a build configured
-// without a version service and without the maker's links (as the Debian package is built), so
-// one test build covers both. Unknown arguments (those WebDriver adds) are ignored.
+// dismissed); an open dialog for several files or a folder answers every line of it, and writes
+// its request to "open-request" ("multiple directory" as 0 or 1); "save-answer" the path the save
+// dialog answers (no file: dismissed), each answer read as the bytes of its line, so a name need
+// not be UTF-8; each save dialog writes its request to "save-request" and the folder it would
+// open in to "save-folder"; every URL or path handed to the opener is appended as a line to
+// "opened". --without-services runs the program as a build configured without a version service
+// and without the maker's links (as the Debian package is built), so one test build covers both.
+// Unknown arguments (those WebDriver adds) are ignored.
 
 #include <cstdio>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/lib/run.h"
 
@@ -33,6 +36,20 @@ std::optional<std::string> read_answer(const fs::path& file) {
   std::string line;
   std::getline(in, line);
   return line;
+}
+
+std::optional<std::vector<std::string>> read_answers(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) {
+    return std::nullopt;
+  }
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
 }
 
 }  // namespace
@@ -61,6 +78,11 @@ int main(int argc, char** argv) {
   if (!dialogs.empty()) {
     fs::create_directories(dialogs);
     overrides.open_dialog = [dialogs] { return read_answer(dialogs / "open-answer"); };
+    overrides.choice_dialog = [dialogs](const tarnvell::shell::ChoiceRequest& request) {
+      std::ofstream record(dialogs / "open-request", std::ios::trunc);
+      record << request.multiple << ' ' << request.directory << '\n';
+      return read_answers(dialogs / "open-answer");
+    };
     overrides.save_dialog =
         [dialogs](const tarnvell::shell::SaveDialogRequest& request) -> std::optional<fs::path> {
       std::ofstream record(dialogs / "save-request", std::ios::trunc);
@@ -68,6 +90,7 @@ int main(int argc, char** argv) {
       for (const auto& extension : request.extensions) {
         record << extension << '\n';
       }
+      std::ofstream(dialogs / "save-folder", std::ios::trunc) << request.folder.native() << '\n';
       auto answer = read_answer(dialogs / "save-answer");
       if (!answer) {
         return std::nullopt;

@@ -1,8 +1,9 @@
 // Files dragged from another program onto the real window under the virtual display: the overlay
-// while a file is over the window, the first of several dropped files selected from any page,
-// a drop during a calculation taking over, and drag-and-drop switched off in Settings.
+// while a file is over the window, several dropped files or a folder going to the many-files
+// page from any page, a single file dropped during a calculation taking over, and drag-and-drop
+// switched off in Settings.
 import assert from 'node:assert/strict';
-import { closeSync, ftruncateSync, openSync, writeFileSync } from 'node:fs';
+import { closeSync, ftruncateSync, mkdirSync, openSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { answerDialog, latin1Path, launch, waitFor } from '../lib/app.js';
@@ -17,6 +18,7 @@ import {
   navigate,
   resultRows,
   seedStorage,
+  textOf,
   waitGone,
 } from '../lib/window.js';
 
@@ -58,21 +60,38 @@ describe('dropping files on the window', () => {
     assert.equal(await fieldValue(driver, 'file-path'), '');
   });
 
-  it('selects the first of three dropped files and shows the file page, from the text page', async () => {
+  it('takes three dropped files to the many-files page, from the text page', async () => {
     await navigate(driver, 'text');
     await source.pickUpAndMove(ON_PAGE);
     await find(driver, 'drop-overlay', 5000);
     await source.release();
-    await waitFor(async () => (await route(driver)) === '/file', {
-      message: 'the file page did not show',
+    await waitFor(async () => (await route(driver)) === '/files', {
+      message: 'the many-files page did not show',
     });
-    await waitFor(async () => (await fieldValue(driver, 'file-path')) === files[0]);
+    await waitFor(async () => (await textOf(driver, 'files-selection')) === files.join('\n'));
     assert.equal(await isPresent(driver, 'drop-overlay'), false);
     source.stop();
     source = null;
   });
 
+  it('takes a dropped folder to the many-files page', async () => {
+    const folder = join(app.root, 'album');
+    mkdirSync(folder);
+    writeFileSync(join(folder, 'a.txt'), 'a\n');
+    await navigate(driver, 'file');
+    source = await startDragSource(app.root, [folder]);
+    await source.pickUpAndMove(ON_PAGE);
+    await source.release();
+    await waitFor(async () => (await route(driver)) === '/files', {
+      message: 'the many-files page did not show',
+    });
+    await waitFor(async () => (await textOf(driver, 'files-selection')) === folder);
+    source.stop();
+    source = null;
+  });
+
   it('takes a file dropped during a calculation in place of the one being calculated', async () => {
+    await navigate(driver, 'file');
     const big = join(app.root, 'sparse.bin');
     const fd = openSync(big, 'w');
     ftruncateSync(fd, 4 * 1024 * 1024 * 1024);

@@ -2,6 +2,7 @@ import '@mantine/core/styles.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
+import { FilesProvider } from './state/files';
 import { HashProvider } from './state/hash';
 import { SettingsProvider } from './state/settings';
 
@@ -16,7 +17,9 @@ createRoot(root).render(
   <StrictMode>
     <SettingsProvider>
       <HashProvider>
-        <App />
+        <FilesProvider>
+          <App />
+        </FilesProvider>
       </HashProvider>
     </SettingsProvider>
   </StrictMode>,

@@ -21,6 +21,8 @@ export interface FakeCore {
   answer(call: PendingCall, value: unknown): Promise<void>;
   fail(call: PendingCall, message: string): Promise<void>;
   progress(call: PendingCall, message: unknown): void;
+  /** Delivers a message on the channel the call passed as `key`. */
+  send(call: PendingCall, key: string, message: unknown): void;
 }
 
 /** Calls wait until the test answers them; the sandbox query and cancels answer at once. */
@@ -45,7 +47,10 @@ export function installFakeCore(): FakeCore {
         call.reject(new Error(message));
       }),
     progress(call, message) {
-      const deliver = channels.get(call.args.onProgress as NativeChannel);
+      core.send(call, 'onProgress', message);
+    },
+    send(call, key, message) {
+      const deliver = channels.get(call.args[key] as NativeChannel);
       act(() => deliver?.(message));
     },
   };

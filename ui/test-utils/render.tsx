@@ -7,6 +7,7 @@ import { MantineProvider } from '@mantine/core';
 import { type RenderOptions, render as testingRender } from '@testing-library/react';
 import type { ReactElement, ReactNode } from 'react';
 import { MemoryRouter } from 'react-router-dom';
+import { FilesProvider } from '../src/state/files';
 import { HashProvider } from '../src/state/hash';
 import { SettingsProvider } from '../src/state/settings';
 import { FakeStorage } from './storage';
@@ -28,9 +29,11 @@ function AppProviders({ children, storage, route }: AppProvidersProps) {
   return (
     <SettingsProvider storage={storage}>
       <HashProvider storage={storage}>
-        <MantineProvider env="test">
-          <MemoryRouter initialEntries={[route]}>{children}</MemoryRouter>
-        </MantineProvider>
+        <FilesProvider>
+          <MantineProvider env="test">
+            <MemoryRouter initialEntries={[route]}>{children}</MemoryRouter>
+          </MantineProvider>
+        </FilesProvider>
       </HashProvider>
     </SettingsProvider>
   );

@@ -25,10 +25,12 @@ import { NavigationMenu } from './NavigationMenu';
 import { ScrollToTop } from './ScrollToTop';
 import { StartupUpdateCheck } from './StartupUpdateCheck';
 import { cssVariablesResolver, THEME } from './theme';
+import { useDropRouting } from './useDropRouting';
 
 const TextHashPage = lazy(() => import('../pages/TextHashPage'));
 const SettingsPage = lazy(() => import('../pages/SettingsPage'));
 const AboutPage = lazy(() => import('../pages/AboutPage'));
+const ManyFilesPage = lazy(() => import('../pages/ManyFilesPage'));
 
 export function AppRoutes() {
   return (
@@ -43,6 +45,7 @@ export function AppRoutes() {
         <Route path="/" element={<FileHashPage />} />
         <Route path="/file" element={<FileHashPage />} />
         <Route path="/text" element={<TextHashPage />} />
+        <Route path="/files" element={<ManyFilesPage />} />
         <Route path="/settings" element={<SettingsPage />} />
         <Route path="/about" element={<AboutPage />} />
         <Route path="*" element={<Navigate to="/file" replace />} />
@@ -58,8 +61,9 @@ export function AppRoutes() {
 function FileDropZone({ children }: { children: ReactNode }) {
   const { canDragDrop } = useSettings();
   const takeFile = useTakeFile();
+  const routeDrop = useDropRouting(takeFile);
   return (
-    <DropZone enabled={canDragDrop} onDrop={takeFile} reRoute="/file">
+    <DropZone enabled={canDragDrop} onDrop={takeFile} onDropPaths={routeDrop} reRoute="/file">
       {children}
     </DropZone>
   );

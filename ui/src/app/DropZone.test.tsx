@@ -78,6 +78,22 @@ describe('DropZone', () => {
     expect(screen.queryByTestId('drop-overlay')).toBeNull();
   });
 
+  it('hands every dropped path to onDropPaths when given, which then picks the page', async () => {
+    const onDrop = vi.fn();
+    const onDropPaths = vi.fn();
+    render(
+      <DropZone enabled onDrop={onDrop} onDropPaths={onDropPaths} reRoute="/file">
+        <Location />
+      </DropZone>,
+      { route: '/settings' },
+    );
+    await settle();
+    send({ type: 'drop', paths: ['/a', '/b'] });
+    expect(onDropPaths).toHaveBeenCalledExactlyOnceWith(['/a', '/b']);
+    expect(onDrop).not.toHaveBeenCalled();
+    expect(screen.getByTestId('location')).toHaveTextContent('/settings');
+  });
+
   it('ignores a drop without paths', async () => {
     const onDrop = show();
     await settle();

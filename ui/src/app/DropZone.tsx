@@ -8,12 +8,14 @@ import { useLocale } from '../state/settings';
 export interface DropZoneProps {
   children: ReactNode;
   onDrop: (path: string) => void;
+  /** When given, a drop hands it every path and leaves the choice of page to it. */
+  onDropPaths?: (paths: string[]) => void;
   enabled: boolean;
   reRoute?: string;
 }
 
 /** Takes the first file dropped anywhere on the window, whatever page is shown. */
-export function DropZone({ children, onDrop, enabled, reRoute }: DropZoneProps) {
+export function DropZone({ children, onDrop, onDropPaths, enabled, reRoute }: DropZoneProps) {
   const { t } = useLocale();
   const [dragging, setDragging] = useState(false);
   const navigate = useNavigate();
@@ -21,9 +23,9 @@ export function DropZone({ children, onDrop, enabled, reRoute }: DropZoneProps) 
 
   // The latest callbacks live in references so the subscription never has to be renewed when
   // they change; only switching drag-and-drop on or off does that.
-  const latest = useRef({ onDrop, reRoute, navigate, pathname });
+  const latest = useRef({ onDrop, onDropPaths, reRoute, navigate, pathname });
   useEffect(() => {
-    latest.current = { onDrop, reRoute, navigate, pathname };
+    latest.current = { onDrop, onDropPaths, reRoute, navigate, pathname };
   });
 
   useEffect(() => {
@@ -43,6 +45,10 @@ export function DropZone({ children, onDrop, enabled, reRoute }: DropZoneProps) 
           const first = event.paths?.[0];
           if (first === undefined) return;
           const current = latest.current;
+          if (current.onDropPaths) {
+            current.onDropPaths([...(event.paths ?? [])]);
+            return;
+          }
           current.onDrop(first);
           if (current.reRoute && current.reRoute !== current.pathname) {
             current.navigate(current.reRoute);

@@ -130,6 +130,7 @@ describe('calculating at once', () => {
     show('/about', { autoCalculate: 'true' });
     await act(async () => {});
     act(() => deliver?.({ type: 'drop', paths: ['/tmp/dropped.iso'] }));
+    await core.answer(core.last('classify_paths'), ['file']);
     expect(core.last(CALCULATE).args.filePath).toBe('/tmp/dropped.iso');
     expect(screen.getByTestId('location')).toHaveTextContent('/file');
   });

@@ -1,6 +1,7 @@
 import { Divider, NavLink, Stack } from '@mantine/core';
 import {
   IconFile,
+  IconFiles,
   IconFileText,
   IconHelpCircle,
   IconInfoCircle,
@@ -71,6 +72,14 @@ export function NavigationMenu({ onNavigate, onError }: NavigationMenuProps) {
           active={pathname === '/text'}
           onClick={goTo('/text')}
           data-testid="nav-text"
+        />
+        <NavLink
+          href="/files"
+          label={t.manyFiles}
+          leftSection={<IconFiles size={16} />}
+          active={pathname === '/files'}
+          onClick={goTo('/files')}
+          data-testid="nav-files"
         />
       </NavLink>
       <Divider />

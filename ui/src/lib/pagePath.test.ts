@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { displayPath } from './pagePath';
+import { displayPath, pagePathBytes } from './pagePath';
 
 describe('displayPath', () => {
   // The same names as the core's own table, so both sides show a path alike.
@@ -21,5 +21,11 @@ describe('displayPath', () => {
 
   it('shows a NUL that escapes no byte as it is', () => {
     expect(displayPath('/x/a\u0000b')).toBe('/x/a\u0000b');
+  });
+});
+
+describe('pagePathBytes', () => {
+  it('gives back the bytes the core sent', () => {
+    expect(Array.from(pagePathBytes('r\u0000\u00e9é'))).toEqual([0x72, 0xe9, 0xc3, 0xa9]);
   });
 });

@@ -9,8 +9,8 @@ function isEscapedByte(code: number | undefined): code is number {
   return code !== undefined && code >= 0x80 && code <= 0xff;
 }
 
-/** The path's bytes: escapes give their byte, everything else its UTF-8. */
-function pathBytes(pagePath: string): Uint8Array {
+/** The path's bytes as the core sees them: escapes give their byte, everything else its UTF-8. */
+export function pagePathBytes(pagePath: string): Uint8Array {
   const encoder = new TextEncoder();
   const parts: number[] = [];
   let run = '';
@@ -38,5 +38,5 @@ function pathBytes(pagePath: string): Uint8Array {
  */
 export function displayPath(pagePath: string): string {
   if (!pagePath.includes(ESCAPE)) return pagePath;
-  return new TextDecoder().decode(pathBytes(pagePath));
+  return new TextDecoder().decode(pagePathBytes(pagePath));
 }

@@ -1,0 +1,210 @@
+// The checksum-list writer's lines, read back by a reader written here from the formats' rules
+// (GNU's escaped names, the BSD tag line, SFV), sharing nothing with the writer. Whatever bytes a
+// name holds, a line must be exactly one line, and reading it must give back the very name and
+// digest; a whole list must read back entry by entry, or be refused.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/lib/checksum_format.h"
+#include "hasher/catalogue.h"
+
+namespace {
+
+using namespace tarnvell;
+using core::ChecksumFormat;
+
+void require(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "fuzz_checksum_format: %s\n", what);
+    std::abort();
+  }
+}
+
+// GNU's unescaping of a name: "\\" is a backslash, "\n" a line feed; nothing else may follow one.
+std::optional<std::string> unescape(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != '\\') {
+      out += name[i];
+      continue;
+    }
+    if (++i == name.size()) {
+      return std::nullopt;
+    }
+    if (name[i] == '\\') {
+      out += '\\';
+    } else if (name[i] == 'n') {
+      out += '\n';
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+struct Read {
+  std::string name;
+  std::string hex;
+};
+
+// One line without its final line feed, read the way sha256sum -c reads it.
+Read read_gnu(std::string_view line) {
+  const bool escaped = !line.empty() && line.front() == '\\';
+  if (escaped) {
+    line.remove_prefix(1);
+  }
+  const auto gap = line.find("  ");
+  require(gap != std::string_view::npos, "a GNU line without its two spaces");
+  std::string name(line.substr(gap + 2));
+  if (escaped) {
+    auto plain = unescape(name);
+    require(plain.has_value(), "an escaped GNU name does not unescape");
+    name = std::move(*plain);
+  } else {
+    require(name.find('\\') == std::string::npos, "a backslash in a name without the escape mark");
+  }
+  return {std::move(name), std::string(line.substr(0, gap))};
+}
+
+Read read_bsd(std::string_view line, std::string_view tag) {
+  const bool escaped = !line.empty() && line.front() == '\\';
+  if (escaped) {
+    line.remove_prefix(1);
+  }
+  require(line.starts_with(std::string(tag) + " ("), "a BSD line without its tag");
+  line.remove_prefix(tag.size() + 2);
+  const auto close = line.rfind(") = ");
+  require(close != std::string_view::npos, "a BSD line without \") = \"");
+  std::string name(line.substr(0, close));
+  if (escaped) {
+    auto plain = unescape(name);
+    require(plain.has_value(), "an escaped BSD name does not unescape");
+    name = std::move(*plain);
+  }
+  return {std::move(name), std::string(line.substr(close + 4))};
+}
+
+Read read_sfv(std::string_view line) {
+  const auto space = line.rfind(' ');
+  require(space != std::string_view::npos, "an SFV line without its space");
+  return {std::string(line.substr(0, space)), std::string(line.substr(space + 1))};
+}
+
+bool all_hex(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return text;
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return text;
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    require(end != std::string_view::npos, "a list that does not end with a line feed");
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  const auto format = static_cast<ChecksumFormat>(input.ConsumeIntegralInRange<int>(0, 2));
+  const auto algorithm = static_cast<hasher::HashAlgorithm>(
+      input.ConsumeIntegralInRange<int>(0, hasher::ALGORITHM_COUNT - 1));
+  const hasher::AlgorithmInfo& info = hasher::algorithm_info(algorithm);
+  const std::string_view tag = core::bsd_tag(algorithm).value_or("TAG");
+
+  std::vector<std::string> names;
+  std::vector<std::string> digests;
+  while (input.remaining_bytes() > 0 && names.size() < 16) {
+    names.push_back(input.ConsumeRandomLengthString(64));
+    // Mostly well-formed digests, so the lists get written; sometimes anything at all.
+    std::string digest = input.ConsumeBool() ? input.ConsumeRandomLengthString(130) : "";
+    if (digest.empty()) {
+      static constexpr char HEX[] = "0123456789abcdefABCDEF";
+      for (std::size_t i = 0; i < info.hex_digits; ++i) {
+        digest += HEX[input.ConsumeIntegralInRange<int>(0, 21)];
+      }
+    }
+    digests.push_back(std::move(digest));
+  }
+
+  // Single lines: one line each, and read back to the same name and digest. The line writers
+  // take hexadecimal digits only (the list writer checks them first), so other digests skip this.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!all_hex(digests[i])) {
+      continue;
+    }
+    const std::string gnu = core::gnu_line(names[i], digests[i]);
+    require(split_lines(gnu).size() == 1, "a GNU line is not one line");
+    const Read g = read_gnu(split_lines(gnu).front());
+    require(g.name == names[i] && g.hex == digests[i], "a GNU line reads back differently");
+
+    const std::string bsd = core::bsd_line(tag, names[i], digests[i]);
+    require(split_lines(bsd).size() == 1, "a BSD line is not one line");
+    if (digests[i].find(") = ") == std::string::npos) {
+      const Read b = read_bsd(split_lines(bsd).front(), tag);
+      require(b.name == names[i] && b.hex == digests[i], "a BSD line reads back differently");
+    }
+  }
+
+  std::vector<core::ChecksumLine> lines;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    lines.push_back({names[i], digests[i]});
+  }
+  const auto list = core::render_checksum_file(format, algorithm, lines);
+  if (!list) {
+    require(!list.error().empty(), "a refusal without text");
+    return 0;
+  }
+  const std::vector<std::string_view> read = split_lines(*list);
+  require(read.size() == names.size(), "a list has more or fewer lines than entries");
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    require(digests[i].size() == info.hex_digits, "a digest of the wrong length was written");
+    Read back;
+    switch (format) {
+      case ChecksumFormat::gnu:
+        back = read_gnu(read[i]);
+        require(back.hex == lower(digests[i]), "a GNU digest is not in lower case");
+        break;
+      case ChecksumFormat::bsd:
+        back = read_bsd(read[i], tag);
+        require(back.hex == lower(digests[i]), "a BSD digest is not in lower case");
+        break;
+      case ChecksumFormat::sfv:
+        require(algorithm == hasher::HashAlgorithm::crc32, "an SFV list of another algorithm");
+        back = read_sfv(read[i]);
+        require(back.hex == upper(digests[i]), "an SFV digest is not in capitals");
+        require(!back.name.empty() && back.name.front() != ';', "an SFV name reads as a comment");
+        break;
+    }
+    require(back.name == names[i], "a list entry reads back differently");
+  }
+  return 0;
+}

@@ -1,0 +1,353 @@
+// The walk behind list_files: each folder is read through its own descriptor (openat, fstatat), so
+// an entry renamed or swapped during the walk is examined where it was found and a link swapped in
+// for a folder is never entered.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <utility>
+
+#include "hasher/file_list.h"
+#include "tarnvell/os_error.h"
+
+namespace tarnvell::hasher {
+namespace {
+
+struct Examined {
+  ListedState state = ListedState::queued;
+  SkipKind skip = SkipKind::none;
+  bool folder = false;  // a real folder (not a link to one): walked
+  std::uint64_t size = 0;
+  std::string reason;
+};
+
+SkipKind skip_kind_of(mode_t mode) {
+  if (S_ISFIFO(mode)) {
+    return SkipKind::fifo;
+  }
+  if (S_ISSOCK(mode)) {
+    return SkipKind::socket;
+  }
+  if (S_ISCHR(mode)) {
+    return SkipKind::character_device;
+  }
+  if (S_ISBLK(mode)) {
+    return SkipKind::block_device;
+  }
+  return SkipKind::other;
+}
+
+Examined failed(int error) {
+  Examined out;
+  out.state = ListedState::failed;
+  out.reason = os_error_text(error);
+  return out;
+}
+
+// `through_link`: the metadata is a link's target, so a folder there is skipped, not walked.
+Examined classify(const struct stat& info, bool through_link) {
+  Examined out;
+  if (S_ISREG(info.st_mode)) {
+    out.size = static_cast<std::uint64_t>(info.st_size);
+    return out;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    if (!through_link) {
+      out.folder = true;
+      return out;
+    }
+    out.skip = SkipKind::folder_link;
+  } else {
+    out.skip = skip_kind_of(info.st_mode);
+  }
+  out.state = ListedState::skipped;
+  out.reason = std::string(skip_reason_text(out.skip));
+  return out;
+}
+
+// Examines `name` in the folder `dir_fd`, a link by its target.
+Examined examine_at(int dir_fd, const char* name) {
+  struct stat info {};
+
+  if (::fstatat(dir_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return failed(errno);
+  }
+  if (!S_ISLNK(info.st_mode)) {
+    return classify(info, false);
+  }
+
+  struct stat target {};
+
+  if (::fstatat(dir_fd, name, &target, 0) != 0) {
+    return failed(errno);
+  }
+  return classify(target, true);
+}
+
+struct Child {
+  std::string key;  // the name, with '/' after a folder's: sorting keys gives byte order of paths
+  std::string name;
+  Examined examined;
+};
+
+class Walker {
+ public:
+  Walker(const CancelToken& token, FileListing& listing, const ListedCallback& on_entry)
+      : token_(token), listing_(listing), on_entry_(on_entry) {}
+
+  bool cancelled() const { return cancelled_; }
+
+  // Lists everything in the open folder `fd` (taken over and closed) under `prefix`.
+  void walk(int fd, const std::string& prefix) {
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      ::close(fd);
+      return;
+    }
+    std::vector<Child> children = read_children(dir);
+    std::sort(children.begin(), children.end(),
+              [](const Child& a, const Child& b) { return a.key < b.key; });
+    for (Child& child : children) {
+      if (token_.is_cancelled()) {
+        cancelled_ = true;
+        break;
+      }
+      if (!child.examined.folder) {
+        add(prefix + child.name, std::move(child.examined));
+        continue;
+      }
+      const int sub = ::openat(::dirfd(dir), child.name.c_str(),
+                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+      if (sub < 0) {
+        // Listed with its '/' so the list stays in byte order and reads as a folder.
+        add(prefix + child.key, folder_failure(errno));
+        continue;
+      }
+      walk(sub, prefix + child.key);
+      if (cancelled_) {
+        break;
+      }
+    }
+    ::closedir(dir);
+  }
+
+  void add(std::string relative, Examined examined) {
+    listing_.files.push_back(ListedFile{std::move(relative), examined.size, examined.state,
+                                        examined.skip, std::move(examined.reason)});
+    if (on_entry_) {
+      on_entry_(listing_);
+    }
+  }
+
+  static Examined folder_failure(int error) {
+    Examined out = failed(error);
+    out.reason = "Folder cannot be read: " + out.reason;
+    return out;
+  }
+
+ private:
+  std::vector<Child> read_children(DIR* dir) {
+    std::vector<Child> children;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) {
+        break;
+      }
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") {
+        continue;
+      }
+      Examined examined = examine_at(::dirfd(dir), entry->d_name);
+      std::string key(name);
+      if (examined.folder) {
+        key.push_back('/');
+      }
+      children.push_back(Child{std::move(key), std::string(name), std::move(examined)});
+    }
+    return children;
+  }
+
+  const CancelToken& token_;
+  FileListing& listing_;
+  const ListedCallback& on_entry_;
+  bool cancelled_ = false;
+};
+
+std::string strip_trailing_slashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') {
+    path.pop_back();
+  }
+  return path;
+}
+
+std::string normal_absolute(const std::string& root) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(root, error);
+  if (error) {
+    absolute = root;
+  }
+  return strip_trailing_slashes(absolute.lexically_normal().native());
+}
+
+std::string parent_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The deepest folder that holds both: compared a whole component at a time.
+std::string common_folder(const std::string& a, const std::string& b) {
+  std::size_t shared = 0;
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) {
+    ++at;
+    const bool a_ends = at == a.size() || a[at] == '/';
+    const bool b_ends = at == b.size() || b[at] == '/';
+    if (a_ends && b_ends) {
+      shared = at;
+    }
+  }
+  if (a.size() == b.size() && at == a.size()) {
+    return a;
+  }
+  return shared == 0 ? "/" : a.substr(0, shared);
+}
+
+std::string relative_to(const std::string& base, const std::string& path) {
+  if (path == base) {
+    return {};
+  }
+  return path.substr(base == "/" ? 1 : base.size() + 1);
+}
+
+struct Root {
+  std::string path;
+  std::string relative;
+  std::string key;
+  Examined examined;
+};
+
+}  // namespace
+
+std::string_view skip_reason_text(SkipKind kind) noexcept {
+  switch (kind) {
+    case SkipKind::none:
+      return "";
+    case SkipKind::folder_link:
+      return "Link to a folder, not followed";
+    case SkipKind::fifo:
+      return "Named pipe";
+    case SkipKind::socket:
+      return "Socket";
+    case SkipKind::character_device:
+      return "Character device";
+    case SkipKind::block_device:
+      return "Block device";
+    case SkipKind::other:
+      return "Not a regular file";
+  }
+  return "Not a regular file";
+}
+
+std::string listed_path(const FileListing& listing, const ListedFile& file) {
+  if (listing.base == "/") {
+    return "/" + file.relative;
+  }
+  return listing.base + "/" + file.relative;
+}
+
+ListOutcome list_files(std::span<const std::string> roots, const CancelToken& token) {
+  FileListing listing;
+  if (!walk_files(roots, token, listing, {})) {
+    return Cancelled{};
+  }
+  return listing;
+}
+
+bool walk_files(std::span<const std::string> roots, const CancelToken& token, FileListing& listing,
+                const ListedCallback& on_entry) {
+  std::vector<Root> chosen;
+  for (const std::string& root : roots) {
+    if (root.empty()) {
+      continue;
+    }
+    std::string path = normal_absolute(root);
+    if (std::any_of(chosen.begin(), chosen.end(), [&](const Root& r) { return r.path == path; })) {
+      continue;
+    }
+
+    // A chosen item is taken as it is named, so a chosen link to a folder is walked.
+    struct stat info {};
+
+    Examined examined = ::stat(path.c_str(), &info) == 0 ? classify(info, false) : failed(errno);
+    chosen.push_back(Root{std::move(path), {}, {}, std::move(examined)});
+  }
+
+  // An item inside another chosen folder is listed once, by that folder's walk, and does not
+  // move the base.
+  std::vector<Root> outermost;
+  for (const Root& inner : chosen) {
+    const bool inside = std::any_of(chosen.begin(), chosen.end(), [&](const Root& outer) {
+      return outer.examined.folder && &outer != &inner &&
+             inner.path.starts_with(outer.path == "/" ? outer.path : outer.path + "/");
+    });
+    if (!inside) {
+      outermost.push_back(inner);
+    }
+  }
+  chosen = std::move(outermost);
+
+  listing.files.clear();
+  if (chosen.empty()) {
+    // assign(1, '/'): GCC 12 misreads assigning the literal here as an overlapping copy.
+    listing.base.assign(1, '/');
+    return !token.is_cancelled();
+  }
+  if (chosen.size() == 1 && chosen.front().examined.folder) {
+    listing.base = chosen.front().path;
+  } else {
+    listing.base = parent_of(chosen.front().path);
+    for (const Root& root : chosen) {
+      listing.base = common_folder(listing.base, parent_of(root.path));
+    }
+  }
+  for (Root& root : chosen) {
+    root.relative = relative_to(listing.base, root.path);
+    root.key = root.relative;
+    if (root.examined.folder && !root.relative.empty()) {
+      root.key.push_back('/');
+    }
+  }
+  std::sort(chosen.begin(), chosen.end(),
+            [](const Root& a, const Root& b) { return a.key < b.key; });
+
+  Walker walker(token, listing, on_entry);
+  for (Root& root : chosen) {
+    if (token.is_cancelled()) {
+      return false;
+    }
+    if (!root.examined.folder) {
+      walker.add(root.relative, std::move(root.examined));
+      continue;
+    }
+    const int fd = ::open(root.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      walker.add(root.key.empty() ? "./" : root.key, Walker::folder_failure(errno));
+      continue;
+    }
+    walker.walk(fd, root.key);
+    if (walker.cancelled()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace tarnvell::hasher

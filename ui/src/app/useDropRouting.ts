@@ -1,0 +1,57 @@
+// Where a drop goes: exactly one regular file to the File page, as always; several items or a
+// folder to the many-files page. What a single path names is asked of the core, never guessed
+// from its name. The newest drop wins over a slower answer for an earlier one. A file for the File
+// page goes to `takeFile`, which knows whether to calculate at once.
+
+import { useCallback, useEffect, useRef } from 'react';
+import { useLocation, useNavigate } from 'react-router-dom';
+import { classifyPaths } from '../bridge/filesCommands';
+import { useFilesActions } from '../state/files';
+
+export function useDropRouting(takeFile: (path: string) => void): (paths: string[]) => void {
+  const { setFilesSelection } = useFilesActions();
+  const navigate = useNavigate();
+  const { pathname } = useLocation();
+  const latest = useRef({ pathname, navigate });
+  useEffect(() => {
+    latest.current = { pathname, navigate };
+  });
+  const lastDrop = useRef(0);
+
+  return useCallback(
+    (paths: string[]) => {
+      const first = paths[0];
+      if (first === undefined) return;
+      const drop = ++lastDrop.current;
+      const go = (target: string) => {
+        const current = latest.current.pathname;
+        const there = current === target || (target === '/file' && current === '/');
+        if (!there) latest.current.navigate(target);
+      };
+      const toFilePage = () => {
+        takeFile(first);
+        go('/file');
+      };
+      const toFilesPage = () => {
+        setFilesSelection(paths);
+        go('/files');
+      };
+      if (paths.length > 1) {
+        toFilesPage();
+        return;
+      }
+      // A path the core cannot describe goes where it always went; the File page says why.
+      classifyPaths(paths).then(
+        ([kind]) => {
+          if (drop !== lastDrop.current) return;
+          if (kind === 'folder') toFilesPage();
+          else toFilePage();
+        },
+        () => {
+          if (drop === lastDrop.current) toFilePage();
+        },
+      );
+    },
+    [takeFile, setFilesSelection],
+  );
+}

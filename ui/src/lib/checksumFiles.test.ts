@@ -1,0 +1,27 @@
+import { describe, expect, it } from 'vitest';
+import { checksumFormatsFor, proposedChecksumName } from './checksumFiles';
+
+describe('checksumFormatsFor', () => {
+  it.each([
+    ['sha256', ['gnu', 'bsd']],
+    ['blake3', ['gnu']],
+    ['crc32', ['gnu', 'bsd', 'sfv']],
+    ['xxh364', ['gnu']],
+  ] as const)('%s can be saved as %j', (key, formats) => {
+    expect(checksumFormatsFor(key)).toEqual(formats);
+  });
+});
+
+describe('proposedChecksumName', () => {
+  it.each([
+    ['gnu', 'sha256', '/home/ann/photos', 'SHA256SUMS'],
+    ['bsd', 'md5', '/home/ann/photos', 'MD5SUMS'],
+    ['gnu', 'blake2b512', '/x', 'B2SUMS'],
+    ['gnu', 'blake3', '/x', 'B3SUMS'],
+    ['gnu', 'crc16', '/x', 'CRC16SUMS'],
+    ['sfv', 'crc32', '/home/ann/photos', 'photos.sfv'],
+    ['sfv', 'crc32', '/', 'checksums.sfv'],
+  ] as const)('%s list of %s in %s is %s', (format, key, root, name) => {
+    expect(proposedChecksumName(format, key, root)).toBe(name);
+  });
+});

@@ -1,0 +1,263 @@
+import type { ReactNode } from 'react';
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
+import { act, fireEvent, render, screen, waitFor, within } from '../../test-utils/render';
+import { useFilesActions } from '../state/files';
+import { ManyFilesPage } from './ManyFilesPage';
+
+vi.mock('../bridge/native', () => ({
+  invoke: vi.fn(),
+  createChannel: vi.fn(),
+  listenDragDropEvents: vi.fn(() => () => {}),
+  osInfo: vi.fn(() => null),
+}));
+
+const A = 'a'.repeat(64);
+const B = 'b'.repeat(64);
+
+let core: FakeCore;
+let restore: () => void;
+
+// jsdom lays nothing out; the table's scroller must have a height for rows to be drawn.
+beforeAll(() => {
+  const height = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'clientHeight');
+  const width = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'clientWidth');
+  Object.defineProperty(HTMLElement.prototype, 'clientHeight', {
+    configurable: true,
+    get: () => 600,
+  });
+  Object.defineProperty(HTMLElement.prototype, 'clientWidth', {
+    configurable: true,
+    get: () => 900,
+  });
+  restore = () => {
+    if (height) Object.defineProperty(HTMLElement.prototype, 'clientHeight', height);
+    if (width) Object.defineProperty(HTMLElement.prototype, 'clientWidth', width);
+  };
+});
+afterAll(() => restore());
+
+beforeEach(() => {
+  core = installFakeCore();
+  Object.defineProperty(navigator, 'clipboard', {
+    configurable: true,
+    value: { writeText: vi.fn(() => Promise.resolve()) },
+  });
+});
+
+const LISTED = {
+  kind: 'listed',
+  root: '/home/ann/photos',
+  algorithms: ['SHA-256', 'MD5'],
+  offset: 0,
+  entries: [
+    { path: '2026/a.jpg', size: 3, status: 'queued' },
+    { path: 'a copy.jpg', size: 3, status: 'queued' },
+    { path: 'b.jpg', size: 4, status: 'queued' },
+    { path: 'pipe', size: 0, status: 'skipped', skip: 'fifo', reason: 'Named pipe' },
+    { path: 'r\u0000\u00e9sum\u00e9', size: 9, status: 'queued' },
+  ],
+};
+
+async function chooseFolder(paths: string[] = ['/home/ann/photos']) {
+  fireEvent.click(screen.getByTestId('choose-folder'));
+  const dialog = core.last('plugin:dialog|open');
+  expect(dialog.args).toEqual({ multiple: true, directory: true });
+  await core.answer(dialog, paths);
+}
+
+/** Chooses a folder, calculates, and streams the listing and three finished rows. */
+async function calculated(answer = true, beside: ReactNode = null) {
+  render(
+    <>
+      <ManyFilesPage />
+      {beside}
+    </>,
+    { route: '/files' },
+  );
+  await chooseFolder();
+  fireEvent.click(screen.getByTestId('files-calculate-button'));
+  const call = core.last('calculate_files_hash');
+  core.send(call, 'onResult', LISTED);
+  core.send(call, 'onResult', {
+    kind: 'hashed',
+    rows: [
+      { index: 0, bytes: 3, hashes: [A, '1'.repeat(32)] },
+      { index: 1, bytes: 3, hashes: [A, '1'.repeat(32)] },
+      { index: 2, bytes: 4, hashes: [B, '2'.repeat(32)] },
+      { index: 4, error: 'Failed to read file: Input/output error (os error 5)' },
+    ],
+  });
+  if (answer) {
+    await core.answer(call, { status: 'completed', totalBytes: 10, elapsedMs: 20 });
+  }
+  return call;
+}
+
+const rows = () => screen.getAllByTestId('file-row');
+const rowOf = (path: string) =>
+  rows().find((row) => within(row).getByTestId('file-row-path').textContent === path);
+
+/** Stands in for a drop, which replaces the chosen items whatever is running. */
+function Dropper() {
+  const { setFilesSelection } = useFilesActions();
+  return (
+    <button type="button" data-testid="drop" onClick={() => setFilesSelection(['/tmp/other'])} />
+  );
+}
+
+describe('ManyFilesPage', () => {
+  it('starts with nothing chosen and Calculate off', () => {
+    render(<ManyFilesPage />, { route: '/files' });
+    expect(screen.getByTestId('files-selection')).toHaveTextContent('No files or folders chosen');
+    expect(screen.getByTestId('files-calculate-button')).toBeDisabled();
+  });
+
+  it('takes several files from the dialog and shows the first of them', async () => {
+    render(<ManyFilesPage />, { route: '/files' });
+    fireEvent.click(screen.getByTestId('choose-files'));
+    const dialog = core.last('plugin:dialog|open');
+    expect(dialog.args).toEqual({ multiple: true, directory: false });
+    await core.answer(dialog, ['/x/1', '/x/2', '/x/3', '/x/4', '/x/r\u0000\u00e9']);
+    const selection = screen.getByTestId('files-selection');
+    expect(selection).toHaveTextContent('/x/1');
+    expect(selection).toHaveTextContent('and 2 more');
+    expect(screen.getByTestId('files-calculate-button')).toBeEnabled();
+  });
+
+  it('sends the chosen paths and the selection, and shows rows, groups and counts', async () => {
+    const call = await calculated();
+    expect(call.args).toMatchObject({ paths: ['/home/ann/photos'] });
+    expect(call.args.options).toMatchObject({ sha256: true, md5: true });
+    expect(typeof call.args.calcId).toBe('number');
+
+    expect(rows()).toHaveLength(5);
+    expect(rowOf('2026/a.jpg')).toHaveAttribute('data-status', 'hashed');
+    expect(rowOf('2026/a.jpg')).toHaveAttribute('data-group', '1');
+    expect(rowOf('a copy.jpg')).toHaveAttribute('data-group', '1');
+    expect(rowOf('b.jpg')).not.toHaveAttribute('data-group');
+    expect(rowOf('pipe')).toHaveAttribute('data-status', 'skipped');
+    expect(rowOf('r\ufffdsumé')).toHaveAttribute('data-status', 'failed');
+    expect(within(rowOf('b.jpg') as HTMLElement).getByTestId('file-row-digest')).toHaveTextContent(
+      B,
+    );
+    expect(screen.getByTestId('count-hashed')).toHaveTextContent('3 hashed');
+    expect(screen.getByTestId('count-identical')).toHaveTextContent('2 identical');
+    expect(screen.getByTestId('count-failed')).toHaveTextContent('1 failed');
+    expect(screen.getByTestId('count-skipped')).toHaveTextContent('1 skipped');
+    expect(screen.queryByTestId('files-partial')).toBeNull();
+  });
+
+  it('shows identical files as groups and problems on their own', async () => {
+    await calculated();
+    fireEvent.click(screen.getByRole('radio', { name: 'Identical' }));
+    expect(rows().map((row) => row.getAttribute('data-group'))).toEqual(['1', '1']);
+    fireEvent.click(screen.getByRole('radio', { name: 'Problems' }));
+    expect(rows().map((row) => row.getAttribute('data-status'))).toEqual(['skipped', 'failed']);
+  });
+
+  it('copies a row and all rows as checksum lines of the chosen digest', async () => {
+    await calculated();
+    const write = vi.mocked(navigator.clipboard.writeText);
+    fireEvent.click(within(rowOf('b.jpg') as HTMLElement).getByTestId('file-row-copy'));
+    await waitFor(() => expect(write).toHaveBeenLastCalledWith(`${B}  b.jpg`));
+    fireEvent.click(screen.getByTestId('files-copy-all'));
+    await waitFor(() =>
+      expect(write).toHaveBeenLastCalledWith(`${A}  2026/a.jpg\n${A}  a copy.jpg\n${B}  b.jpg`),
+    );
+  });
+
+  it('saves a SHA256SUMS of the hashed files beside them', async () => {
+    await calculated();
+    fireEvent.click(screen.getByTestId('save-checksum-button'));
+    expect(await screen.findByTestId('save-checksum-bsd')).toHaveTextContent(
+      'BSD tags (SHA256SUMS)',
+    );
+    fireEvent.click(screen.getByTestId('save-checksum-gnu'));
+    const save = core.last('save_checksum_file');
+    expect(save.args).toEqual({
+      format: 'gnu',
+      algorithm: 'sha256',
+      defaultFileName: 'SHA256SUMS',
+      root: '/home/ann/photos',
+      entries: [
+        { path: '2026/a.jpg', hash: A },
+        { path: 'a copy.jpg', hash: A },
+        { path: 'b.jpg', hash: B },
+      ],
+    });
+    await core.answer(save, true);
+    expect(screen.getByTestId('save-checksum-button')).toHaveAttribute('data-saved', 'true');
+  });
+
+  it('exports the table with its file column', async () => {
+    await calculated();
+    fireEvent.click(screen.getByTestId('files-export-button'));
+    const exported = core.last('export_file_hashes');
+    expect(exported.args.format).toBe('csv');
+    expect(exported.args.defaultFileName).toMatch(/^Tarnvell-Files-\d{4}-\d\d-\d\d\.csv$/);
+    expect(exported.args.files).toEqual([
+      expect.objectContaining({
+        path: '2026/a.jpg',
+        size: 3,
+        status: 'hashed',
+        hashes: [
+          { type: 'SHA-256', hash: A },
+          { type: 'MD5', hash: '1'.repeat(32) },
+        ],
+      }),
+      expect.anything(),
+      expect.anything(),
+      { path: 'pipe', size: null, status: 'skipped', reason: 'Named pipe', hashes: [] },
+      expect.objectContaining({ status: 'failed', hashes: [] }),
+    ]);
+  });
+
+  it('cancels, keeps what finished and marks the rest as not hashed', async () => {
+    const call = await calculated(false);
+    core.send(call, 'onProgress', {
+      filesDone: 3,
+      filesTotal: 4,
+      bytesDone: 10,
+      bytesTotal: 19,
+      listingDone: true,
+      elapsedMs: 400,
+      percentage: 52.5,
+      bytesPerSecond: 25,
+      remainingMs: 1200,
+    });
+    expect(screen.getByTestId('files-progress-counts')).toHaveTextContent('3 of 4 files');
+    expect(screen.getByTestId('files-progress-rate')).toHaveTextContent('1.20 s left');
+    fireEvent.click(screen.getByTestId('files-cancel-button'));
+    expect(core.cancels).toEqual([['cancel_files_hash', call.args.calcId]]);
+    expect(screen.getByTestId('files-cancel-button')).toBeDisabled();
+    await act(async () => {
+      call.resolve({
+        status: 'cancelled',
+        hashed: 3,
+        notHashed: 0,
+        totalBytes: 10,
+        elapsedMs: 400,
+      });
+    });
+    expect(screen.getByTestId('files-partial')).toBeInTheDocument();
+    expect(rowOf('2026/a.jpg')).toHaveAttribute('data-status', 'hashed');
+  });
+
+  it('shows a failed run in the error dialog', async () => {
+    render(<ManyFilesPage />, { route: '/files' });
+    await chooseFolder();
+    fireEvent.click(screen.getByTestId('files-calculate-button'));
+    await core.fail(core.last('calculate_files_hash'), 'Hash task failed: out of memory');
+    expect(await screen.findByText('Hash task failed: out of memory')).toBeInTheDocument();
+  });
+
+  it('a drop during a calculation abandons it and drops its late rows', async () => {
+    const call = await calculated(false, <Dropper />);
+    fireEvent.click(screen.getByTestId('drop'));
+    expect(core.cancels).toEqual([['cancel_files_hash', call.args.calcId]]);
+    core.send(call, 'onResult', LISTED);
+    expect(screen.queryByTestId('file-row')).toBeNull();
+    expect(screen.getByTestId('files-selection')).toHaveTextContent('/tmp/other');
+  });
+});

@@ -1,0 +1,204 @@
+// The rows of a many-files calculation as they stream in: the listing first, then each finished
+// file. Kept outside rendered state and changed in place, because a folder may hold 100,000 files
+// and a batch may finish thousands of them: components read it through its version number
+// (useSyncExternalStore), which changes once per message.
+//
+// Identical files are grouped as rows finish: equal size and equal strongest digest (or, when only
+// short checksums were computed, all of them equal).
+
+import type { FilesResultMessage, SkipKind } from '../../bridge/filesCommands';
+
+export type FileRowStatus = 'queued' | 'hashed' | 'failed' | 'skipped' | 'notHashed';
+
+export interface FileRow {
+  /** Relative to the table's root, in page form. */
+  path: string;
+  size: number;
+  status: FileRowStatus;
+  skip?: SkipKind;
+  reason?: string;
+  /** In the order of the table's `algorithms`. */
+  hashes?: string[];
+  /** The identical-files group, once another row with the same content has finished. */
+  group?: number;
+}
+
+export interface FileCounts {
+  listed: number;
+  queued: number;
+  hashed: number;
+  failed: number;
+  skipped: number;
+  notHashed: number;
+  /** Rows that have an identical twin. */
+  identical: number;
+}
+
+/** Strongest first: a digest of 128 bits or more makes equal content certain in practice. */
+const IDENTITY_PREFERENCE = [
+  'SHA-512',
+  'SHA3-512',
+  'BLAKE2b-512',
+  'SHA-384',
+  'SHA-256',
+  'SHA3-256',
+  'BLAKE3',
+  'BLAKE2s-256',
+  'SHA-224',
+  'RIPEMD-160',
+  'SHA-1',
+  'MD5',
+  'MD4',
+];
+
+const EMPTY_COUNTS: FileCounts = {
+  listed: 0,
+  queued: 0,
+  hashed: 0,
+  failed: 0,
+  skipped: 0,
+  notHashed: 0,
+  identical: 0,
+};
+
+export class FilesTable {
+  rows: FileRow[] = [];
+  algorithms: string[] = [];
+  /** The folder the rows' paths start from, in page form; null before the listing. */
+  root: string | null = null;
+  counts: FileCounts = { ...EMPTY_COUNTS };
+  version = 0;
+
+  private listeners = new Set<() => void>();
+  private members = new Map<string, number[]>();
+  private groups = 0;
+  private identityColumn: number | null = null;
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  getVersion = (): number => this.version;
+
+  reset(): void {
+    this.rows = [];
+    this.algorithms = [];
+    this.root = null;
+    this.counts = { ...EMPTY_COUNTS };
+    this.members.clear();
+    this.groups = 0;
+    this.identityColumn = null;
+    this.changed();
+  }
+
+  apply(message: FilesResultMessage): void {
+    if (message.kind === 'listed') {
+      this.applyListed(message);
+    } else if (message.kind === 'hashed') {
+      this.applyHashed(message.rows);
+    }
+    this.changed();
+  }
+
+  /** After a cancel: the files still waiting will not be hashed. */
+  markNotHashed(): void {
+    let changed = false;
+    for (const row of this.rows) {
+      if (row.status === 'queued') {
+        row.status = 'notHashed';
+        this.counts.queued -= 1;
+        this.counts.notHashed += 1;
+        changed = true;
+      }
+    }
+    if (changed) this.changed();
+  }
+
+  /** Indexes of the rows that have a twin, group by group, each group in list order. */
+  identicalIndexes(): number[] {
+    const groups: number[][] = [];
+    for (const indexes of this.members.values()) {
+      if (indexes.length > 1) groups.push([...indexes].sort((a, b) => a - b));
+    }
+    groups.sort((a, b) => (a[0] ?? 0) - (b[0] ?? 0));
+    return groups.flat();
+  }
+
+  /** Indexes of the rows that failed, were skipped or were left unhashed. */
+  problemIndexes(): number[] {
+    const out: number[] = [];
+    this.rows.forEach((row, index) => {
+      if (row.status === 'failed' || row.status === 'skipped' || row.status === 'notHashed') {
+        out.push(index);
+      }
+    });
+    return out;
+  }
+
+  private applyListed(message: Extract<FilesResultMessage, { kind: 'listed' }>): void {
+    this.root = message.root;
+    this.algorithms = message.algorithms;
+    const strongest = IDENTITY_PREFERENCE.find((name) => message.algorithms.includes(name));
+    this.identityColumn = strongest === undefined ? null : message.algorithms.indexOf(strongest);
+    for (const entry of message.entries) {
+      this.rows.push({
+        path: entry.path,
+        size: entry.size,
+        status: entry.status,
+        skip: entry.skip,
+        reason: entry.reason,
+      });
+      this.counts.listed += 1;
+      this.counts[entry.status] += 1;
+    }
+  }
+
+  private applyHashed(rows: Extract<FilesResultMessage, { kind: 'hashed' }>['rows']): void {
+    for (const result of rows) {
+      const row = this.rows[result.index];
+      if (row === undefined || row.status === 'hashed' || row.status === 'failed') continue;
+      this.counts[row.status] -= 1;
+      if ('error' in result) {
+        row.status = 'failed';
+        row.reason = result.error;
+        this.counts.failed += 1;
+        continue;
+      }
+      row.status = 'hashed';
+      row.size = result.bytes;
+      row.hashes = result.hashes;
+      this.counts.hashed += 1;
+      this.group(result.index, row);
+    }
+  }
+
+  private group(index: number, row: FileRow): void {
+    const hashes = row.hashes ?? [];
+    if (hashes.length === 0) return;
+    const identity =
+      this.identityColumn === null ? hashes.join(' ') : (hashes[this.identityColumn] ?? '');
+    const key = `${row.size}:${identity}`;
+    const indexes = this.members.get(key);
+    if (indexes === undefined) {
+      this.members.set(key, [index]);
+      return;
+    }
+    indexes.push(index);
+    const first = this.rows[indexes[0] ?? index];
+    if (first === undefined) return;
+    if (indexes.length === 2) {
+      this.groups += 1;
+      first.group = this.groups;
+      this.counts.identical += 2;
+    } else {
+      this.counts.identical += 1;
+    }
+    row.group = first.group;
+  }
+
+  private changed(): void {
+    this.version += 1;
+    for (const listener of this.listeners) listener();
+  }
+}
