@@ -18,6 +18,7 @@
 #include "core/lib/sandbox.h"
 #include "core/lib/save_checksum_file.h"
 #include "hasher/catalogue.h"
+#include "tarnvell/page_path.h"
 
 namespace tarnvell::core {
 namespace {
@@ -38,6 +39,11 @@ Result<std::string> run_calculate_file_hash(AppState& state, const shell::Comman
   if (!path) {
     return fail(path.error());
   }
+  // A path opened from the command line may name a file that is not UTF-8: back to its bytes.
+  auto path_bytes = decode_page_path(*path);
+  if (!path_bytes) {
+    return fail(argument_error(NAME, "filePath", path_bytes.error()));
+  }
   auto options = args->hash_options("options");
   if (!options) {
     return fail(options.error());
@@ -50,7 +56,7 @@ Result<std::string> run_calculate_file_hash(AppState& state, const shell::Comman
   if (!channel_id) {
     return fail(channel_id.error());
   }
-  return calculate_file_hash(state.file_hash_cancel, *path, *options, *calc_id,
+  return calculate_file_hash(state.file_hash_cancel, *path_bytes, *options, *calc_id,
                              call.platform->channel(*channel_id), state.engine);
 }
 

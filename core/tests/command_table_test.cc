@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "tarnvell/page_path.h"
 
 namespace tarnvell::core {
 namespace {
@@ -162,6 +163,9 @@ TEST_F(CommandTable, MalformedArgumentsGetTheArgumentErrorAndChangeNothing) {
        "invalid args `onProgress` for command `calculate_file_hash`: "},
       {"calculate_file_hash", R"({"filePath":"/x","options":{},"calcId":1})",
        "invalid args `onProgress` for command `calculate_file_hash`: missing required key"},
+      {"calculate_file_hash",
+       R"({"filePath":"/x/a.iso\u0000tail","options":{},"calcId":1,"onProgress":{"__channel__":1}})",
+       "invalid args `filePath` for command `calculate_file_hash`: Path contains a NUL byte"},
       {"calculate_file_hash", "\"just a string\"",
        "invalid args `filePath` for command `calculate_file_hash`: "},
       {"export_hashes", R"({"defaultFileName":"x","hashes":[]})",
@@ -201,6 +205,19 @@ TEST_F(CommandTable, FileHashSendsProgressOnTheNamedChannel) {
   const auto messages = platform_.fake_channel(77)->messages();
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(nlohmann::json::parse(messages.back())["percentage"], 100.0);
+}
+
+TEST_F(CommandTable, FileHashTakesANameThatIsNotUtf8InPageForm) {
+  testing::write_file(dir_ / "r\xE9.bin", "abc");
+  nlohmann::json args = {{"filePath", encode_page_path((dir_ / "r\xE9.bin").string())},
+                         {"options", {{"sha256", true}}},
+                         {"calcId", 1},
+                         {"onProgress", {{"__channel__", 1}}}};
+  auto answer = call("calculate_file_hash", args.dump());
+  ASSERT_TRUE(answer && answer->resolved) << answer->text;
+  // SHA-256 of "abc", FIPS 180-2 appendix B.1.
+  EXPECT_EQ(nlohmann::json::parse(answer->text)["hashes"][0]["hash"],
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST_F(CommandTable, ExportThroughTheTable) {
