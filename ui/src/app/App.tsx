@@ -1,5 +1,6 @@
 // The frame of the web document: the kit's provider, the render-error catcher, the router, the
-// window-wide drop target and the application layout with header, navigation bar and routes.
+// window-wide drop target, the paths the program was asked to open, and the application layout
+// with header, navigation bar and routes.
 // Rendered inside SettingsProvider and HashProvider, which outlive every page change.
 
 import { AppShell, Center, Loader, MantineProvider } from '@mantine/core';
@@ -20,8 +21,9 @@ import { AppHeader } from './AppHeader';
 import { DropZone } from './DropZone';
 import { ErrorBoundary } from './ErrorBoundary';
 import { NavigationMenu } from './NavigationMenu';
+import { OpenedPaths } from './OpenedPaths';
 import { StartupUpdateCheck } from './StartupUpdateCheck';
-import { useDropRouting } from './useDropRouting';
+import { usePathRouting } from './usePathRouting';
 
 const TextHashPage = lazy(() => import('../pages/TextHashPage'));
 const SettingsPage = lazy(() => import('../pages/SettingsPage'));
@@ -55,7 +57,7 @@ export function Shell() {
   const { t } = useLocale();
   const { canDragDrop } = useSettings();
   const { setFilePath } = useHashActions();
-  const routeDrop = useDropRouting();
+  const routePaths = usePathRouting();
   const [navOpened, setNavOpened] = useState(false);
   const [shellError, setShellError] = useState<string | null>(null);
   const [pendingUpdate, setPendingUpdate] = useState<UpdateInfo | null>(null);
@@ -64,8 +66,9 @@ export function Shell() {
   const toggleNav = useCallback(() => setNavOpened((opened) => !opened), []);
 
   return (
-    <DropZone enabled={canDragDrop} onDrop={setFilePath} onDropPaths={routeDrop} reRoute="/file">
+    <DropZone enabled={canDragDrop} onDrop={setFilePath} onDropPaths={routePaths} reRoute="/file">
       <StartupUpdateCheck onUpdateAvailable={setPendingUpdate} />
+      <OpenedPaths route={routePaths} />
       <AppShell
         header={{ height: 56 }}
         navbar={{ width: 240, breakpoint: 'sm', collapsed: { mobile: !navOpened } }}

@@ -1,14 +1,22 @@
-// Where a drop goes: exactly one regular file to the File page, as always; several items or a
-// folder to the many-files page. What a single path names is asked of the core, never guessed
-// from its name. The newest drop wins over a slower answer for an earlier one.
+// Routes paths to their page (pathRouting decides which): a drop, and the paths the program was
+// asked to open. What a single path names is asked of the core, never guessed from its name.
+// The newest request wins over a slower answer for an earlier one, whichever kind each was.
 
 import { useCallback, useEffect, useRef } from 'react';
 import { useLocation, useNavigate } from 'react-router-dom';
-import { classifyPaths } from '../bridge/filesCommands';
+import { classifyPaths, type PathKind } from '../bridge/filesCommands';
 import { useFilesActions } from '../state/files';
 import { useHashActions } from '../state/hash';
+import { type PathsPage, pageForPaths, readsAsChecksumList } from './pathRouting';
 
-export function useDropRouting(): (paths: string[]) => void {
+/** What to do once the paths are chosen on their page: a drop only chooses, an open starts. */
+export type AfterRouting = Partial<Record<PathsPage, () => void>>;
+
+export type RoutePaths = (paths: readonly string[], after?: AfterRouting) => void;
+
+const ROUTES: Record<PathsPage, string> = { file: '/file', files: '/files' };
+
+export function usePathRouting(): RoutePaths {
   const { setFilePath } = useHashActions();
   const { setFilesSelection } = useFilesActions();
   const navigate = useNavigate();
@@ -17,41 +25,40 @@ export function useDropRouting(): (paths: string[]) => void {
   useEffect(() => {
     latest.current = { pathname, navigate };
   });
-  const lastDrop = useRef(0);
+  const lastRequest = useRef(0);
 
   return useCallback(
-    (paths: string[]) => {
+    (paths: readonly string[], after: AfterRouting = {}) => {
       const first = paths[0];
       if (first === undefined) return;
-      const drop = ++lastDrop.current;
-      const go = (target: string) => {
+      const request = ++lastRequest.current;
+      const go = (page: PathsPage) => {
+        if (request !== lastRequest.current) return;
+        if (page === 'files') setFilesSelection(paths);
+        else setFilePath(first);
+        const target = ROUTES[page];
         const current = latest.current.pathname;
         const there = current === target || (target === '/file' && current === '/');
         if (!there) latest.current.navigate(target);
-      };
-      const toFilePage = () => {
-        setFilePath(first);
-        go('/file');
-      };
-      const toFilesPage = () => {
-        setFilesSelection(paths);
-        go('/files');
+        after[page]?.();
       };
       if (paths.length > 1) {
-        toFilesPage();
+        go(pageForPaths(paths.length, null, false));
         return;
       }
-      // A path the core cannot describe goes where it always went; the File page says why.
-      classifyPaths(paths).then(
-        ([kind]) => {
-          if (drop !== lastDrop.current) return;
-          if (kind === 'folder') toFilesPage();
-          else toFilePage();
-        },
-        () => {
-          if (drop === lastDrop.current) toFilePage();
-        },
-      );
+      const settle = async (): Promise<PathsPage> => {
+        let kind: PathKind | null = null;
+        try {
+          [kind = null] = await classifyPaths(paths);
+        } catch {
+          // A path the core cannot describe goes where it always went; the File page says why.
+          return pageForPaths(1, null, false);
+        }
+        const checksumList =
+          kind === 'file' ? await readsAsChecksumList(first).catch(() => false) : false;
+        return pageForPaths(1, kind, checksumList);
+      };
+      settle().then(go);
     },
     [setFilePath, setFilesSelection],
   );
