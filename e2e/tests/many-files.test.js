@@ -131,7 +131,12 @@ describe('the many-files page on a folder', () => {
     assert.match(lines[0], /^[0-9a-f]{64} {2}2026-01 album\/IMG_0101 \(copy\)\.jpg$/);
     const checked = execSync('sha256sum -c SHA256SUMS', { cwd: photos }).toString();
     assert.equal(checked.trimEnd().split('\n').length, 304);
-    assert.ok(checked.trimEnd().split('\n').every((line) => line.endsWith(': OK')));
+    assert.ok(
+      checked
+        .trimEnd()
+        .split('\n')
+        .every((line) => line.endsWith(': OK')),
+    );
   });
 
   it('cancels a long run and keeps the files that finished', async () => {
