@@ -72,7 +72,10 @@ void AppWindow::present() {
 }
 
 void AppWindow::open(std::vector<std::string> paths) {
-  page_->emit(OPEN_PATHS_EVENT, options_.accept_opened_paths(std::move(paths)));
+  // Items that were not local files leave nothing to open; the window still comes forward.
+  if (!paths.empty()) {
+    page_->emit(OPEN_PATHS_EVENT, options_.accept_opened_paths(std::move(paths)));
+  }
   present();
 }
 
