@@ -33,8 +33,8 @@ let root;
 // r\xE9.bin: a Latin-1 name, not UTF-8.
 const LATIN1_NAME = Buffer.from([0x72, 0xe9, 0x2e, 0x62, 0x69, 0x6e]);
 const LATIN1_CONTENT = 'latin-1 name\n';
-// How the File page may show it: the page form itself, or as text with U+FFFD for the byte.
-const LATIN1_SHOWN = ['r\u0000\u00e9.bin', 'r\uFFFD.bin'];
+// As the File page shows it: U+FFFD for the byte that is not UTF-8.
+const LATIN1_SHOWN = 'r\uFFFD.bin';
 before(() => {
   root = mkdtempSync(join(tmpdir(), 'tarnvell-open-'));
   writeFileSync(join(root, 'release.iso'), Buffer.alloc(3 * 1024 * 1024, 'iso'));
@@ -154,13 +154,10 @@ describe('a second launch', () => {
     const { status, stderr } = second([LATIN1_NAME], root);
     assert.equal(status, 0, stderr);
     assert.ok(Date.now() - started < 15000, 'the second launch did not end at once');
-    await waitFor(
-      async () => LATIN1_SHOWN.map((name) => join(root, name)).includes(await chosenFile(driver)),
-      {
-        timeout: 20000,
-        message: 'the first window did not get the file',
-      },
-    );
+    await waitFor(async () => (await chosenFile(driver)) === join(root, LATIN1_SHOWN), {
+      timeout: 20000,
+      message: 'the first window did not get the file',
+    });
     const expected = createHash('sha256').update(LATIN1_CONTENT).digest('hex');
     await waitFor(async () => (await shownSha256(driver)) === expected, {
       timeout: 30000,

@@ -80,6 +80,14 @@ describe('FileHashPage', () => {
     expect(screen.getByTestId('clear-button')).toBeInTheDocument();
   });
 
+  it('shows a name that is not UTF-8 readably and sends its page form back untouched', async () => {
+    render(<FileHashPage />);
+    await choose('/x/r\u0000\u00e9.bin');
+    expect(pathField().value).toBe('/x/r\uFFFD.bin');
+    fireEvent.click(calculate());
+    expect(core.last(CALCULATE).args.filePath).toBe('/x/r\u0000\u00e9.bin');
+  });
+
   it('keeps path and results when the dialog is dismissed', async () => {
     render(<FileHashPage />);
     await calculated();

@@ -9,6 +9,7 @@ import { PageHeader } from '../components/PageHeader';
 import { ResultList } from '../components/ResultList';
 import { useMountedRef } from '../components/useMountedRef';
 import { VirusTotalButton } from '../components/VirusTotalButton';
+import { displayPath } from '../lib/pagePath';
 import { useHashActions, useHashAlgorithms, useHashFile } from '../state/hash';
 import { useLocale } from '../state/settings';
 
@@ -71,7 +72,7 @@ export function FileHashPage() {
                   readOnly
                   aria-label={t.filePath}
                   placeholder={t.filePath}
-                  value={file.path ?? ''}
+                  value={file.path === null ? '' : displayPath(file.path)}
                   disabled={file.loading}
                   onClick={openFileDialog}
                   style={{ flex: 1 }}
