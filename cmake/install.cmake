@@ -6,6 +6,7 @@
 #   share/tarnvell/docs/help.pdf           the resource directory, found as <exe>/../share/tarnvell
 #   share/applications/com.bramwick.tarnvell.desktop
 #   share/metainfo/com.bramwick.tarnvell.metainfo.xml
+#   share/mime/packages/com.bramwick.tarnvell.xml  the checksum lists' MIME type
 #   share/icons/hicolor/{32x32,128x128,256x256}/apps/com.bramwick.tarnvell.png
 #   share/icons/hicolor/scalable/apps/com.bramwick.tarnvell.svg
 #   share/doc/tarnvell/copyright           the GPLv3 text
@@ -46,6 +47,11 @@ install(FILES "${TARNVELL_SOURCE_ROOT}/packaging/${TARNVELL_APP_ID}.desktop"
 
 install(FILES "${TARNVELL_SOURCE_ROOT}/packaging/${TARNVELL_APP_ID}.metainfo.xml"
         DESTINATION share/metainfo
+        COMPONENT ${TARNVELL_INSTALL_COMPONENT})
+
+install(FILES "${TARNVELL_SOURCE_ROOT}/packaging/${TARNVELL_APP_ID}.mime.xml"
+        DESTINATION share/mime/packages
+        RENAME ${TARNVELL_APP_ID}.xml
         COMPONENT ${TARNVELL_INSTALL_COMPONENT})
 
 foreach(icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;256x256")

@@ -1,3 +1,3 @@
 #include "core/lib/run.h"
 
-int main() { return tarnvell::core::run(); }
+int main(int argc, char** argv) { return tarnvell::core::run(argc, argv); }

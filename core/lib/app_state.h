@@ -1,6 +1,7 @@
 // AppState: what the commands share for the life of the process: the cancellation
-// registries, the worker threads background commands run on, plus the system boundaries the
-// commands reach through (defaults are the real system; tests replace them).
+// registries, the paths waiting to be opened, the worker threads background commands run on, plus
+// the system boundaries the commands reach through (defaults are the real system; tests replace
+// them).
 //
 // Created once by the program before the shell starts and kept alive until it ends; the command
 // handler holds a reference to it. The registries and the pool guard themselves; the seams are
@@ -14,6 +15,7 @@
 
 #include "core/lib/atomic_write.h"
 #include "core/lib/cancel_registry.h"
+#include "core/lib/opened_paths.h"
 #include "core/lib/sandbox.h"
 #include "core/lib/worker_pool.h"
 #include "hasher/engine.h"
@@ -31,6 +33,8 @@ struct AppState {
   FileHashCancelState file_hash_cancel;
   TextHashCancelState text_hash_cancel;
   FilesHashCancelState files_hash_cancel;
+  // Paths from the command line or a later launch, until the page takes them.
+  OpenedPaths opened_paths;
 
   hasher::EngineSettings engine;
   FileWriteOps export_ops;

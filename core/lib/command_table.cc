@@ -265,6 +265,10 @@ Result<std::string> run_classify_paths(AppState&, const shell::CommandCall& call
   return path_kinds_json(*paths);
 }
 
+Result<std::string> run_take_opened_paths(AppState& state, const shell::CommandCall&) {
+  return state.opened_paths.take_json();
+}
+
 enum class RunsAs { immediate, background };
 
 // Whether a command allocates large buffers whatever its arguments (a file's chunks).
@@ -279,7 +283,7 @@ struct CommandEntry {
   Buffers buffers = Buffers::small;
 };
 
-constexpr std::array<CommandEntry, 12> COMMANDS{{
+constexpr std::array<CommandEntry, 13> COMMANDS{{
     {"calculate_file_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_file_hash,
      Buffers::large},
     {"cancel_file_hash", RunsAs::immediate, COMMAND_FAILED, &run_cancel_file_hash},
@@ -294,6 +298,7 @@ constexpr std::array<CommandEntry, 12> COMMANDS{{
     {"save_checksum_file", RunsAs::background, EXPORT_TASK_FAILED, &run_save_checksum_file},
     {"export_file_hashes", RunsAs::background, EXPORT_TASK_FAILED, &run_export_file_hashes},
     {"classify_paths", RunsAs::background, COMMAND_FAILED, &run_classify_paths},
+    {"take_opened_paths", RunsAs::immediate, COMMAND_FAILED, &run_take_opened_paths},
 }};
 
 const CommandEntry* find_command(std::string_view name) {

@@ -2,14 +2,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "core/config/app_config.h"
 #include "core/config/assets.h"
 #include "core/config/permissions.h"
 #include "core/config/window_icon.h"
 #include "core/lib/app_state.h"
+#include "core/lib/command_line.h"
 #include "core/lib/command_table.h"
 #include "core/lib/drop_event_json.h"
 #include "core/lib/heap_memory.h"
@@ -37,7 +42,21 @@ std::filesystem::path find_resource_dir() {
 }  // namespace
 
 int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir,
-             const config::BuildSettings& settings) {
+             const config::BuildSettings& settings, std::string application_id,
+             std::span<const std::string> args) {
+  CommandLine command_line = parse_command_line(args);
+  if (std::holds_alternative<ShowHelp>(command_line)) {
+    std::fputs(help_text().c_str(), stdout);
+    return 0;
+  }
+  if (std::holds_alternative<ShowVersion>(command_line)) {
+    std::fputs(version_text(config::VERSION).c_str(), stdout);
+    return 0;
+  }
+  if (const auto* error = std::get_if<UsageError>(&command_line)) {
+    std::fputs(usage_error_text(*error).c_str(), stderr);
+    return 2;
+  }
   keep_large_blocks_apart();
 
   // The registries live as long as the process: the shell's window may reload its document,
@@ -47,6 +66,7 @@ int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir,
   shell::ShellOptions options;
   options.title = std::string(config::MAIN_WINDOW.title);
   options.identifier = std::string(config::IDENTIFIER);
+  options.application_id = std::move(application_id);
   options.version = std::string(config::VERSION);
   options.width = config::MAIN_WINDOW.width;
   options.height = config::MAIN_WINDOW.height;
@@ -71,12 +91,19 @@ int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir,
   options.is_allowed_opener_url = config::is_allowed_opener_url;
   options.drop_event_json = drop_event_json;
   options.document_changed = make_document_changed_handler(state);
+  options.accept_opened_paths = [](std::vector<std::string> paths) {
+    return state.opened_paths.offer(std::move(paths));
+  };
+  options.open_paths = std::move(std::get<OpenPaths>(command_line).paths);
   options.resource_dir = find_resource_dir();
   options.data_dir = std::move(data_dir);
   options.overrides = std::move(overrides);
   return shell::run_shell(std::move(options));
 }
 
-int run() { return run_with({}, {}, config::build_settings()); }
+int run(int argc, char** argv) {
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  return run_with({}, {}, config::build_settings(), std::string(config::IDENTIFIER), args);
+}
 
 }  // namespace tarnvell::core

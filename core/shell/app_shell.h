@@ -1,6 +1,8 @@
 // The desktop web-view shell: one GTK window holding one WebKit web view that loads the web
 // document from a private URL scheme, a command bridge from the page to the core, one-way
-// channels back, the dialog, opener and version plugins, and drag-and-drop of files.
+// channels back, the dialog, opener and version plugins, drag-and-drop of files, and paths
+// opened from the command line. Under an application id the program is single-instance on the
+// session bus: a later launch hands its paths to the running window and ends.
 // run_shell() owns every GTK and WebKit object and must be called once, on the main thread;
 // when the window closes it ends the process.
 #pragma once
@@ -46,6 +48,9 @@ struct ShellOverrides {
 struct ShellOptions {
   std::string title;
   std::string identifier;  // reverse-domain application id, also names the data directory
+  // The name the running program owns on the session bus, so that a second launch reaches its
+  // window; empty: every launch opens a window of its own.
+  std::string application_id;
   std::string version;
   int width = 960;
   int height = 560;
@@ -69,6 +74,11 @@ struct ShellOptions {
   // A JSON object the page reads as window.__TARNVELL__.config: settings of the program that
   // the page needs before it can ask anything.
   std::string page_config_json = "{}";
+  // Takes the paths this launch or a later one was asked to open (bytes, absolute) and answers
+  // the payload of the page's "open-paths" event.
+  std::function<std::string(std::vector<std::string> paths)> accept_opened_paths;
+  // This launch's paths, as given on its command line (relative to the working folder or not).
+  std::vector<std::string> open_paths;
 
   std::filesystem::path resource_dir;
   // Where the web view keeps local storage; empty means the user's XDG data directory.
@@ -77,8 +87,10 @@ struct ShellOptions {
 };
 
 // Runs the window until it closes, then ends the process with status 0 without waiting for
-// background work. Returns only when start-up fails, with 1 and a line on stderr: no display,
-// or "error while running tarnvell application: incomplete configuration".
+// background work. Returns 0 at once when another launch under the same application id owns
+// the window: it got this launch's paths and comes to the front. Returns 1 with a line on
+// stderr when start-up fails: no display, or "error while running tarnvell application:
+// incomplete configuration".
 int run_shell(ShellOptions options);
 
 }  // namespace tarnvell::shell

@@ -10,6 +10,8 @@
 namespace tarnvell::shell {
 namespace {
 
+constexpr const char* OPEN_PATHS_EVENT = "open-paths";
+
 void set_window_icon(GtkWindow* window, const ShellOptions& options) {
   if (options.icon_size <= 0 ||
       options.icon_rgba.size() != static_cast<size_t>(options.icon_size * options.icon_size * 4)) {
@@ -38,7 +40,7 @@ AppWindow::AppWindow(ShellOptions options)
       script_dialogs_(options_.title),
       drops_(page_, options_.drop_event_json) {}
 
-void AppWindow::show() {
+void AppWindow::show(GtkApplication* application) {
   GObjectPtr<WebKitWebContext> context(make_web_context());
   if (options_.overrides.allow_automation) {
     enable_automation(context.get());
@@ -51,6 +53,8 @@ void AppWindow::show() {
   gtk_window_set_decorated(window, options_.decorations);
   set_window_icon(window, options_);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  // Marks the window as the application's, so the desktop can match it to a later launch.
+  gtk_window_set_application(window, application);
 
   WebKitWebView* view = make_view(context.get());
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view));
@@ -60,6 +64,20 @@ void AppWindow::show() {
   webkit_web_view_load_uri(view, start.c_str());
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view));
+}
+
+void AppWindow::present() {
+  if (window_ != nullptr) {
+    gtk_window_present(GTK_WINDOW(window_));
+  }
+}
+
+void AppWindow::open(std::vector<std::string> paths) {
+  // Items that were not local files leave nothing to open; the window still comes forward.
+  if (!paths.empty()) {
+    page_->emit(OPEN_PATHS_EVENT, options_.accept_opened_paths(std::move(paths)));
+  }
+  present();
 }
 
 WebKitWebContext* AppWindow::make_web_context() {

@@ -1,7 +1,7 @@
 // The application's one window: a GTK window holding the web view that shows the page, and the
 // shell objects that serve it (the page's messages, the bridge, the private scheme, the file
-// dialogs and the opener, navigation, script dialogs, dropped files). Every signal handler gets
-// the object it serves as its data.
+// dialogs and the opener, navigation, script dialogs, dropped files, opened paths). Every signal
+// handler gets the object it serves as its data.
 //
 // Main thread only. Built once by run_shell() and kept until the process ends: workers may
 // still hold the platform, the page's channels and the dialogs when the window closes.
@@ -11,6 +11,8 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/shell/app_shell.h"
 #include "core/shell/bridge.h"
@@ -32,8 +34,16 @@ class AppWindow {
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;
 
-  // Builds the window, loads the start document and shows it; gtk_main_quit() once it closes.
-  void show();
+  // Builds the window for `application`, loads the start document and shows it;
+  // gtk_main_quit() once it closes.
+  void show(GtkApplication* application);
+
+  // Brings the window to the front, as a launch that finds it running does.
+  void present();
+
+  // Paths from a command line (this launch's or a later one's): handed to the command layer,
+  // the page told by its "open-paths" event, and the window brought to the front.
+  void open(std::vector<std::string> paths);
 
  private:
   WebKitWebContext* make_web_context();

@@ -2,7 +2,14 @@
 // of the test's own, and dialogs and the opener answered from files in a directory the test
 // controls, so a script can pick files, save exports and see what would have been opened.
 //
-//   tarnvell-test-host --data-dir DIR [--dialogs DIR] [--without-services]
+//   tarnvell-test-host --data-dir DIR [--dialogs DIR] [--without-services] [--application-id ID]
+//                      [ARGUMENT...]
+//
+// The ARGUMENTs are the program's own command line (paths, --help, --version), read as the
+// shipped program reads them. With --application-id the host is single-instance under that id,
+// as the shipped program is under its own: a second host started with the same id hands its
+// paths to the first one's window. Without it every host has a window of its own, so that tests
+// running at the same time never meet on a shared bus.
 //
 // In the dialogs directory: "open-answer" holds the path the open dialog answers (no file:
 // dismissed); an open dialog for several files or a folder answers every line of it, and writes
@@ -12,7 +19,7 @@
 // open in to "save-folder"; every URL or path handed to the opener is appended as a line to
 // "opened". --without-services runs the program as a build configured without a version service
 // and without the maker's links (as the Debian package is built), so one test build covers both.
-// Unknown arguments (those WebDriver adds) are ignored.
+// The "--automation" WebDriver adds is taken here too.
 
 #include <cstdio>
 #include <fstream>
@@ -58,18 +65,29 @@ int main(int argc, char** argv) {
   fs::path data_dir;
   fs::path dialogs;
   tarnvell::config::BuildSettings settings = tarnvell::config::build_settings();
+  std::string application_id;
+  std::vector<std::string> program_args;
+  bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--data-dir" && i + 1 < argc) {
+    if (options_ended) {
+      program_args.push_back(arg);
+    } else if (arg == "--data-dir" && i + 1 < argc) {
       data_dir = argv[++i];
     } else if (arg == "--dialogs" && i + 1 < argc) {
       dialogs = argv[++i];
     } else if (arg == "--without-services") {
       settings = {};
+    } else if (arg == "--application-id" && i + 1 < argc) {
+      application_id = argv[++i];
+    } else if (arg != "--automation") {
+      options_ended = arg == "--";
+      program_args.push_back(arg);
     }
   }
   if (data_dir.empty()) {
-    std::cerr << "usage: tarnvell-test-host --data-dir DIR [--dialogs DIR] [--without-services]\n";
+    std::cerr << "usage: tarnvell-test-host --data-dir DIR [--dialogs DIR] [--without-services] "
+                 "[--application-id ID] [ARGUMENT...]\n";
     return 2;
   }
 
@@ -105,5 +123,6 @@ int main(int argc, char** argv) {
       return {};
     };
   }
-  return tarnvell::core::run_with(std::move(overrides), data_dir, settings);
+  return tarnvell::core::run_with(std::move(overrides), data_dir, settings, application_id,
+                                  program_args);
 }

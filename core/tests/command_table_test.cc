@@ -19,6 +19,7 @@
 #include "core/lib/command_args.h"
 #include "core/lib/heap_memory.h"
 #include "fakes.h"
+#include "tarnvell/page_path.h"
 
 namespace tarnvell::core {
 namespace {
@@ -71,7 +72,8 @@ TEST_F(CommandTable, DeclinesNamesOutsideTheTableExactly) {
 }
 
 TEST_F(CommandTable, ImmediateCommandsAnswerOnTheCallingThreadBeforeReturning) {
-  for (const char* name : {"is_flatpak", "cancel_file_hash", "cancel_text_hash"}) {
+  for (const char* name :
+       {"is_flatpak", "cancel_file_hash", "cancel_text_hash", "take_opened_paths"}) {
     SCOPED_TRACE(name);
     auto reply = std::make_shared<FakeReply>();
     ASSERT_TRUE(handler_({name, "{}", reply, &platform_}));
@@ -82,6 +84,13 @@ TEST_F(CommandTable, ImmediateCommandsAnswerOnTheCallingThreadBeforeReturning) {
   EXPECT_EQ(call("is_flatpak"), resolved("false"));
   testing::write_file(dir_ / "no-marker", "");
   EXPECT_EQ(call("is_flatpak"), resolved("true"));
+}
+
+TEST_F(CommandTable, TakeOpenedPathsAnswersWhatWaitsOnce) {
+  EXPECT_EQ(call("take_opened_paths"), resolved("null"));
+  state_.opened_paths.offer({"/x/a.iso"});
+  EXPECT_EQ(call("take_opened_paths"), resolved(R"({"paths":["/x/a.iso"]})"));
+  EXPECT_EQ(call("take_opened_paths"), resolved("null"));
 }
 
 TEST_F(CommandTable, BackgroundCommandsRunOnAWorker) {

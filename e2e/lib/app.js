@@ -1,7 +1,7 @@
 // Starts the real program (the test host) under WebKitWebDriver and gives a test a small
 // vocabulary: call a command from the page, read what the dialogs and the opener were asked,
 // restart with the same data directory, wait for a condition.
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -49,9 +49,11 @@ async function waitForDriver(port, deadline) {
 /**
  * Starts the program. `dataDir` keeps local storage between launches; `dialogs` is the
  * directory whose files answer the open and save dialogs and record the opener; `hostArgs` are
- * further arguments of the test host (`--without-services`).
+ * further arguments of the test host (`--without-services`). `args` is the program's own command
+ * line (paths to open); with `applicationId` the program is single-instance under that id on the
+ * session bus `env` names (see session-bus.js).
  */
-export async function launch({ dataDir, dialogs, hostArgs = [] } = {}) {
+export async function launch({ dataDir, dialogs, hostArgs = [], args = [], applicationId, env } = {}) {
   if (!HOST) throw new Error('TARNVELL_TEST_HOST is not set');
   const root = mkdtempSync(join(tmpdir(), 'tarnvell-e2e-'));
   const app = {
@@ -62,13 +64,22 @@ export async function launch({ dataDir, dialogs, hostArgs = [] } = {}) {
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
     stdio: ['ignore', 'ignore', 'inherit'],
+    env: { ...process.env, ...env },
   });
   await waitForDriver(port, Date.now() + 15000);
   const capabilities = new Capabilities({
     browserName: 'Tarnvell',
     'webkitgtk:browserOptions': {
       binary: HOST,
-      args: ['--data-dir', app.dataDir, '--dialogs', app.dialogs, ...hostArgs],
+      args: [
+        '--data-dir',
+        app.dataDir,
+        '--dialogs',
+        app.dialogs,
+        ...hostArgs,
+        ...(applicationId ? ['--application-id', applicationId] : []),
+        ...(args.length > 0 ? ['--', ...args] : []),
+      ],
     },
   });
   const driver = await Promise.race([
@@ -90,6 +101,27 @@ export async function launch({ dataDir, dialogs, hostArgs = [] } = {}) {
   app.cleanup = () => rmSync(root, { recursive: true, force: true });
   await waitForDocument(driver);
   return app;
+}
+
+/**
+ * Runs the program to its end without WebDriver, as a terminal or a second launch does:
+ * answers {status, stdout, stderr}. `args` may hold byte strings (Buffers) for names that are
+ * not UTF-8; `host` adds the test host's own options before them.
+ */
+export function runProgram(args, { env, cwd, host = [] } = {}) {
+  if (!HOST) throw new Error('TARNVELL_TEST_HOST is not set');
+  // A shell passes the arguments on as the bytes they are; Node would send them as UTF-8.
+  const quoted = [...host, ...args].map((arg) => {
+    const bytes = Buffer.isBuffer(arg) ? arg : Buffer.from(arg);
+    return `"$(printf '${[...bytes].map((byte) => `\\${byte.toString(8).padStart(3, '0')}`).join('')}')"`;
+  });
+  const result = spawnSync('sh', ['-c', `exec "$0" ${quoted.join(' ')}`, HOST], {
+    env: { ...process.env, ...env },
+    cwd,
+    timeout: 30000,
+    encoding: 'utf8',
+  });
+  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
 /** Waits until the document has loaded and the bridge is in place. */

@@ -15,6 +15,8 @@ export interface PendingCall {
 export interface FakeCore {
   calls: PendingCall[];
   cancels: [string, unknown][];
+  /** What take_opened_paths answers next, oldest first; null when empty. */
+  openedPaths: { paths: string[] }[];
   /** The newest pending call of a command; fails the test when there is none. */
   last(cmd: string): PendingCall;
   count(cmd: string): number;
@@ -25,13 +27,17 @@ export interface FakeCore {
   send(call: PendingCall, key: string, message: unknown): void;
 }
 
-/** Calls wait until the test answers them; the sandbox query and cancels answer at once. */
+/**
+ * Calls wait until the test answers them; the sandbox query, cancels and the opened paths
+ * answer at once.
+ */
 export function installFakeCore(): FakeCore {
   const channels = new Map<NativeChannel, (message: unknown) => void>();
   let nextChannel = 1;
   const core: FakeCore = {
     calls: [],
     cancels: [],
+    openedPaths: [],
     last(cmd) {
       const call = core.calls.filter((c) => c.cmd === cmd).at(-1);
       if (!call) throw new Error(`${cmd} was not called`);
@@ -56,6 +62,7 @@ export function installFakeCore(): FakeCore {
   };
   vi.mocked(invoke).mockImplementation((cmd: string, args: Record<string, unknown> = {}) => {
     if (cmd === 'is_flatpak') return Promise.resolve(false);
+    if (cmd === 'take_opened_paths') return Promise.resolve(core.openedPaths.shift() ?? null);
     if (cmd.startsWith('cancel_')) {
       core.cancels.push([cmd, args.calcId]);
       return Promise.resolve(null);

@@ -1,5 +1,6 @@
 // The frame of the web document: the kit's provider, the render-error catcher, the router, the
-// window-wide drop target and the application layout with header, navigation bar and routes.
+// window-wide drop target, the paths the program was asked to open, and the application layout
+// with header, navigation bar and routes.
 // Rendered inside SettingsProvider and HashProvider, which outlive every page change.
 
 import { AppShell, Center, Loader, MantineProvider } from '@mantine/core';
@@ -9,6 +10,7 @@ import { ErrorDialog } from '../components/ErrorDialog';
 import { UpdateDialog } from '../components/UpdateDialog';
 import type { UpdateInfo } from '../lib/update/fetchUpdateInfo';
 import { FileHashPage } from '../pages/FileHashPage';
+import { useHashFile } from '../state/hash';
 import { PageShortcutRegistry, PageShortcutsContext } from '../state/pageShortcuts';
 import {
   colorSchemeManager,
@@ -22,10 +24,11 @@ import { DropZone } from './DropZone';
 import { ErrorBoundary } from './ErrorBoundary';
 import { KeyboardShortcuts } from './KeyboardShortcuts';
 import { NavigationMenu } from './NavigationMenu';
+import { OpenedPaths } from './OpenedPaths';
 import { ScrollToTop } from './ScrollToTop';
 import { StartupUpdateCheck } from './StartupUpdateCheck';
 import { cssVariablesResolver, THEME } from './theme';
-import { useDropRouting } from './useDropRouting';
+import { type RoutePaths, usePathRouting } from './usePathRouting';
 
 const TextHashPage = lazy(() => import('../pages/TextHashPage'));
 const SettingsPage = lazy(() => import('../pages/SettingsPage'));
@@ -58,10 +61,15 @@ export function AppRoutes() {
  * The window's drop target. A component of its own so that the file state it reads to calculate
  * at once re-renders the drop target alone, not the frame inside it.
  */
-function FileDropZone({ children }: { children: ReactNode }) {
-  const { canDragDrop } = useSettings();
+function FileDropZone({ route, children }: { route: RoutePaths; children: ReactNode }) {
+  const { canDragDrop, autoCalculate } = useSettings();
   const takeFile = useTakeFile();
-  const routeDrop = useDropRouting(takeFile);
+  const { runFileCalculation } = useHashFile();
+  const routeDrop = useCallback(
+    (paths: string[]) =>
+      route(paths, autoCalculate ? { file: () => void runFileCalculation() } : {}),
+    [route, autoCalculate, runFileCalculation],
+  );
   return (
     <DropZone enabled={canDragDrop} onDrop={takeFile} onDropPaths={routeDrop} reRoute="/file">
       {children}
@@ -73,6 +81,7 @@ function FileDropZone({ children }: { children: ReactNode }) {
 export function Shell() {
   const { t } = useLocale();
   const [shortcuts] = useState(() => new PageShortcutRegistry());
+  const routePaths = usePathRouting();
   const [navOpened, setNavOpened] = useState(false);
   const [shellError, setShellError] = useState<string | null>(null);
   const [pendingUpdate, setPendingUpdate] = useState<UpdateInfo | null>(null);
@@ -81,8 +90,9 @@ export function Shell() {
   const toggleNav = useCallback(() => setNavOpened((opened) => !opened), []);
 
   return (
-    <FileDropZone>
+    <FileDropZone route={routePaths}>
       <StartupUpdateCheck onUpdateAvailable={setPendingUpdate} />
+      <OpenedPaths route={routePaths} />
       <ScrollToTop />
       <KeyboardShortcuts registry={shortcuts} onError={setShellError} />
       <AppShell

@@ -11,6 +11,7 @@ vi.mock('../bridge/native', () => ({
   invoke: vi.fn(),
   createChannel: vi.fn(),
   listenDragDropEvents: vi.fn(() => () => {}),
+  listenOpenPathsEvents: vi.fn(() => () => {}),
   osInfo: vi.fn(() => null),
   appConfig: vi.fn(() => ({ updateEndpoint: '', websiteUrl: '', licenseUrl: '' })),
 }));

@@ -33,6 +33,7 @@ export interface TarnvellNative {
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   Channel: new <T>(onmessage: (message: T) => void) => NativeChannel;
   listen(event: 'drag-drop', handler: (payload: DragDropPayload) => void): () => void;
+  listen(event: 'open-paths', handler: (payload: unknown) => void): () => void;
   os: NativeOsInfo;
   config?: Partial<Record<keyof NativeAppConfig, unknown>>;
 }
@@ -82,6 +83,15 @@ export function listenDragDropEvents(handler: (payload: DragDropPayload) => void
     return () => {};
   }
   return native.listen('drag-drop', handler);
+}
+
+/** Subscribes to the core's word that paths wait to be opened; the answer ends it. */
+export function listenOpenPathsEvents(handler: () => void): () => void {
+  const native = bridge();
+  if (native === undefined) {
+    return () => {};
+  }
+  return native.listen('open-paths', () => handler());
 }
 
 /** The operating-system information the core injected, or null outside the application. */

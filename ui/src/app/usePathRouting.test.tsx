@@ -3,13 +3,14 @@ import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
 import { act, render, screen } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
 import type { DragDropPayload } from '../bridge/commands';
-import { listenDragDropEvents } from '../bridge/native';
+import { listenDragDropEvents, listenOpenPathsEvents } from '../bridge/native';
 import { Shell } from './App';
 
 vi.mock('../bridge/native', () => ({
   invoke: vi.fn(),
   createChannel: vi.fn(),
   listenDragDropEvents: vi.fn(),
+  listenOpenPathsEvents: vi.fn(),
   osInfo: vi.fn(() => null),
   appConfig: vi.fn(() => ({ updateEndpoint: '', websiteUrl: '', licenseUrl: '' })),
 }));
@@ -19,12 +20,18 @@ const LAZY_PAGE = { timeout: 10_000 };
 
 let core: FakeCore;
 let handler: ((event: DragDropPayload) => void) | undefined;
+let pathsWait: (() => void) | undefined;
 
 beforeEach(() => {
   core = installFakeCore();
   handler = undefined;
+  pathsWait = undefined;
   vi.mocked(listenDragDropEvents).mockImplementation((next) => {
     handler = next;
+    return () => {};
+  });
+  vi.mocked(listenOpenPathsEvents).mockImplementation((next) => {
+    pathsWait = next;
     return () => {};
   });
 });
@@ -74,5 +81,53 @@ describe('where a drop goes', () => {
     await core.answer(first, ['folder']);
     expect(await screen.findByTestId('file-path', {}, LAZY_PAGE)).toHaveValue('/x/second');
     expect(screen.getByTestId('nav-file')).toHaveAttribute('data-active', 'true');
+  });
+});
+
+describe('paths the program was asked to open', () => {
+  const opened = async (paths: string[]) => {
+    core.openedPaths.push({ paths });
+    await act(async () => pathsWait?.());
+  };
+
+  it('taken once the page listens: one file is chosen and its calculation starts', async () => {
+    core.openedPaths.push({ paths: ['/x/a.iso'] });
+    await shell();
+    await core.answer(core.last('classify_paths'), ['file']);
+    expect(await screen.findByTestId('file-path', {}, LAZY_PAGE)).toHaveValue('/x/a.iso');
+    expect(core.last('calculate_file_hash').args.filePath).toBe('/x/a.iso');
+  });
+
+  it('a folder from a later launch: the many-files page, its run started', async () => {
+    await shell('/text');
+    await opened(['/x/photos']);
+    await core.answer(core.last('classify_paths'), ['folder']);
+    expect(await screen.findByTestId('files-selection', {}, LAZY_PAGE)).toHaveTextContent(
+      '/x/photos',
+    );
+    expect(core.last('calculate_files_hash').args.paths).toEqual(['/x/photos']);
+  });
+
+  it('a new file abandons the running calculation, as a new choice does', async () => {
+    await shell();
+    await opened(['/x/first']);
+    await core.answer(core.last('classify_paths'), ['file']);
+    const first = core.last('calculate_file_hash');
+    await opened(['/x/second']);
+    await core.answer(core.last('classify_paths'), ['file']);
+    expect(core.cancels).toContainEqual(['cancel_file_hash', first.args.calcId]);
+    expect(core.last('calculate_file_hash').args.filePath).toBe('/x/second');
+    expect(await screen.findByTestId('file-path', {}, LAZY_PAGE)).toHaveValue('/x/second');
+  });
+
+  it("a drop after an open wins over the open's slower answer", async () => {
+    await shell();
+    await opened(['/x/opened']);
+    const open = core.last('classify_paths');
+    drop(['/x/a', '/x/b']);
+    await core.answer(open, ['file']);
+    expect(await screen.findByTestId('files-selection', {}, LAZY_PAGE)).toHaveTextContent('/x/a');
+    expect(core.count('calculate_file_hash')).toBe(0);
+    expect(core.count('calculate_files_hash')).toBe(0);
   });
 });
