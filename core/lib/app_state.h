@@ -25,6 +25,7 @@ struct AppState {
   FileHashCancelState file_hash_cancel;
   TextHashCancelState text_hash_cancel;
   FilesHashCancelState files_hash_cancel;
+  VerifyCancelState verify_cancel;
 
   hasher::EngineSettings engine;
   FileWriteOps export_ops;
