@@ -27,6 +27,7 @@ const TextHashPage = lazy(() => import('../pages/TextHashPage'));
 const SettingsPage = lazy(() => import('../pages/SettingsPage'));
 const AboutPage = lazy(() => import('../pages/AboutPage'));
 const ManyFilesPage = lazy(() => import('../pages/ManyFilesPage'));
+const VerifyPage = lazy(() => import('../pages/VerifyPage'));
 
 export function AppRoutes() {
   return (
@@ -42,6 +43,7 @@ export function AppRoutes() {
         <Route path="/file" element={<FileHashPage />} />
         <Route path="/text" element={<TextHashPage />} />
         <Route path="/files" element={<ManyFilesPage />} />
+        <Route path="/verify" element={<VerifyPage />} />
         <Route path="/settings" element={<SettingsPage />} />
         <Route path="/about" element={<AboutPage />} />
         <Route path="*" element={<Navigate to="/file" replace />} />

@@ -42,7 +42,22 @@ describe('where a drop goes', () => {
     const asked = core.last('classify_paths');
     expect(asked.args).toEqual({ paths: ['/x/a.iso'] });
     await core.answer(asked, ['file']);
+    await core.answer(core.last('is_checksum_list'), false);
     expect(await screen.findByTestId('file-path', {}, LAZY_PAGE)).toHaveValue('/x/a.iso');
+  });
+
+  it('one file that reads as a checksum list: the Verify page, checking it at once', async () => {
+    await shell();
+    drop(['/x/SHA256SUMS']);
+    await core.answer(core.last('classify_paths'), ['file']);
+    const asked = core.last('is_checksum_list');
+    expect(asked.args).toEqual({ path: '/x/SHA256SUMS' });
+    await core.answer(asked, true);
+    expect(await screen.findByTestId('verify-list-path', {}, LAZY_PAGE)).toHaveTextContent(
+      '/x/SHA256SUMS',
+    );
+    expect(core.last('verify_checksum_list').args).toMatchObject({ listPath: '/x/SHA256SUMS' });
+    expect(screen.getByTestId('nav-verify')).toHaveAttribute('data-active', 'true');
   });
 
   it('one folder: the many-files page, with the folder chosen', async () => {

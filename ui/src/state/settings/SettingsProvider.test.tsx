@@ -225,7 +225,7 @@ describe('SettingsProvider', () => {
     expect(counts).toEqual({ actions: start.actions, display: start.display + 1 });
   });
 
-  it('resets all eight settings and the legacy index, leaving algorithms and scheme', () => {
+  it('resets all nine settings and the legacy index, leaving algorithms and scheme', () => {
     const storage = new FakeStorage({
       locale: 'de',
       languageIndex: '4',
@@ -241,6 +241,7 @@ describe('SettingsProvider', () => {
       ['locale', 'en'],
       ['autoUpdate', 'true'],
       ['canDragDrop', 'true'],
+      ['findPublishedDigest', 'true'],
       ['showHeaderThemeButton', 'true'],
       ['showHeaderLanguageButton', 'true'],
       ['showPageHeaders', 'true'],

@@ -111,6 +111,7 @@ describe('loadSettings', () => {
       locale: 'en',
       autoUpdate: false,
       canDragDrop: false,
+      findPublishedDigest: true,
       showHeaderThemeButton: true,
       showHeaderLanguageButton: true,
       showPageHeaders: true,
