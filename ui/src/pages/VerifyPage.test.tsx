@@ -100,7 +100,9 @@ describe('VerifyPage', () => {
       'mismatch',
       'missing',
     ]);
-    expect(within(rows()[1] as HTMLElement).getByTestId('verify-row-digest')).toHaveTextContent(B);
+    const mismatched = within(rows()[1] as HTMLElement).getByTestId('verify-row-digest');
+    expect(mismatched).toHaveTextContent(A);
+    expect(mismatched).toHaveAttribute('title', `Expected: ${A}\nComputed: ${B}`);
     expect(screen.getByTestId('verify-count-ok')).toHaveTextContent('1 OK');
     expect(screen.getByTestId('verify-count-mismatch')).toHaveTextContent('1 mismatched');
     expect(screen.getByTestId('verify-count-missing')).toHaveTextContent('1 missing');

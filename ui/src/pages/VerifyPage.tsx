@@ -208,7 +208,7 @@ export function VerifyPage() {
               c={row.status === 'mismatch' ? 'red' : undefined}
               data-testid="verify-row-digest"
             >
-              {row.status === 'mismatch' ? actual : expected}
+              {expected}
             </Text>
           );
         },
