@@ -216,7 +216,10 @@ class VerifyRun {
         groups[chosen_[i]].push_back(i);
       }
     }
-    for (const auto& [algorithm, members] : groups) {
+    for (const auto& group : groups) {
+      // A plain copy: the lambdas below capture it, which a structured binding cannot be.
+      const HashAlgorithm algorithm = group.first;
+      const std::vector<std::size_t>& members = group.second;
       if (token_.is_cancelled()) {
         return;
       }
