@@ -147,7 +147,7 @@ std::vector<HashAlgorithm> by_length(std::size_t hex_digits) {
 }
 
 // GNU's escapes: "\\" and "\n", and "\r" as newer writers put it.
-std::optional<std::string> unescape(std::string_view name) {
+std::optional<std::string> unescape(std::string_view name, bool* lenient) {
   std::string out;
   out.reserve(name.size());
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -167,6 +167,7 @@ std::optional<std::string> unescape(std::string_view name) {
         break;
       case 'r':
         out += '\r';
+        *lenient = true;
         break;
       default:
         return std::nullopt;
@@ -177,6 +178,7 @@ std::optional<std::string> unescape(std::string_view name) {
 
 struct Parsed {
   ListFormat format = ListFormat::gnu;
+  bool lenient = false;
   std::optional<HashAlgorithm> tag;
   std::string_view hex;
   std::string path;
@@ -192,7 +194,7 @@ Attempt name_of(bool escaped, std::string_view raw, Parsed parsed) {
     return std::string("The line names no file");
   }
   if (escaped) {
-    auto plain = unescape(raw);
+    auto plain = unescape(raw, &parsed.lenient);
     if (!plain) {
       return std::string("The escaped file name holds a backslash that escapes nothing known");
     }
@@ -227,6 +229,8 @@ Attempt parse_gnu(std::string_view line, bool escaped) {
   std::size_t name = end + 1;
   if (name < line.size() && (line[name] == ' ' || line[name] == '*')) {
     ++name;
+  } else {
+    parsed.lenient = true;
   }
   return name_of(escaped, line.substr(name), parsed);
 }
@@ -266,6 +270,7 @@ Attempt parse_bsd(std::string_view line, bool escaped) {
   }
   Parsed parsed;
   parsed.format = ListFormat::bsd;
+  parsed.lenient = line[open - 1] != ' ' || line[equals - 1] != ' ';
   parsed.tag = find_spelling(TAG_SPELLINGS, tag);
   if (!parsed.tag) {
     return "Unknown algorithm \"" + to_valid_utf8(tag) + "\"";
@@ -306,9 +311,20 @@ Attempt parse_line(std::string_view line, bool sfv_first) {
     }
   }
   for (Attempt (*parse)(std::string_view, bool) : {&parse_gnu, &parse_bsd}) {
-    if (Attempt attempt = parse(body, escaped); !std::holds_alternative<NotThisFormat>(attempt)) {
-      return attempt;
+    Attempt attempt = parse(body, escaped);
+    if (std::holds_alternative<NotThisFormat>(attempt)) {
+      continue;
     }
+    // "cafe notes.txt 0A1B2C3D" starts like a GNU line, with a digest no common tool writes
+    // (shorter than a CRC32, or of no known length); as SFV it is whole.
+    const auto* parsed = std::get_if<Parsed>(&attempt);
+    if (parsed != nullptr && !escaped && parsed->format == ListFormat::gnu &&
+        (parsed->hex.size() < 8 || by_length(parsed->hex.size()).empty())) {
+      if (Attempt sfv = parse_sfv(line); std::holds_alternative<Parsed>(sfv)) {
+        return sfv;
+      }
+    }
+    return attempt;
   }
   if (!escaped) {
     if (Attempt sfv = parse_sfv(line); !std::holds_alternative<NotThisFormat>(sfv)) {
@@ -328,6 +344,10 @@ std::variant<ListEntry, std::string> to_entry(Parsed parsed, std::size_t line_nu
   ListEntry entry;
   entry.line = line_number;
   entry.format = parsed.format;
+  entry.lenient = parsed.lenient || parsed.format == ListFormat::digest_only ||
+                  (parsed.format != ListFormat::sfv &&
+                   std::any_of(parsed.hex.begin(), parsed.hex.end(),
+                               [](char c) { return c >= 'A' && c <= 'F'; }));
   entry.expected = lower(parsed.hex);
   entry.path = std::move(parsed.path);
   const std::size_t digits = parsed.hex.size();
@@ -411,7 +431,8 @@ ChecksumList read_checksum_list(std::string_view bytes, std::string_view list_na
   ChecksumList list;
   std::size_t content_lines = 0;
   std::size_t number = 0;
-  if (bytes.starts_with(BOM)) {
+  const bool bom = bytes.starts_with(BOM);
+  if (bom) {
     bytes.remove_prefix(BOM.size());
   }
   while (!bytes.empty()) {
@@ -419,7 +440,8 @@ ChecksumList read_checksum_list(std::string_view bytes, std::string_view list_na
     const auto end = bytes.find('\n');
     std::string_view line = bytes.substr(0, end);
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-    if (line.ends_with('\r')) {
+    const bool crlf = line.ends_with('\r');
+    if (crlf) {
       line.remove_suffix(1);
     }
     while (!line.empty() && is_blank(line.front())) {
@@ -448,7 +470,9 @@ ChecksumList read_checksum_list(std::string_view bytes, std::string_view list_na
       list.unreadable.push_back({number, std::move(*reason)});
       continue;
     }
-    list.entries.push_back(std::move(std::get<ListEntry>(entry)));
+    ListEntry& read = std::get<ListEntry>(entry);
+    read.lenient = read.lenient || crlf || (bom && number == 1);
+    list.entries.push_back(std::move(read));
   }
   // A lone digest stands for the list's file only when it is all the list says; among other lines
   // it is a line that lost its name.

@@ -32,6 +32,10 @@ struct ListEntry {
   std::vector<hasher::HashAlgorithm> candidates;
   std::string expected;  // lower-case hexadecimal
   std::string path;      // the name's bytes, unescaped, as listed (relative or absolute)
+  // Read with a tolerance some of the usual checking tools lack: a byte-order mark, a CRLF line
+  // end, capital digits, one space after the digest, openssl's tag spacing, a "\r" escape, or a
+  // digest alone.
+  bool lenient = false;
 
   bool operator==(const ListEntry&) const = default;
 };

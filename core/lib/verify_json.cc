@@ -115,6 +115,9 @@ std::string verify_listed_json(const LoadedList& loaded, std::size_t offset, std
     append_key(out, "source");
     append_json_string(out, source_id(entry.source));
     out += ',';
+    if (entry.lenient) {
+      out += "\"lenient\":true,";
+    }
     append_key(out, "candidates");
     out += '[';
     for (std::size_t c = 0; c < entry.candidates.size(); ++c) {

@@ -4,6 +4,7 @@
 //
 //   {"kind":"listed","list":P,"folder":P,"offset":N,"entries":[{"line":N,"path":P,"expected":hex,
 //      "format":"gnu"|"bsd"|"sfv"|"digest","source":"tag"|"name"|"length",
+//      "lenient":true (only when read with a tolerance some tools lack),
 //      "candidates":["SHA-256",...]}],"unreadable":[{"line":N,"reason":"..."}]}
 //   {"kind":"verdicts","rows":[{"index":N,"verdict":"ok"|"mismatch"|"missing"|"unreadable"|
 //      "notRegular","algorithm":"SHA-256","actual":hex?,"reason":"..."?}]}

@@ -151,6 +151,11 @@ TEST(ChecksumList, ReadsEachFormatAndItsAwkwardLines) {
        "name.bin 0A1B2C3D\n",
        {{1, sfv, tag, {crc32}, "0a1b2c3d", "name.bin"}},
        {}},
+      {"an SFV name that starts like a digest",
+       "CHECKSUMS",
+       "cafe notes.txt 0A1B2C3D\n",
+       {{1, sfv, tag, {crc32}, "0a1b2c3d", "cafe notes.txt"}},
+       {}},
       {"in an .sfv list a name that looks like a CRC is still a name",
        "x.sfv",
        "deadbeef 0A1B2C3D\n",
@@ -197,6 +202,35 @@ TEST(ChecksumList, ReadsEachFormatAndItsAwkwardLines) {
       unreadable.push_back(line.line);
     }
     EXPECT_EQ(unreadable, c.unreadable_lines);
+  }
+}
+
+// sha256sum -c refuses a byte-order mark, an openssl-spaced tag and a lone digest; b3sum --check
+// also refuses CRLF, capital digits and one space after the digest.
+TEST(ChecksumList, MarksTheLinesReadWithATolerance) {
+  struct LenientCase {
+    std::string line;
+    bool lenient;
+  };
+
+  const LenientCase cases[] = {
+      {H64 + "  a\n", false},
+      {H64 + " *a\n", false},
+      {"\xEF\xBB\xBF" + H64 + "  a\n", true},
+      {H64 + "  a\r\n", true},
+      {std::string(64, 'A') + "  a\n", true},
+      {H64 + " a\n", true},
+      {"\\" + H64 + "  a\\rb\n", true},
+      {"SHA256 (a) = " + H64 + "\n", false},
+      {"SHA2-256(a)= " + H64 + "\n", true},
+      {"name.bin 0A1B2C3D\n", false},
+      {H64 + "\n", true},
+  };
+  for (const LenientCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ChecksumList list = read_checksum_list(c.line, "a.sha256");
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].lenient, c.lenient);
   }
 }
 

@@ -16,6 +16,8 @@ export interface VerifyListedEntry {
   expected: string;
   format: ListFormat;
   source: AlgorithmSource;
+  /** Read with a tolerance some checking tools lack (a byte-order mark, CRLF, capital digits...). */
+  lenient?: boolean;
   /** Display names; one when the tag or the list's name settles it. */
   candidates: string[];
 }

@@ -56,7 +56,11 @@ async function opened() {
     list: '/isos/CHECKSUMS',
     folder: '/isos',
     offset: 0,
-    entries: [entry(1, 'good.iso'), entry(2, 'bad.iso'), entry(3, 'gone.iso')],
+    entries: [
+      { ...entry(1, 'good.iso'), lenient: true },
+      entry(2, 'bad.iso'),
+      entry(3, 'gone.iso'),
+    ],
     unreadable: [{ line: 4, reason: 'Not a checksum line' }],
   });
   core.send(call, 'onResult', {
@@ -117,6 +121,9 @@ describe('VerifyPage', () => {
       'BLAKE3 was chosen for digests that fit SHA-256, BLAKE3, SHA3-256, BLAKE2s-256: it matched good.iso (line 1).',
     );
     expect(screen.queryByTestId('verify-all-good')).toBeNull();
+    expect(screen.getByTestId('verify-lenient')).toHaveTextContent(
+      '1 lines are written in a form some checksum tools refuse',
+    );
   });
 
   it('filters the problems and exports the report', async () => {

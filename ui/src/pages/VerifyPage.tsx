@@ -380,6 +380,11 @@ export function VerifyPage() {
                   {choiceText(t, choice)}
                 </Alert>
               ))}
+              {table.lenientLines > 0 && (
+                <Alert variant="light" color="gray" data-testid="verify-lenient">
+                  {formatMessage(t.verifyLenient, { x: table.lenientLines })}
+                </Alert>
+              )}
               {unreadableLines.length > 0 && (
                 <Alert variant="light" color="grape" data-testid="verify-unreadable-lines">
                   <Stack gap={2}>

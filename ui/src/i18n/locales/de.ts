@@ -148,6 +148,8 @@ const de: MessageTable = {
   verifyActual: 'Berechnet',
   publishedDigestFrom: 'aus {x}',
   findPublishedDigest: 'Neben einer gewählten Datei nach einem veröffentlichten Hash suchen',
+  verifyLenient:
+    '{x} Zeilen haben eine Form, die manche Prüfsummenwerkzeuge ablehnen (Byte-Order-Mark, Windows-Zeilenenden, Großbuchstaben, ein Hash allein ...); Tarnvell hat sie sicher gelesen.',
 };
 
 export default de;

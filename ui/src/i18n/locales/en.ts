@@ -146,6 +146,8 @@ export const en = {
   verifyActual: 'Computed',
   publishedDigestFrom: 'from {x}',
   findPublishedDigest: 'Look for a published digest next to a chosen file',
+  verifyLenient:
+    '{x} lines are written in a form some checksum tools refuse (a byte-order mark, Windows line ends, capital digits, a lone digest...); Tarnvell read them safely.',
 };
 
 export type MessageKey = keyof typeof en;

@@ -146,6 +146,8 @@ const es: MessageTable = {
   verifyActual: 'Calculado',
   publishedDigestFrom: 'de {x}',
   findPublishedDigest: 'Buscar un hash publicado junto al archivo elegido',
+  verifyLenient:
+    '{x} líneas tienen una forma que algunas herramientas de sumas rechazan (marca de orden de bytes, finales de línea de Windows, dígitos en mayúsculas, un hash solo...); Tarnvell las leyó con seguridad.',
 };
 
 export default es;

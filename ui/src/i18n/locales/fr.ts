@@ -147,6 +147,8 @@ const fr: MessageTable = {
   verifyActual: 'Calculé',
   publishedDigestFrom: 'depuis {x}',
   findPublishedDigest: 'Chercher une empreinte publiée à côté du fichier choisi',
+  verifyLenient:
+    '{x} lignes ont une forme que certains outils de sommes de contrôle refusent (marque d’ordre des octets, fins de ligne Windows, chiffres en majuscules, empreinte seule…) ; Tarnvell les a lues sans risque.',
 };
 
 export default fr;

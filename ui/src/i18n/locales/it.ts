@@ -146,6 +146,8 @@ const it: MessageTable = {
   verifyActual: 'Calcolato',
   publishedDigestFrom: 'da {x}',
   findPublishedDigest: 'Cerca un hash pubblicato accanto al file scelto',
+  verifyLenient:
+    '{x} righe hanno una forma che alcuni strumenti di checksum rifiutano (BOM, fine riga di Windows, cifre maiuscole, un hash da solo...); Tarnvell le ha lette in modo sicuro.',
 };
 
 export default it;

@@ -146,6 +146,8 @@ const ja: MessageTable = {
   verifyActual: '計算値',
   publishedDigestFrom: '{x} から',
   findPublishedDigest: '選択したファイルの隣にある公開ハッシュを探す',
+  verifyLenient:
+    '{x} 行は一部のチェックサムツールが受け付けない形式です（BOM、Windows の改行、大文字の桁、ハッシュのみなど）。Tarnvell は安全に読み取りました。',
 };
 
 export default ja;

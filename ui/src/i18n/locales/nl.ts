@@ -146,6 +146,8 @@ const nl: MessageTable = {
   verifyActual: 'Berekend',
   publishedDigestFrom: 'uit {x}',
   findPublishedDigest: 'Naast een gekozen bestand zoeken naar een gepubliceerde hash',
+  verifyLenient:
+    '{x} regels hebben een vorm die sommige controlesomprogramma’s weigeren (byte-order-mark, Windows-regeleinden, hoofdletters, alleen een hash...); Tarnvell heeft ze veilig gelezen.',
 };
 
 export default nl;

@@ -146,6 +146,8 @@ const pt: MessageTable = {
   verifyActual: 'Calculado',
   publishedDigestFrom: 'de {x}',
   findPublishedDigest: 'Procurar um hash publicado ao lado do arquivo escolhido',
+  verifyLenient:
+    '{x} linhas têm uma forma que algumas ferramentas de somas recusam (marca de ordem de bytes, finais de linha do Windows, dígitos maiúsculos, um hash sozinho...); o Tarnvell as leu com segurança.',
 };
 
 export default pt;

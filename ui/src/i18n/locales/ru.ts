@@ -148,6 +148,8 @@ const ru: MessageTable = {
   verifyActual: 'Вычислено',
   publishedDigestFrom: 'из {x}',
   findPublishedDigest: 'Искать опубликованный хеш рядом с выбранным файлом',
+  verifyLenient:
+    'Строк в форме, которую отвергают некоторые программы проверки сумм (метка порядка байтов, концы строк Windows, заглавные цифры, хеш без имени...): {x}; Tarnvell прочитал их безопасно.',
 };
 
 export default ru;

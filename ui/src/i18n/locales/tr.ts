@@ -146,6 +146,8 @@ const tr: MessageTable = {
   verifyActual: 'Hesaplanan',
   publishedDigestFrom: '{x} dosyasından',
   findPublishedDigest: 'Seçilen dosyanın yanında yayımlanmış bir özet ara',
+  verifyLenient:
+    '{x} satır bazı sağlama araçlarının reddettiği biçimde (bayt sırası işareti, Windows satır sonları, büyük harfli rakamlar, yalnız bir özet...); Tarnvell bunları güvenle okudu.',
 };
 
 export default tr;

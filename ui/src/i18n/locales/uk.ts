@@ -148,6 +148,8 @@ const uk: MessageTable = {
   verifyActual: 'Обчислено',
   publishedDigestFrom: 'з {x}',
   findPublishedDigest: 'Шукати опублікований хеш поруч із вибраним файлом',
+  verifyLenient:
+    'Рядків у формі, яку відхиляють деякі програми перевірки сум (мітка порядку байтів, кінці рядків Windows, великі цифри, хеш без імені...): {x}; Tarnvell прочитав їх безпечно.',
 };
 
 export default uk;

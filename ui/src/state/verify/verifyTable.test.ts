@@ -17,7 +17,7 @@ function listed(table: VerifyTable) {
     folder: '/isos',
     offset: 0,
     entries: [
-      entry(1, 'a'),
+      { ...entry(1, 'a'), lenient: true },
       entry(2, 'b'),
       entry(4, 'c', ['SHA-256', 'BLAKE3']),
       entry(5, 'd'),
@@ -32,6 +32,7 @@ describe('VerifyTable', () => {
     const table = new VerifyTable();
     listed(table);
     expect(table.counts.pending).toBe(5);
+    expect(table.lenientLines).toBe(1);
     expect(table.unreadableLines).toEqual([{ line: 3, reason: 'Not a checksum line' }]);
     table.apply({
       kind: 'verdicts',

@@ -54,6 +54,8 @@ export class VerifyTable {
   list: string | null = null;
   folder: string | null = null;
   counts: VerifyCounts = { ...EMPTY_COUNTS };
+  /** Entries read with a tolerance some checking tools lack. */
+  lenientLines = 0;
   version = 0;
 
   private listeners = new Set<() => void>();
@@ -71,6 +73,7 @@ export class VerifyTable {
     this.list = null;
     this.folder = null;
     this.counts = { ...EMPTY_COUNTS };
+    this.lenientLines = 0;
     this.changed();
   }
 
@@ -80,6 +83,7 @@ export class VerifyTable {
       this.folder = message.folder;
       for (const entry of message.entries) {
         this.rows.push(rowOf(entry));
+        if (entry.lenient === true) this.lenientLines += 1;
       }
       this.counts.pending = this.rows.filter((row) => row.status === 'pending').length;
       this.unreadableLines.push(...message.unreadable);
