@@ -13,7 +13,7 @@
 
 namespace tarnvell::core {
 
-// At most this many lists are opened, each at most LIST_READ_LIMIT bytes.
+// At most this many lists are opened, each at most PUBLISHED_LIST_LIMIT bytes.
 inline constexpr std::size_t PUBLISHED_CANDIDATES = 12;
 inline constexpr std::size_t PUBLISHED_LIST_LIMIT = 1u << 20;
 // The folder is scanned for list names no further than this many entries.

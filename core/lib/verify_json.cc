@@ -149,7 +149,7 @@ std::string verify_listed_json(const LoadedList& loaded, std::size_t offset, std
   return out;
 }
 
-std::string verdicts_json(const LoadedList&, std::span<const EntryVerdict> verdicts) {
+std::string verdicts_json(std::span<const EntryVerdict> verdicts) {
   std::string out = "{\"kind\":\"verdicts\",\"rows\":[";
   out.reserve(out.size() + verdicts.size() * 120);
   bool first = true;

@@ -24,7 +24,7 @@ std::string_view verdict_id(Verdict verdict) noexcept;
 // The entries [offset, offset + count); the unreadable lines go with the first batch.
 std::string verify_listed_json(const LoadedList& loaded, std::size_t offset, std::size_t count);
 
-std::string verdicts_json(const LoadedList& loaded, std::span<const EntryVerdict> verdicts);
+std::string verdicts_json(std::span<const EntryVerdict> verdicts);
 
 // {"status":"completed"|"cancelled","list","entries","unreadableLines","ok","mismatch","missing",
 //  "unreadable","notRegular","notChecked","totalBytes","elapsedMs",

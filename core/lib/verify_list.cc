@@ -126,28 +126,18 @@ class VerifyRun {
   // such a digest is hashed with every candidate at once, and its verdict is taken from there.
   void settle_algorithms() {
     chosen_.resize(entries_.size());
-    std::map<std::vector<HashAlgorithm>, std::optional<HashAlgorithm>> settled;
+    std::map<std::vector<HashAlgorithm>, HashAlgorithm> settled;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const ListEntry& entry = entries_[i];
-      chosen_[i] = entry.candidates.front();
       if (entry.candidates.size() == 1) {
+        chosen_[i] = entry.candidates.front();
         continue;
       }
-      auto [found, fresh] = settled.try_emplace(entry.candidates);
-      if (!fresh) {
-        if (found->second) {
-          chosen_[i] = *found->second;
-        }
-        continue;
+      auto found = settled.find(entry.candidates);
+      if (found == settled.end()) {
+        found = settled.emplace(entry.candidates, try_candidates(i)).first;
       }
-      found->second = try_candidates(i);
-      chosen_[i] = *found->second;
-    }
-    // Entries listed before the file that settled their length take its choice too.
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (entries_[i].candidates.size() > 1) {
-        chosen_[i] = settled.at(entries_[i].candidates).value_or(entries_[i].candidates.front());
-      }
+      chosen_[i] = found->second;
     }
   }
 
