@@ -35,6 +35,7 @@ struct AppState {
   FilesHashCancelState files_hash_cancel;
   // Paths from the command line or a later launch, until the page takes them.
   OpenedPaths opened_paths;
+  VerifyCancelState verify_cancel;
 
   hasher::EngineSettings engine;
   FileWriteOps export_ops;

@@ -82,4 +82,11 @@ class FilesHashCancelState : public CancelRegistry {
   using CancelRegistry::CancelRegistry;
 };
 
+// Checking checksum lists: a fourth kind, so a verification and a many-files run never cancel
+// each other.
+class VerifyCancelState : public CancelRegistry {
+ public:
+  using CancelRegistry::CancelRegistry;
+};
+
 }  // namespace tarnvell::core

@@ -15,8 +15,10 @@
 #include "core/lib/hash_commands.h"
 #include "core/lib/help_document.h"
 #include "core/lib/path_kinds.h"
+#include "core/lib/published_digest.h"
 #include "core/lib/sandbox.h"
 #include "core/lib/save_checksum_file.h"
+#include "core/lib/verify_commands.h"
 #include "hasher/catalogue.h"
 #include "tarnvell/page_path.h"
 
@@ -269,6 +271,77 @@ Result<std::string> run_take_opened_paths(AppState& state, const shell::CommandC
   return state.opened_paths.take_json();
 }
 
+// One page-form path under `key`, which must be there.
+Result<std::string> required_path(const CommandArgs& args, std::string_view command,
+                                  std::string_view key) {
+  auto path = decode_optional_path(args, command, key);
+  if (!path) {
+    return fail(path.error());
+  }
+  if (!*path) {
+    return fail(argument_error(command, key, "missing required key"));
+  }
+  return std::move(**path);
+}
+
+Result<std::string> run_verify_checksum_list(AppState& state, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "verify_checksum_list";
+  auto args = CommandArgs::parse(NAME, call.args_json, "listPath");
+  if (!args) {
+    return fail(args.error());
+  }
+  auto list_path = required_path(*args, NAME, "listPath");
+  if (!list_path) {
+    return fail(list_path.error());
+  }
+  auto calc_id = args->u64("calcId");
+  if (!calc_id) {
+    return fail(calc_id.error());
+  }
+  auto progress = args->channel_id("onProgress");
+  if (!progress) {
+    return fail(progress.error());
+  }
+  auto results = args->channel_id("onResult");
+  if (!results) {
+    return fail(results.error());
+  }
+  return verify_checksum_list(state.verify_cancel, *list_path, *calc_id,
+                              call.platform->channel(call.document, *progress),
+                              call.platform->channel(call.document, *results), state.engine,
+                              still_wanted(state, call));
+}
+
+Result<std::string> run_cancel_verify(AppState& state, const shell::CommandCall& call) {
+  return run_cancel(state.verify_cancel, "cancel_verify", call);
+}
+
+Result<std::string> run_is_checksum_list(AppState&, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "is_checksum_list";
+  auto args = CommandArgs::parse(NAME, call.args_json, "path");
+  if (!args) {
+    return fail(args.error());
+  }
+  auto path = required_path(*args, NAME, "path");
+  if (!path) {
+    return fail(path.error());
+  }
+  return std::string(is_checksum_list_file(*path) ? "true" : "false");
+}
+
+Result<std::string> run_find_published_digest(AppState&, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "find_published_digest";
+  auto args = CommandArgs::parse(NAME, call.args_json, "filePath");
+  if (!args) {
+    return fail(args.error());
+  }
+  auto path = required_path(*args, NAME, "filePath");
+  if (!path) {
+    return fail(path.error());
+  }
+  return published_digest_json(find_published_digest(*path));
+}
+
 enum class RunsAs { immediate, background };
 
 // Whether a command allocates large buffers whatever its arguments (a file's chunks).
@@ -283,7 +356,7 @@ struct CommandEntry {
   Buffers buffers = Buffers::small;
 };
 
-constexpr std::array<CommandEntry, 13> COMMANDS{{
+constexpr std::array<CommandEntry, 17> COMMANDS{{
     {"calculate_file_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_file_hash,
      Buffers::large},
     {"cancel_file_hash", RunsAs::immediate, COMMAND_FAILED, &run_cancel_file_hash},
@@ -299,6 +372,11 @@ constexpr std::array<CommandEntry, 13> COMMANDS{{
     {"export_file_hashes", RunsAs::background, EXPORT_TASK_FAILED, &run_export_file_hashes},
     {"classify_paths", RunsAs::background, COMMAND_FAILED, &run_classify_paths},
     {"take_opened_paths", RunsAs::immediate, COMMAND_FAILED, &run_take_opened_paths},
+    {"verify_checksum_list", RunsAs::background, HASH_TASK_FAILED, &run_verify_checksum_list,
+     Buffers::large},
+    {"cancel_verify", RunsAs::immediate, COMMAND_FAILED, &run_cancel_verify},
+    {"is_checksum_list", RunsAs::background, COMMAND_FAILED, &run_is_checksum_list},
+    {"find_published_digest", RunsAs::background, COMMAND_FAILED, &run_find_published_digest},
 }};
 
 const CommandEntry* find_command(std::string_view name) {
@@ -345,6 +423,7 @@ shell::DocumentChanged make_document_changed_handler(AppState& state) {
     (void)state.file_hash_cancel.cancel(std::nullopt);
     (void)state.text_hash_cancel.cancel(std::nullopt);
     (void)state.files_hash_cancel.cancel(std::nullopt);
+    (void)state.verify_cancel.cancel(std::nullopt);
   };
 }
 

@@ -23,6 +23,7 @@ import {
 const GENERAL_DEFAULTS = {
   autoUpdate: true,
   canDragDrop: true,
+  findPublishedDigest: true,
   showHeaderThemeButton: true,
   showHeaderLanguageButton: true,
   showPageHeaders: true,

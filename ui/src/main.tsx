@@ -5,6 +5,7 @@ import { App } from './app/App';
 import { FilesProvider } from './state/files';
 import { HashProvider } from './state/hash';
 import { SettingsProvider } from './state/settings';
+import { VerifyProvider } from './state/verify';
 
 const root = document.getElementById('root');
 if (root === null) {
@@ -18,7 +19,9 @@ createRoot(root).render(
     <SettingsProvider>
       <HashProvider>
         <FilesProvider>
-          <App />
+          <VerifyProvider>
+            <App />
+          </VerifyProvider>
         </FilesProvider>
       </HashProvider>
     </SettingsProvider>

@@ -10,6 +10,7 @@ import { MemoryRouter } from 'react-router-dom';
 import { FilesProvider } from '../src/state/files';
 import { HashProvider } from '../src/state/hash';
 import { SettingsProvider } from '../src/state/settings';
+import { VerifyProvider } from '../src/state/verify';
 import { FakeStorage } from './storage';
 
 export interface AppRenderOptions extends Omit<RenderOptions, 'wrapper'> {
@@ -30,9 +31,11 @@ function AppProviders({ children, storage, route }: AppProvidersProps) {
     <SettingsProvider storage={storage}>
       <HashProvider storage={storage}>
         <FilesProvider>
-          <MantineProvider env="test">
-            <MemoryRouter initialEntries={[route]}>{children}</MemoryRouter>
-          </MantineProvider>
+          <VerifyProvider>
+            <MantineProvider env="test">
+              <MemoryRouter initialEntries={[route]}>{children}</MemoryRouter>
+            </MantineProvider>
+          </VerifyProvider>
         </FilesProvider>
       </HashProvider>
     </SettingsProvider>

@@ -34,6 +34,7 @@ const TextHashPage = lazy(() => import('../pages/TextHashPage'));
 const SettingsPage = lazy(() => import('../pages/SettingsPage'));
 const AboutPage = lazy(() => import('../pages/AboutPage'));
 const ManyFilesPage = lazy(() => import('../pages/ManyFilesPage'));
+const VerifyPage = lazy(() => import('../pages/VerifyPage'));
 
 export function AppRoutes() {
   return (
@@ -49,6 +50,7 @@ export function AppRoutes() {
         <Route path="/file" element={<FileHashPage />} />
         <Route path="/text" element={<TextHashPage />} />
         <Route path="/files" element={<ManyFilesPage />} />
+        <Route path="/verify" element={<VerifyPage />} />
         <Route path="/settings" element={<SettingsPage />} />
         <Route path="/about" element={<AboutPage />} />
         <Route path="*" element={<Navigate to="/file" replace />} />

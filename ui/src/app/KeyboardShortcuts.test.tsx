@@ -132,6 +132,7 @@ describe('calculating at once', () => {
     await act(async () => {});
     act(() => deliver?.({ type: 'drop', paths: ['/tmp/dropped.iso'] }));
     await core.answer(core.last('classify_paths'), ['file']);
+    await core.answer(core.last('is_checksum_list'), false);
     expect(core.last(CALCULATE).args.filePath).toBe('/tmp/dropped.iso');
     expect(screen.getByTestId('location')).toHaveTextContent('/file');
   });

@@ -1,6 +1,7 @@
 import { Divider, NavLink, Stack } from '@mantine/core';
 import {
   IconFile,
+  IconFileCheck,
   IconFiles,
   IconFileText,
   IconHelpCircle,
@@ -80,6 +81,14 @@ export function NavigationMenu({ onNavigate, onError }: NavigationMenuProps) {
           active={pathname === '/files'}
           onClick={goTo('/files')}
           data-testid="nav-files"
+        />
+        <NavLink
+          href="/verify"
+          label={t.verify}
+          leftSection={<IconFileCheck size={16} />}
+          active={pathname === '/verify'}
+          onClick={goTo('/verify')}
+          data-testid="nav-verify"
         />
       </NavLink>
       <Divider />

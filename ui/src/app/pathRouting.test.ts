@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { PathKind } from '../bridge/filesCommands';
-import { type PathsPage, pageForPaths, readsAsChecksumList } from './pathRouting';
+import { type PathsPage, pageForPaths } from './pathRouting';
 
 describe('the page paths open on', () => {
   const cases: [string, number, PathKind | null, boolean, PathsPage][] = [
@@ -10,14 +10,10 @@ describe('the page paths open on', () => {
     ['a path the core could not describe', 1, null, false, 'file'],
     ['a missing path: the File page says why', 1, 'missing', false, 'file'],
     ['a device or pipe', 1, 'other', false, 'file'],
-    ['a checksum list, before its own page is here', 1, 'file', true, 'file'],
+    ['a checksum list', 1, 'file', true, 'verify'],
     ['a folder is never a checksum list', 1, 'folder', true, 'files'],
   ];
   it.each(cases)('%s', (_what, count, kind, checksumList, page) => {
     expect(pageForPaths(count, kind, checksumList)).toBe(page);
-  });
-
-  it('reads no file as a checksum list without the classifier', async () => {
-    await expect(readsAsChecksumList('/x/SHA256SUMS')).resolves.toBe(false);
   });
 });

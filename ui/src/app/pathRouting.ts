@@ -2,12 +2,9 @@
 // to open (its command line, a later launch, the file manager's "Open With") alike.
 
 import type { PathKind } from '../bridge/filesCommands';
+import { isChecksumList } from '../bridge/verifyCommands';
 
-export type PathsPage = 'file' | 'files';
-
-// Where a file that reads as a checksum list opens. It is the Verify page's to check; until
-// that page is here, the File page hashes the list like any other file.
-const CHECKSUM_LIST_PAGE: PathsPage = 'file';
+export type PathsPage = 'file' | 'files' | 'verify';
 
 /**
  * Several items, or a folder, go to the many-files page; one regular file to the File page, or
@@ -20,13 +17,13 @@ export function pageForPaths(
   checksumList: boolean,
 ): PathsPage {
   if (count > 1 || kind === 'folder') return 'files';
-  return kind === 'file' && checksumList ? CHECKSUM_LIST_PAGE : 'file';
+  return kind === 'file' && checksumList ? 'verify' : 'file';
 }
 
 /**
- * The checksum-list hook: whether one regular file reads as a checksum list (SHA256SUMS, *.md5,
- * *.sfv, ...). The Verify page's classifier answers here; without it, no file does.
+ * Whether one regular file reads as a checksum list (SHA256SUMS, *.md5, *.sfv, ...): the core
+ * tells by its name and its first bytes, never by its name alone.
  */
-export async function readsAsChecksumList(_path: string): Promise<boolean> {
-  return false;
+export function readsAsChecksumList(path: string): Promise<boolean> {
+  return isChecksumList(path);
 }

@@ -50,7 +50,22 @@ describe('where a drop goes', () => {
     const asked = core.last('classify_paths');
     expect(asked.args).toEqual({ paths: ['/x/a.iso'] });
     await core.answer(asked, ['file']);
+    await core.answer(core.last('is_checksum_list'), false);
     expect(await screen.findByTestId('file-path', {}, LAZY_PAGE)).toHaveValue('/x/a.iso');
+  });
+
+  it('one file that reads as a checksum list: the Verify page, checking it at once', async () => {
+    await shell();
+    drop(['/x/SHA256SUMS']);
+    await core.answer(core.last('classify_paths'), ['file']);
+    const asked = core.last('is_checksum_list');
+    expect(asked.args).toEqual({ path: '/x/SHA256SUMS' });
+    await core.answer(asked, true);
+    expect(await screen.findByTestId('verify-list-path', {}, LAZY_PAGE)).toHaveTextContent(
+      '/x/SHA256SUMS',
+    );
+    expect(core.last('verify_checksum_list').args).toMatchObject({ listPath: '/x/SHA256SUMS' });
+    expect(screen.getByTestId('nav-verify')).toHaveAttribute('data-active', 'true');
   });
 
   it('one folder: the many-files page, with the folder chosen', async () => {
@@ -94,6 +109,7 @@ describe('paths the program was asked to open', () => {
     core.openedPaths.push({ paths: ['/x/a.iso'] });
     await shell();
     await core.answer(core.last('classify_paths'), ['file']);
+    await core.answer(core.last('is_checksum_list'), false);
     expect(await screen.findByTestId('file-path', {}, LAZY_PAGE)).toHaveValue('/x/a.iso');
     expect(core.last('calculate_file_hash').args.filePath).toBe('/x/a.iso');
   });
@@ -108,13 +124,26 @@ describe('paths the program was asked to open', () => {
     expect(core.last('calculate_files_hash').args.paths).toEqual(['/x/photos']);
   });
 
+  it('a checksum list from a later launch: the Verify page, checking it', async () => {
+    await shell('/text');
+    await opened(['/x/SHA256SUMS']);
+    await core.answer(core.last('classify_paths'), ['file']);
+    await core.answer(core.last('is_checksum_list'), true);
+    expect(await screen.findByTestId('verify-list-path', {}, LAZY_PAGE)).toHaveTextContent(
+      '/x/SHA256SUMS',
+    );
+    expect(core.last('verify_checksum_list').args).toMatchObject({ listPath: '/x/SHA256SUMS' });
+  });
+
   it('a new file abandons the running calculation, as a new choice does', async () => {
     await shell();
     await opened(['/x/first']);
     await core.answer(core.last('classify_paths'), ['file']);
+    await core.answer(core.last('is_checksum_list'), false);
     const first = core.last('calculate_file_hash');
     await opened(['/x/second']);
     await core.answer(core.last('classify_paths'), ['file']);
+    await core.answer(core.last('is_checksum_list'), false);
     expect(core.cancels).toContainEqual(['cancel_file_hash', first.args.calcId]);
     expect(core.last('calculate_file_hash').args.filePath).toBe('/x/second');
     expect(await screen.findByTestId('file-path', {}, LAZY_PAGE)).toHaveValue('/x/second');

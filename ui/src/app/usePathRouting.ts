@@ -7,6 +7,7 @@ import { useLocation, useNavigate } from 'react-router-dom';
 import { classifyPaths, type PathKind } from '../bridge/filesCommands';
 import { useFilesActions } from '../state/files';
 import { useHashActions } from '../state/hash';
+import { useVerifyActions } from '../state/verify';
 import { type PathsPage, pageForPaths, readsAsChecksumList } from './pathRouting';
 
 /** What to do once the paths are chosen on their page: a drop only chooses, an open starts. */
@@ -14,11 +15,12 @@ export type AfterRouting = Partial<Record<PathsPage, () => void>>;
 
 export type RoutePaths = (paths: readonly string[], after?: AfterRouting) => void;
 
-const ROUTES: Record<PathsPage, string> = { file: '/file', files: '/files' };
+const ROUTES: Record<PathsPage, string> = { file: '/file', files: '/files', verify: '/verify' };
 
 export function usePathRouting(): RoutePaths {
   const { setFilePath } = useHashActions();
   const { setFilesSelection } = useFilesActions();
+  const { verifyList } = useVerifyActions();
   const navigate = useNavigate();
   const { pathname } = useLocation();
   const latest = useRef({ pathname, navigate });
@@ -34,7 +36,9 @@ export function usePathRouting(): RoutePaths {
       const request = ++lastRequest.current;
       const go = (page: PathsPage) => {
         if (request !== lastRequest.current) return;
+        // A checksum list is checked at once, whoever brought it.
         if (page === 'files') setFilesSelection(paths);
+        else if (page === 'verify') verifyList(first);
         else setFilePath(first);
         const target = ROUTES[page];
         const current = latest.current.pathname;
@@ -60,6 +64,6 @@ export function usePathRouting(): RoutePaths {
       };
       settle().then(go);
     },
-    [setFilePath, setFilesSelection],
+    [setFilePath, setFilesSelection, verifyList],
   );
 }

@@ -1,6 +1,7 @@
 import { Button, Card, Checkbox, Container, Group, Stack, Text } from '@mantine/core';
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { errorText, selectFile } from '../bridge/commands';
+import { findPublishedDigest, type PublishedDigest } from '../bridge/verifyCommands';
 import { CompareHashInput } from '../components/CompareHashInput';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
@@ -12,9 +13,11 @@ import { ResultsRegion } from '../components/ResultsRegion';
 import { useMountedRef } from '../components/useMountedRef';
 import { useResultsFocus } from '../components/useResultsFocus';
 import { VirusTotalButton } from '../components/VirusTotalButton';
+import { formatMessage } from '../lib/formatMessage';
+import { displayPath } from '../lib/pagePath';
 import { useHashActions, useHashAlgorithms, useHashFile } from '../state/hash';
 import { usePageShortcuts } from '../state/pageShortcuts';
-import { useLocale } from '../state/settings';
+import { useLocale, useSettings } from '../state/settings';
 import { useTakeFile } from '../state/useTakeFile';
 
 // Shows the file state held above the router, so leaving the page and coming back finds
@@ -27,8 +30,45 @@ export function FileHashPage() {
   const { setFileComparing, setFileCompareHash, setFileError, clearFile, cancelFileCalculation } =
     useHashActions();
 
+  const { findPublishedDigest: lookForPublished } = useSettings();
   const mounted = useMountedRef();
   const dialogBusy = useRef(false);
+  const [published, setPublished] = useState<{ path: string; found: PublishedDigest } | null>(null);
+  // The compare field as the lookup's answer finds it: only an empty field, or one this page
+  // filled for an earlier file, is filled; a value the user typed stays theirs.
+  const compareMirror = useRef({ compareHash: file.compareHash, filled: '' });
+  compareMirror.current.compareHash = file.compareHash;
+
+  useEffect(() => {
+    const path = file.path;
+    if (!lookForPublished || path === null) return;
+    let wanted = true;
+    findPublishedDigest(path).then(
+      (found) => {
+        if (!wanted || found === null) return;
+        setPublished({ path, found });
+        const { compareHash, filled } = compareMirror.current;
+        if (compareHash.trim() === '' || compareHash === filled) {
+          compareMirror.current.filled = found.hash;
+          setFileComparing(true);
+          setFileCompareHash(found.hash);
+        }
+      },
+      () => {
+        // Without an answer the compare field simply stays as it is.
+      },
+    );
+    return () => {
+      wanted = false;
+    };
+  }, [file.path, lookForPublished, setFileComparing, setFileCompareHash]);
+  const publishedSource =
+    published !== null &&
+    published.path === file.path &&
+    file.comparing &&
+    file.compareHash === published.found.hash
+      ? published.found.source
+      : null;
   // The dialog may answer long after the click; its answer is checked against the present.
   const loadingMirror = useRef(file.loading);
   useEffect(() => {
@@ -97,6 +137,11 @@ export function FileHashPage() {
                   onChange={setFileCompareHash}
                   onError={setFileError}
                 />
+              )}
+              {publishedSource !== null && (
+                <Text size="xs" c="dimmed" mt={-8} data-testid="published-digest-source">
+                  {formatMessage(t.publishedDigestFrom, { x: displayPath(publishedSource) })}
+                </Text>
               )}
             </Stack>
           </Card>

@@ -314,6 +314,7 @@ describe('SettingsPage reset', () => {
       'locale=en',
       'autoUpdate=true',
       'canDragDrop=true',
+      'findPublishedDigest=true',
       'showHeaderThemeButton=true',
       'showHeaderLanguageButton=true',
       'showPageHeaders=true',

@@ -98,6 +98,13 @@ export default function SettingsPage() {
       shown: true,
     },
     {
+      key: 'findPublishedDigest',
+      label: t.findPublishedDigest,
+      value: settings.findPublishedDigest,
+      set: settings.setFindPublishedDigest,
+      shown: true,
+    },
+    {
       key: 'showHeaderThemeButton',
       label: t.showHeaderThemeButton,
       value: settings.showHeaderThemeButton,

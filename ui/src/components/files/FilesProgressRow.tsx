@@ -1,4 +1,5 @@
 import { Button, Group, Progress, Stack, Text } from '@mantine/core';
+import type { FilesProgress } from '../../bridge/filesCommands';
 import { formatBytes, formatDuration } from '../../lib/format';
 import { formatMessage } from '../../lib/formatMessage';
 import { useFilesProgress } from '../../state/files';
@@ -8,12 +9,15 @@ import { percentLabel } from '../FileProgress';
 export interface FilesProgressRowProps {
   cancelling: boolean;
   onCancel: () => void;
+  /** Another run's progress (the verification's); the many-files run's when not given. */
+  progress?: FilesProgress | null;
 }
 
 // Reads the progress context alone, so a progress message re-renders this row and not the table.
-export function FilesProgressRow({ cancelling, onCancel }: FilesProgressRowProps) {
+export function FilesProgressRow({ cancelling, onCancel, progress: given }: FilesProgressRowProps) {
   const { t } = useLocale();
-  const progress = useFilesProgress();
+  const filesProgress = useFilesProgress();
+  const progress = given === undefined ? filesProgress : given;
   const percentage = progress?.percentage ?? 0;
   const rate =
     progress && progress.bytesPerSecond > 0 ? `${formatBytes(progress.bytesPerSecond)}/s` : '';

@@ -132,6 +132,43 @@ const de: MessageTable = {
   checksumFormatGnu: 'GNU-Format ({x})',
   checksumFormatBsd: 'BSD-Tags ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  verify: 'Prüfen',
+  verifySubtitle: 'Jede Datei prüfen, die eine Prüfsummenliste nennt',
+  chooseChecksumList: 'Prüfsummenliste öffnen',
+  verifyNothingChosen: 'Keine Prüfsummenliste geöffnet',
+  verifyAgain: 'Erneut prüfen',
+  verifyColumnLine: 'Zeile',
+  verifyColumnAlgorithm: 'Algorithmus',
+  verifyColumnResult: 'Ergebnis',
+  verifyStatusPending: 'Wartet',
+  verifyStatusOk: 'OK',
+  verifyStatusMismatch: 'Abweichung',
+  verifyStatusMissing: 'Fehlt',
+  verifyStatusUnreadable: 'Nicht lesbar',
+  verifyStatusNotRegular: 'Keine reguläre Datei',
+  verifyStatusNotChecked: 'Nicht geprüft',
+  verifyCountOk: '{x} OK',
+  verifyCountMismatch: '{x} abweichend',
+  verifyCountMissing: '{x} fehlend',
+  verifyCountUnreadable: '{x} nicht lesbar',
+  verifyCountNotRegular: '{x} keine regulären Dateien',
+  verifyCountUnreadableLines: '{x} unlesbare Zeilen',
+  verifyPartial: 'Abgebrochen: {x} aufgeführte Dateien wurden nicht geprüft.',
+  verifyAllGood: 'Jede aufgeführte Datei stimmt mit ihrem Hash überein.',
+  verifyViewProblems: 'Nur Probleme',
+  verifyUnreadableLine: 'Zeile {line}: {reason}',
+  verifyChoiceMatched:
+    '{chosen} wurde für Hashes gewählt, die zu {candidates} passen: er stimmte bei {path} (Zeile {line}).',
+  verifyChoiceNoneMatched:
+    'Kein zu {candidates} passender Algorithmus stimmte bei {path} (Zeile {line}); {chosen} wurde verwendet.',
+  verifyChoiceNothingToTry:
+    'Keine aufgeführte Datei war lesbar, um zwischen {candidates} zu wählen; {chosen} wurde verwendet.',
+  verifyExpected: 'Erwartet',
+  verifyActual: 'Berechnet',
+  publishedDigestFrom: 'aus {x}',
+  findPublishedDigest: 'Neben einer gewählten Datei nach einem veröffentlichten Hash suchen',
+  verifyLenient:
+    '{x} Zeilen haben eine Form, die manche Prüfsummenwerkzeuge ablehnen (Byte-Order-Mark, Windows-Zeilenenden, Großbuchstaben, ein Hash allein ...); Tarnvell hat sie sicher gelesen.',
 };
 
 export default de;

@@ -129,6 +129,43 @@ export const en = {
   checksumFormatGnu: 'GNU format ({x})',
   checksumFormatBsd: 'BSD tags ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  verify: 'Verify',
+  verifySubtitle: 'Check every file a checksum list names',
+  chooseChecksumList: 'Open checksum list',
+  verifyNothingChosen: 'No checksum list opened',
+  verifyAgain: 'Verify again',
+  verifyColumnLine: 'Line',
+  verifyColumnAlgorithm: 'Algorithm',
+  verifyColumnResult: 'Result',
+  verifyStatusPending: 'Waiting',
+  verifyStatusOk: 'OK',
+  verifyStatusMismatch: 'Mismatch',
+  verifyStatusMissing: 'Missing',
+  verifyStatusUnreadable: 'Unreadable',
+  verifyStatusNotRegular: 'Not a regular file',
+  verifyStatusNotChecked: 'Not checked',
+  verifyCountOk: '{x} OK',
+  verifyCountMismatch: '{x} mismatched',
+  verifyCountMissing: '{x} missing',
+  verifyCountUnreadable: '{x} unreadable',
+  verifyCountNotRegular: '{x} not regular files',
+  verifyCountUnreadableLines: '{x} unreadable lines',
+  verifyPartial: 'Cancelled: {x} listed files were not checked.',
+  verifyAllGood: 'Every listed file matches its digest.',
+  verifyViewProblems: 'Problems only',
+  verifyUnreadableLine: 'Line {line}: {reason}',
+  verifyChoiceMatched:
+    '{chosen} was chosen for digests that fit {candidates}: it matched {path} (line {line}).',
+  verifyChoiceNoneMatched:
+    'No algorithm that fits {candidates} matched {path} (line {line}); {chosen} was used.',
+  verifyChoiceNothingToTry:
+    'No listed file could be read to choose among {candidates}; {chosen} was used.',
+  verifyExpected: 'Expected',
+  verifyActual: 'Computed',
+  publishedDigestFrom: 'from {x}',
+  findPublishedDigest: 'Look for a published digest next to a chosen file',
+  verifyLenient:
+    '{x} lines are written in a form some checksum tools refuse (a byte-order mark, Windows line ends, capital digits, a lone digest...); Tarnvell read them safely.',
 };
 
 export type MessageKey = keyof typeof en;

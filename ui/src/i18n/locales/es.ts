@@ -130,6 +130,43 @@ const es: MessageTable = {
   checksumFormatGnu: 'Formato GNU ({x})',
   checksumFormatBsd: 'Etiquetas BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  verify: 'Verificar',
+  verifySubtitle: 'Comprobar cada archivo que nombra una lista de sumas de verificación',
+  chooseChecksumList: 'Abrir lista de sumas',
+  verifyNothingChosen: 'Ninguna lista de sumas abierta',
+  verifyAgain: 'Verificar de nuevo',
+  verifyColumnLine: 'Línea',
+  verifyColumnAlgorithm: 'Algoritmo',
+  verifyColumnResult: 'Resultado',
+  verifyStatusPending: 'En espera',
+  verifyStatusOk: 'Correcto',
+  verifyStatusMismatch: 'No coincide',
+  verifyStatusMissing: 'Falta',
+  verifyStatusUnreadable: 'Ilegible',
+  verifyStatusNotRegular: 'No es un archivo normal',
+  verifyStatusNotChecked: 'Sin comprobar',
+  verifyCountOk: '{x} correctos',
+  verifyCountMismatch: '{x} no coinciden',
+  verifyCountMissing: '{x} faltan',
+  verifyCountUnreadable: '{x} ilegibles',
+  verifyCountNotRegular: '{x} no son archivos normales',
+  verifyCountUnreadableLines: '{x} líneas ilegibles',
+  verifyPartial: 'Cancelado: {x} archivos de la lista no se comprobaron.',
+  verifyAllGood: 'Todos los archivos de la lista coinciden con su hash.',
+  verifyViewProblems: 'Solo problemas',
+  verifyUnreadableLine: 'Línea {line}: {reason}',
+  verifyChoiceMatched:
+    'Se eligió {chosen} para los hashes que encajan con {candidates}: coincidió con {path} (línea {line}).',
+  verifyChoiceNoneMatched:
+    'Ningún algoritmo que encaja con {candidates} coincidió con {path} (línea {line}); se usó {chosen}.',
+  verifyChoiceNothingToTry:
+    'No se pudo leer ningún archivo de la lista para elegir entre {candidates}; se usó {chosen}.',
+  verifyExpected: 'Esperado',
+  verifyActual: 'Calculado',
+  publishedDigestFrom: 'de {x}',
+  findPublishedDigest: 'Buscar un hash publicado junto al archivo elegido',
+  verifyLenient:
+    '{x} líneas tienen una forma que algunas herramientas de sumas rechazan (marca de orden de bytes, finales de línea de Windows, dígitos en mayúsculas, un hash solo...); Tarnvell las leyó con seguridad.',
 };
 
 export default es;

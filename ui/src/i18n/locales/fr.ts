@@ -131,6 +131,43 @@ const fr: MessageTable = {
   checksumFormatGnu: 'Format GNU ({x})',
   checksumFormatBsd: 'Balises BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  verify: 'Vérifier',
+  verifySubtitle: 'Contrôler chaque fichier nommé par une liste de sommes de contrôle',
+  chooseChecksumList: 'Ouvrir une liste de sommes',
+  verifyNothingChosen: 'Aucune liste de sommes ouverte',
+  verifyAgain: 'Vérifier à nouveau',
+  verifyColumnLine: 'Ligne',
+  verifyColumnAlgorithm: 'Algorithme',
+  verifyColumnResult: 'Résultat',
+  verifyStatusPending: 'En attente',
+  verifyStatusOk: 'OK',
+  verifyStatusMismatch: 'Différent',
+  verifyStatusMissing: 'Absent',
+  verifyStatusUnreadable: 'Illisible',
+  verifyStatusNotRegular: 'Pas un fichier ordinaire',
+  verifyStatusNotChecked: 'Non vérifié',
+  verifyCountOk: '{x} OK',
+  verifyCountMismatch: '{x} différents',
+  verifyCountMissing: '{x} absents',
+  verifyCountUnreadable: '{x} illisibles',
+  verifyCountNotRegular: '{x} fichiers non ordinaires',
+  verifyCountUnreadableLines: '{x} lignes illisibles',
+  verifyPartial: 'Annulé : {x} fichiers de la liste n’ont pas été vérifiés.',
+  verifyAllGood: 'Chaque fichier de la liste correspond à son empreinte.',
+  verifyViewProblems: 'Problèmes seulement',
+  verifyUnreadableLine: 'Ligne {line} : {reason}',
+  verifyChoiceMatched:
+    '{chosen} a été choisi pour les empreintes qui conviennent à {candidates} : il correspond à {path} (ligne {line}).',
+  verifyChoiceNoneMatched:
+    'Aucun algorithme convenant à {candidates} ne correspond à {path} (ligne {line}) ; {chosen} a été utilisé.',
+  verifyChoiceNothingToTry:
+    'Aucun fichier de la liste n’a pu être lu pour choisir parmi {candidates} ; {chosen} a été utilisé.',
+  verifyExpected: 'Attendu',
+  verifyActual: 'Calculé',
+  publishedDigestFrom: 'depuis {x}',
+  findPublishedDigest: 'Chercher une empreinte publiée à côté du fichier choisi',
+  verifyLenient:
+    '{x} lignes ont une forme que certains outils de sommes de contrôle refusent (marque d’ordre des octets, fins de ligne Windows, chiffres en majuscules, empreinte seule…) ; Tarnvell les a lues sans risque.',
 };
 
 export default fr;

@@ -130,6 +130,43 @@ const it: MessageTable = {
   checksumFormatGnu: 'Formato GNU ({x})',
   checksumFormatBsd: 'Tag BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  verify: 'Verifica',
+  verifySubtitle: 'Controlla ogni file indicato da un elenco di checksum',
+  chooseChecksumList: 'Apri elenco di checksum',
+  verifyNothingChosen: 'Nessun elenco di checksum aperto',
+  verifyAgain: 'Verifica di nuovo',
+  verifyColumnLine: 'Riga',
+  verifyColumnAlgorithm: 'Algoritmo',
+  verifyColumnResult: 'Risultato',
+  verifyStatusPending: 'In attesa',
+  verifyStatusOk: 'OK',
+  verifyStatusMismatch: 'Non corrisponde',
+  verifyStatusMissing: 'Mancante',
+  verifyStatusUnreadable: 'Illeggibile',
+  verifyStatusNotRegular: 'Non è un file normale',
+  verifyStatusNotChecked: 'Non verificato',
+  verifyCountOk: '{x} OK',
+  verifyCountMismatch: '{x} non corrispondenti',
+  verifyCountMissing: '{x} mancanti',
+  verifyCountUnreadable: '{x} illeggibili',
+  verifyCountNotRegular: '{x} non sono file normali',
+  verifyCountUnreadableLines: '{x} righe illeggibili',
+  verifyPartial: 'Annullato: {x} file dell’elenco non sono stati verificati.',
+  verifyAllGood: 'Ogni file dell’elenco corrisponde al suo hash.',
+  verifyViewProblems: 'Solo problemi',
+  verifyUnreadableLine: 'Riga {line}: {reason}',
+  verifyChoiceMatched:
+    'È stato scelto {chosen} per gli hash compatibili con {candidates}: corrispondeva a {path} (riga {line}).',
+  verifyChoiceNoneMatched:
+    'Nessun algoritmo compatibile con {candidates} corrispondeva a {path} (riga {line}); è stato usato {chosen}.',
+  verifyChoiceNothingToTry:
+    'Nessun file dell’elenco era leggibile per scegliere tra {candidates}; è stato usato {chosen}.',
+  verifyExpected: 'Atteso',
+  verifyActual: 'Calcolato',
+  publishedDigestFrom: 'da {x}',
+  findPublishedDigest: 'Cerca un hash pubblicato accanto al file scelto',
+  verifyLenient:
+    '{x} righe hanno una forma che alcuni strumenti di checksum rifiutano (BOM, fine riga di Windows, cifre maiuscole, un hash da solo...); Tarnvell le ha lette in modo sicuro.',
 };
 
 export default it;

@@ -129,6 +129,43 @@ const ja: MessageTable = {
   checksumFormatGnu: 'GNU 形式（{x}）',
   checksumFormatBsd: 'BSD タグ形式（{x}）',
   checksumFormatSfv: 'SFV（{x}）',
+  verify: '検証',
+  verifySubtitle: 'チェックサムリストに記載されたすべてのファイルを確認します',
+  chooseChecksumList: 'チェックサムリストを開く',
+  verifyNothingChosen: 'チェックサムリストが開かれていません',
+  verifyAgain: '再検証',
+  verifyColumnLine: '行',
+  verifyColumnAlgorithm: 'アルゴリズム',
+  verifyColumnResult: '結果',
+  verifyStatusPending: '待機中',
+  verifyStatusOk: 'OK',
+  verifyStatusMismatch: '不一致',
+  verifyStatusMissing: '見つかりません',
+  verifyStatusUnreadable: '読み取れません',
+  verifyStatusNotRegular: '通常のファイルではありません',
+  verifyStatusNotChecked: '未確認',
+  verifyCountOk: '{x} 件 OK',
+  verifyCountMismatch: '{x} 件不一致',
+  verifyCountMissing: '{x} 件見つかりません',
+  verifyCountUnreadable: '{x} 件読み取れません',
+  verifyCountNotRegular: '{x} 件通常のファイルではありません',
+  verifyCountUnreadableLines: '{x} 行読み取れません',
+  verifyPartial: 'キャンセルしました: リストの {x} 件のファイルは確認されていません。',
+  verifyAllGood: 'リストのすべてのファイルがハッシュと一致しました。',
+  verifyViewProblems: '問題のみ',
+  verifyUnreadableLine: '{line} 行目: {reason}',
+  verifyChoiceMatched:
+    '{candidates} に当てはまるハッシュには {chosen} を選びました: {path}（{line} 行目）と一致しました。',
+  verifyChoiceNoneMatched:
+    '{candidates} に当てはまるどのアルゴリズムも {path}（{line} 行目）と一致しませんでした。{chosen} を使用しました。',
+  verifyChoiceNothingToTry:
+    '{candidates} から選ぶために読み取れるファイルがありませんでした。{chosen} を使用しました。',
+  verifyExpected: '期待値',
+  verifyActual: '計算値',
+  publishedDigestFrom: '{x} から',
+  findPublishedDigest: '選択したファイルの隣にある公開ハッシュを探す',
+  verifyLenient:
+    '{x} 行は一部のチェックサムツールが受け付けない形式です（BOM、Windows の改行、大文字の桁、ハッシュのみなど）。Tarnvell は安全に読み取りました。',
 };
 
 export default ja;

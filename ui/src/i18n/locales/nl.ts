@@ -130,6 +130,43 @@ const nl: MessageTable = {
   checksumFormatGnu: 'GNU-indeling ({x})',
   checksumFormatBsd: 'BSD-tags ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  verify: 'Controleren',
+  verifySubtitle: 'Elk bestand controleren dat een lijst met controlesommen noemt',
+  chooseChecksumList: 'Lijst met controlesommen openen',
+  verifyNothingChosen: 'Geen lijst met controlesommen geopend',
+  verifyAgain: 'Opnieuw controleren',
+  verifyColumnLine: 'Regel',
+  verifyColumnAlgorithm: 'Algoritme',
+  verifyColumnResult: 'Resultaat',
+  verifyStatusPending: 'Wacht',
+  verifyStatusOk: 'OK',
+  verifyStatusMismatch: 'Komt niet overeen',
+  verifyStatusMissing: 'Ontbreekt',
+  verifyStatusUnreadable: 'Onleesbaar',
+  verifyStatusNotRegular: 'Geen gewoon bestand',
+  verifyStatusNotChecked: 'Niet gecontroleerd',
+  verifyCountOk: '{x} OK',
+  verifyCountMismatch: '{x} komen niet overeen',
+  verifyCountMissing: '{x} ontbreken',
+  verifyCountUnreadable: '{x} onleesbaar',
+  verifyCountNotRegular: '{x} geen gewone bestanden',
+  verifyCountUnreadableLines: '{x} onleesbare regels',
+  verifyPartial: 'Geannuleerd: {x} bestanden uit de lijst zijn niet gecontroleerd.',
+  verifyAllGood: 'Elk bestand uit de lijst komt overeen met zijn hash.',
+  verifyViewProblems: 'Alleen problemen',
+  verifyUnreadableLine: 'Regel {line}: {reason}',
+  verifyChoiceMatched:
+    '{chosen} is gekozen voor hashes die bij {candidates} passen: het kwam overeen met {path} (regel {line}).',
+  verifyChoiceNoneMatched:
+    'Geen algoritme dat bij {candidates} past kwam overeen met {path} (regel {line}); {chosen} is gebruikt.',
+  verifyChoiceNothingToTry:
+    'Geen bestand uit de lijst kon worden gelezen om te kiezen uit {candidates}; {chosen} is gebruikt.',
+  verifyExpected: 'Verwacht',
+  verifyActual: 'Berekend',
+  publishedDigestFrom: 'uit {x}',
+  findPublishedDigest: 'Naast een gekozen bestand zoeken naar een gepubliceerde hash',
+  verifyLenient:
+    '{x} regels hebben een vorm die sommige controlesomprogramma’s weigeren (byte-order-mark, Windows-regeleinden, hoofdletters, alleen een hash...); Tarnvell heeft ze veilig gelezen.',
 };
 
 export default nl;

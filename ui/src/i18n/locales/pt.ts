@@ -130,6 +130,43 @@ const pt: MessageTable = {
   checksumFormatGnu: 'Formato GNU ({x})',
   checksumFormatBsd: 'Tags BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  verify: 'Verificar',
+  verifySubtitle: 'Conferir cada arquivo citado em uma lista de somas de verificação',
+  chooseChecksumList: 'Abrir lista de somas',
+  verifyNothingChosen: 'Nenhuma lista de somas aberta',
+  verifyAgain: 'Verificar de novo',
+  verifyColumnLine: 'Linha',
+  verifyColumnAlgorithm: 'Algoritmo',
+  verifyColumnResult: 'Resultado',
+  verifyStatusPending: 'Aguardando',
+  verifyStatusOk: 'OK',
+  verifyStatusMismatch: 'Não confere',
+  verifyStatusMissing: 'Ausente',
+  verifyStatusUnreadable: 'Ilegível',
+  verifyStatusNotRegular: 'Não é um arquivo comum',
+  verifyStatusNotChecked: 'Não verificado',
+  verifyCountOk: '{x} OK',
+  verifyCountMismatch: '{x} não conferem',
+  verifyCountMissing: '{x} ausentes',
+  verifyCountUnreadable: '{x} ilegíveis',
+  verifyCountNotRegular: '{x} não são arquivos comuns',
+  verifyCountUnreadableLines: '{x} linhas ilegíveis',
+  verifyPartial: 'Cancelado: {x} arquivos da lista não foram verificados.',
+  verifyAllGood: 'Todos os arquivos da lista conferem com seu hash.',
+  verifyViewProblems: 'Só problemas',
+  verifyUnreadableLine: 'Linha {line}: {reason}',
+  verifyChoiceMatched:
+    '{chosen} foi escolhido para os hashes compatíveis com {candidates}: conferiu com {path} (linha {line}).',
+  verifyChoiceNoneMatched:
+    'Nenhum algoritmo compatível com {candidates} conferiu com {path} (linha {line}); {chosen} foi usado.',
+  verifyChoiceNothingToTry:
+    'Nenhum arquivo da lista pôde ser lido para escolher entre {candidates}; {chosen} foi usado.',
+  verifyExpected: 'Esperado',
+  verifyActual: 'Calculado',
+  publishedDigestFrom: 'de {x}',
+  findPublishedDigest: 'Procurar um hash publicado ao lado do arquivo escolhido',
+  verifyLenient:
+    '{x} linhas têm uma forma que algumas ferramentas de somas recusam (marca de ordem de bytes, finais de linha do Windows, dígitos maiúsculos, um hash sozinho...); o Tarnvell as leu com segurança.',
 };
 
 export default pt;

@@ -132,6 +132,43 @@ const ru: MessageTable = {
   checksumFormatGnu: 'Формат GNU ({x})',
   checksumFormatBsd: 'Теги BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  verify: 'Проверка',
+  verifySubtitle: 'Проверить каждый файл, указанный в списке контрольных сумм',
+  chooseChecksumList: 'Открыть список контрольных сумм',
+  verifyNothingChosen: 'Список контрольных сумм не открыт',
+  verifyAgain: 'Проверить снова',
+  verifyColumnLine: 'Строка',
+  verifyColumnAlgorithm: 'Алгоритм',
+  verifyColumnResult: 'Результат',
+  verifyStatusPending: 'Ожидает',
+  verifyStatusOk: 'OK',
+  verifyStatusMismatch: 'Не совпадает',
+  verifyStatusMissing: 'Отсутствует',
+  verifyStatusUnreadable: 'Не читается',
+  verifyStatusNotRegular: 'Не обычный файл',
+  verifyStatusNotChecked: 'Не проверен',
+  verifyCountOk: 'OK: {x}',
+  verifyCountMismatch: 'Не совпадают: {x}',
+  verifyCountMissing: 'Отсутствуют: {x}',
+  verifyCountUnreadable: 'Не читаются: {x}',
+  verifyCountNotRegular: 'Не обычные файлы: {x}',
+  verifyCountUnreadableLines: 'Нечитаемые строки: {x}',
+  verifyPartial: 'Отменено: файлов из списка не проверено: {x}.',
+  verifyAllGood: 'Каждый файл из списка совпадает со своим хешем.',
+  verifyViewProblems: 'Только проблемы',
+  verifyUnreadableLine: 'Строка {line}: {reason}',
+  verifyChoiceMatched:
+    'Для хешей, подходящих к {candidates}, выбран {chosen}: он совпал для {path} (строка {line}).',
+  verifyChoiceNoneMatched:
+    'Ни один алгоритм из {candidates} не совпал для {path} (строка {line}); использован {chosen}.',
+  verifyChoiceNothingToTry:
+    'Не удалось прочитать ни один файл из списка, чтобы выбрать из {candidates}; использован {chosen}.',
+  verifyExpected: 'Ожидается',
+  verifyActual: 'Вычислено',
+  publishedDigestFrom: 'из {x}',
+  findPublishedDigest: 'Искать опубликованный хеш рядом с выбранным файлом',
+  verifyLenient:
+    'Строк в форме, которую отвергают некоторые программы проверки сумм (метка порядка байтов, концы строк Windows, заглавные цифры, хеш без имени...): {x}; Tarnvell прочитал их безопасно.',
 };
 
 export default ru;

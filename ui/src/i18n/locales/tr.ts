@@ -129,6 +129,43 @@ const tr: MessageTable = {
   checksumFormatGnu: 'GNU biçimi ({x})',
   checksumFormatBsd: 'BSD etiketleri ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  verify: 'Doğrula',
+  verifySubtitle: 'Bir sağlama listesinin andığı her dosyayı denetle',
+  chooseChecksumList: 'Sağlama listesi aç',
+  verifyNothingChosen: 'Açılmış sağlama listesi yok',
+  verifyAgain: 'Yeniden doğrula',
+  verifyColumnLine: 'Satır',
+  verifyColumnAlgorithm: 'Algoritma',
+  verifyColumnResult: 'Sonuç',
+  verifyStatusPending: 'Bekliyor',
+  verifyStatusOk: 'Tamam',
+  verifyStatusMismatch: 'Eşleşmiyor',
+  verifyStatusMissing: 'Eksik',
+  verifyStatusUnreadable: 'Okunamıyor',
+  verifyStatusNotRegular: 'Normal bir dosya değil',
+  verifyStatusNotChecked: 'Denetlenmedi',
+  verifyCountOk: '{x} tamam',
+  verifyCountMismatch: '{x} eşleşmiyor',
+  verifyCountMissing: '{x} eksik',
+  verifyCountUnreadable: '{x} okunamıyor',
+  verifyCountNotRegular: '{x} normal dosya değil',
+  verifyCountUnreadableLines: '{x} okunamayan satır',
+  verifyPartial: 'İptal edildi: listedeki {x} dosya denetlenmedi.',
+  verifyAllGood: 'Listedeki her dosya özetiyle eşleşiyor.',
+  verifyViewProblems: 'Yalnızca sorunlar',
+  verifyUnreadableLine: 'Satır {line}: {reason}',
+  verifyChoiceMatched:
+    '{candidates} ile uyumlu özetler için {chosen} seçildi: {path} (satır {line}) ile eşleşti.',
+  verifyChoiceNoneMatched:
+    '{candidates} ile uyumlu hiçbir algoritma {path} (satır {line}) ile eşleşmedi; {chosen} kullanıldı.',
+  verifyChoiceNothingToTry:
+    '{candidates} arasında seçim yapmak için listedeki hiçbir dosya okunamadı; {chosen} kullanıldı.',
+  verifyExpected: 'Beklenen',
+  verifyActual: 'Hesaplanan',
+  publishedDigestFrom: '{x} dosyasından',
+  findPublishedDigest: 'Seçilen dosyanın yanında yayımlanmış bir özet ara',
+  verifyLenient:
+    '{x} satır bazı sağlama araçlarının reddettiği biçimde (bayt sırası işareti, Windows satır sonları, büyük harfli rakamlar, yalnız bir özet...); Tarnvell bunları güvenle okudu.',
 };
 
 export default tr;

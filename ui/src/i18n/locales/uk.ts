@@ -132,6 +132,43 @@ const uk: MessageTable = {
   checksumFormatGnu: 'Формат GNU ({x})',
   checksumFormatBsd: 'Теги BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  verify: 'Перевірка',
+  verifySubtitle: 'Перевірити кожен файл, названий у списку контрольних сум',
+  chooseChecksumList: 'Відкрити список контрольних сум',
+  verifyNothingChosen: 'Список контрольних сум не відкрито',
+  verifyAgain: 'Перевірити знову',
+  verifyColumnLine: 'Рядок',
+  verifyColumnAlgorithm: 'Алгоритм',
+  verifyColumnResult: 'Результат',
+  verifyStatusPending: 'Очікує',
+  verifyStatusOk: 'OK',
+  verifyStatusMismatch: 'Не збігається',
+  verifyStatusMissing: 'Відсутній',
+  verifyStatusUnreadable: 'Не читається',
+  verifyStatusNotRegular: 'Не звичайний файл',
+  verifyStatusNotChecked: 'Не перевірено',
+  verifyCountOk: 'OK: {x}',
+  verifyCountMismatch: 'Не збігаються: {x}',
+  verifyCountMissing: 'Відсутні: {x}',
+  verifyCountUnreadable: 'Не читаються: {x}',
+  verifyCountNotRegular: 'Не звичайні файли: {x}',
+  verifyCountUnreadableLines: 'Нечитабельні рядки: {x}',
+  verifyPartial: 'Скасовано: не перевірено файлів зі списку: {x}.',
+  verifyAllGood: 'Кожен файл зі списку збігається зі своїм хешем.',
+  verifyViewProblems: 'Лише проблеми',
+  verifyUnreadableLine: 'Рядок {line}: {reason}',
+  verifyChoiceMatched:
+    'Для хешів, що підходять до {candidates}, обрано {chosen}: він збігся для {path} (рядок {line}).',
+  verifyChoiceNoneMatched:
+    'Жоден алгоритм із {candidates} не збігся для {path} (рядок {line}); використано {chosen}.',
+  verifyChoiceNothingToTry:
+    'Не вдалося прочитати жоден файл зі списку, щоб вибрати з {candidates}; використано {chosen}.',
+  verifyExpected: 'Очікується',
+  verifyActual: 'Обчислено',
+  publishedDigestFrom: 'з {x}',
+  findPublishedDigest: 'Шукати опублікований хеш поруч із вибраним файлом',
+  verifyLenient:
+    'Рядків у формі, яку відхиляють деякі програми перевірки сум (мітка порядку байтів, кінці рядків Windows, великі цифри, хеш без імені...): {x}; Tarnvell прочитав їх безпечно.',
 };
 
 export default uk;

@@ -245,6 +245,7 @@ describe('SettingsProvider', () => {
       ['locale', 'en'],
       ['autoUpdate', 'true'],
       ['canDragDrop', 'true'],
+      ['findPublishedDigest', 'true'],
       ['showHeaderThemeButton', 'true'],
       ['showHeaderLanguageButton', 'true'],
       ['showPageHeaders', 'true'],

@@ -123,6 +123,7 @@ export function SettingsProvider({
       },
       setAutoUpdate: (value) => update('autoUpdate', value),
       setCanDragDrop: (value) => update('canDragDrop', value),
+      setFindPublishedDigest: (value) => update('findPublishedDigest', value),
       setShowHeaderThemeButton: (value) => update('showHeaderThemeButton', value),
       setShowHeaderLanguageButton: (value) => update('showHeaderLanguageButton', value),
       setShowPageHeaders: (value) => update('showPageHeaders', value),

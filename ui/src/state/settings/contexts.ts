@@ -6,6 +6,7 @@ export interface SettingsActions {
   setLocale: (code: string) => void;
   setAutoUpdate: (value: boolean) => void;
   setCanDragDrop: (value: boolean) => void;
+  setFindPublishedDigest: (value: boolean) => void;
   setShowHeaderThemeButton: (value: boolean) => void;
   setShowHeaderLanguageButton: (value: boolean) => void;
   setShowPageHeaders: (value: boolean) => void;

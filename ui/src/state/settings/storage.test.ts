@@ -113,6 +113,7 @@ describe('loadSettings', () => {
       locale: 'en',
       autoUpdate: false,
       canDragDrop: false,
+      findPublishedDigest: true,
       showHeaderThemeButton: true,
       showHeaderLanguageButton: true,
       showPageHeaders: true,

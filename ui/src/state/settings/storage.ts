@@ -19,6 +19,7 @@ export interface Settings {
   locale: string;
   autoUpdate: boolean;
   canDragDrop: boolean;
+  findPublishedDigest: boolean;
   showHeaderThemeButton: boolean;
   showHeaderLanguageButton: boolean;
   showPageHeaders: boolean;
@@ -39,6 +40,7 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   locale: 'en',
   autoUpdate: true,
   canDragDrop: true,
+  findPublishedDigest: true,
   showHeaderThemeButton: true,
   showHeaderLanguageButton: true,
   showPageHeaders: true,
@@ -51,6 +53,7 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
 export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
   'autoUpdate',
   'canDragDrop',
+  'findPublishedDigest',
   'showHeaderThemeButton',
   'showHeaderLanguageButton',
   'showPageHeaders',

@@ -1,0 +1,180 @@
+// The Verify page in the real window: a SHA256SUMS written by sha256sum, opened through the
+// scripted dialog after one file was altered and one removed, with every verdict equal to
+// sha256sum -c's; a B3SUMS-less CHECKSUMS whose algorithm is settled on the first file; drops
+// routed by name and content; and the File page filling its compare field from the list.
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { answerDialog, launch, waitFor } from '../lib/app.js';
+import { startDragSource } from '../lib/mouse.js';
+import {
+  click,
+  fieldValue,
+  find,
+  isPresent,
+  keepScreenshot,
+  navigate,
+  seedStorage,
+  textOf,
+  waitGone,
+} from '../lib/window.js';
+
+// Inside the window, away from the navigation bar; the drag source sits to its right.
+const ON_PAGE = [600, 450];
+
+const route = (driver) => driver.executeScript('return location.pathname');
+
+/** The rows on screen as {path, status}. */
+const shownRows = (driver) =>
+  driver.executeScript(`
+    return [...document.querySelectorAll('[data-testid="file-row"]')].map((row) => ({
+      path: row.querySelector('[data-testid="verify-row-path"]').textContent,
+      status: row.dataset.status,
+    }));`);
+
+/** sha256sum -c's verdict per file: ok, mismatch, or cannot read. */
+function toolVerdicts(folder, list) {
+  const run = spawnSync('sha256sum', ['-c', list], { cwd: folder });
+  const verdicts = {};
+  for (const line of run.stdout.toString().trimEnd().split('\n')) {
+    const at = line.lastIndexOf(': ');
+    const status = line.slice(at + 2);
+    verdicts[line.slice(0, at)] =
+      status === 'OK' ? 'ok' : status === 'FAILED' ? 'mismatch' : 'cannot read';
+  }
+  return verdicts;
+}
+
+const category = (status) => (status === 'ok' || status === 'mismatch' ? status : 'cannot read');
+
+describe('the Verify page', () => {
+  let app;
+  let driver;
+  let release;
+  let source;
+
+  before(async () => {
+    app = await launch();
+    driver = app.driver;
+    await driver.manage().window().setRect({ x: 0, y: 0, width: 1000, height: 800 });
+    await seedStorage(driver, { autoUpdate: 'false' });
+    release = join(app.root, 'release 1.0');
+    mkdirSync(join(release, 'extras'), { recursive: true });
+    writeFileSync(join(release, 'installer.iso'), Buffer.alloc(3_000_000, 'iso'));
+    writeFileSync(join(release, 'README'), 'Read me first\n');
+    writeFileSync(join(release, 'extras', 'tools.tar'), Buffer.alloc(40_000, 'tar'));
+    writeFileSync(join(release, 'extras', 'drivers.zip'), Buffer.alloc(20_000, 'zip'));
+    writeFileSync(join(release, 'changes.txt'), 'version 1.0\n');
+    const names = [
+      'installer.iso',
+      'README',
+      'extras/tools.tar',
+      'extras/drivers.zip',
+      'changes.txt',
+    ];
+    execFileSync('sh', ['-c', `sha256sum ${names.map((n) => `'${n}'`).join(' ')} > SHA256SUMS`], {
+      cwd: release,
+    });
+    // One file altered and one removed after the list was written.
+    writeFileSync(join(release, 'README'), 'Read me first!\n');
+    rmSync(join(release, 'extras', 'drivers.zip'));
+  });
+  after(async () => {
+    source?.stop();
+    await app?.quit();
+    app?.cleanup();
+  });
+
+  it('opens a SHA256SUMS through the dialog and gives the verdicts sha256sum -c gives', async () => {
+    await navigate(driver, 'verify');
+    const list = join(release, 'SHA256SUMS');
+    answerDialog(app, 'open-answer', list);
+    await click(driver, 'choose-checksum-list');
+    await waitFor(async () => (await textOf(driver, 'verify-list-path')) === list);
+    await find(driver, 'file-table', 20000);
+    await waitGone(driver, 'files-progress', 30000);
+
+    const rows = await shownRows(driver);
+    assert.deepEqual(
+      rows.map((row) => [row.path, row.status]),
+      [
+        ['installer.iso', 'ok'],
+        ['README', 'mismatch'],
+        ['extras/tools.tar', 'ok'],
+        ['extras/drivers.zip', 'missing'],
+        ['changes.txt', 'ok'],
+      ],
+    );
+    const tool = toolVerdicts(release, 'SHA256SUMS');
+    for (const row of rows) assert.equal(category(row.status), tool[row.path], row.path);
+
+    assert.equal(await textOf(driver, 'verify-count-ok'), '3 OK');
+    assert.equal(await textOf(driver, 'verify-count-mismatch'), '1 mismatched');
+    assert.equal(await textOf(driver, 'verify-count-missing'), '1 missing');
+    assert.equal(await isPresent(driver, 'verify-all-good'), false);
+    await driver.executeScript('window.scrollTo(0, 0)');
+    await driver.sleep(300);
+    await keepScreenshot(driver, 'verify.png');
+
+    await click(driver, await driver.findElement({ css: 'input[value="problems"] + label' }));
+    assert.deepEqual(
+      (await shownRows(driver)).map((row) => row.status),
+      ['mismatch', 'missing'],
+    );
+    await click(driver, await driver.findElement({ css: 'input[value="all"] + label' }));
+  });
+
+  it('settles a list without a name or tag on the first file and says so', async () => {
+    execFileSync('sh', ['-c', 'b3sum installer.iso README changes.txt > CHECKSUMS'], {
+      cwd: release,
+    });
+    answerDialog(app, 'open-answer', join(release, 'CHECKSUMS'));
+    await click(driver, 'choose-checksum-list');
+    await waitFor(async () => (await textOf(driver, 'verify-list-path')).endsWith('CHECKSUMS'));
+    await find(driver, 'verify-choice', 30000);
+    assert.equal(
+      await textOf(driver, 'verify-choice'),
+      'BLAKE3 was chosen for digests that fit SHA-256, BLAKE3, SHA3-256, BLAKE2s-256: it matched installer.iso (line 1).',
+    );
+    assert.equal(await textOf(driver, 'verify-count-ok'), '3 OK');
+  });
+
+  it('takes a dropped checksum list to the Verify page, and a file named like one to the File page', async () => {
+    await navigate(driver, 'text');
+    const notes = join(app.root, 'CHECKSUMS.txt');
+    writeFileSync(notes, 'Remember to publish the checksums\n');
+    source = await startDragSource(app.root, [join(release, 'SHA256SUMS')]);
+    await source.pickUpAndMove(ON_PAGE);
+    await source.release();
+    await waitFor(async () => (await route(driver)) === '/verify', {
+      message: 'the Verify page did not show',
+    });
+    await waitFor(async () => (await textOf(driver, 'verify-list-path')).endsWith('SHA256SUMS'));
+    await waitGone(driver, 'files-progress', 30000);
+    assert.equal(await textOf(driver, 'verify-count-mismatch'), '1 mismatched');
+    source.stop();
+
+    source = await startDragSource(app.root, [notes]);
+    await source.pickUpAndMove(ON_PAGE);
+    await source.release();
+    await waitFor(async () => (await route(driver)) === '/file', {
+      message: 'the File page did not show',
+    });
+    assert.equal(await fieldValue(driver, 'file-path'), notes);
+    source.stop();
+    source = null;
+  });
+
+  it('fills the File page compare field from the SHA256SUMS beside a chosen file', async () => {
+    await click(driver, 'clear-button');
+    answerDialog(app, 'open-answer', join(release, 'installer.iso'));
+    await click(driver, 'select-file');
+    await find(driver, 'published-digest-source', 10000);
+    assert.equal(await textOf(driver, 'published-digest-source'), 'from SHA256SUMS');
+    await click(driver, 'calculate-button');
+    const verdict = await find(driver, 'verdict', 30000);
+    assert.equal(await verdict.getAttribute('data-matched'), 'true');
+  });
+});

@@ -1,0 +1,84 @@
+// The checksum-list reader on any bytes under any list name: it never fails, every entry has an
+// algorithm whose length is the digest's, lines are numbered in order, and what it read, written
+// again by the list writer, reads back to the same names and digests.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/lib/checksum_format.h"
+#include "core/lib/checksum_list.h"
+#include "hasher/catalogue.h"
+
+namespace {
+
+using namespace tarnvell;
+
+void require(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "fuzz_checksum_list: %s\n", what);
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  static const char* const NAMES[] = {"SHA256SUMS", "CHECKSUMS", "x.iso.sha512", "set.sfv",
+                                      "B3SUMS",     "x.md5",     "noextension"};
+  const std::string list_name = input.ConsumeBool()
+                                    ? std::string(NAMES[input.ConsumeIntegralInRange(0, 6)])
+                                    : input.ConsumeRandomLengthString(24);
+  const std::string bytes = input.ConsumeRemainingBytesAsString();
+  const core::ChecksumList list = core::read_checksum_list(bytes, list_name);
+  (void)core::reads_as_checksum_list(bytes, list_name);
+  (void)core::is_checksum_list_name(list_name);
+
+  std::size_t last_line = 0;
+  for (const core::ListEntry& entry : list.entries) {
+    require(entry.line > last_line, "entries out of line order");
+    last_line = entry.line;
+    require(!entry.candidates.empty(), "an entry without an algorithm");
+    for (const hasher::HashAlgorithm algorithm : entry.candidates) {
+      require(hasher::algorithm_info(algorithm).hex_digits == entry.expected.size(),
+              "a candidate whose length is not the digest's");
+    }
+    require(!entry.path.empty(), "an entry without a name");
+    for (const char c : entry.expected) {
+      require((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'), "a digest not in lower hex");
+    }
+  }
+  for (const core::UnreadableLine& line : list.unreadable) {
+    require(!line.reason.empty(), "an unreadable line without a reason");
+  }
+
+  // Names that end in a carriage return lose it to the CRLF tolerance; all others come back.
+  std::vector<core::ChecksumLine> lines;
+  std::vector<const core::ListEntry*> kept;
+  for (const core::ListEntry& entry : list.entries) {
+    if (entry.path.back() != '\r' &&
+        entry.candidates.front() == list.entries.front().candidates.front()) {
+      lines.push_back({entry.path, entry.expected});
+      kept.push_back(&entry);
+    }
+  }
+  if (lines.empty()) {
+    return 0;
+  }
+  const auto algorithm = list.entries.front().candidates.front();
+  const auto written = core::render_checksum_file(core::ChecksumFormat::gnu, algorithm, lines);
+  require(written.has_value(), "the writer refuses what the reader read");
+  const core::ChecksumList again = core::read_checksum_list(*written, "CHECKSUMS");
+  require(again.unreadable.empty(), "the reader refuses what the writer wrote");
+  require(again.entries.size() == kept.size(), "a written list reads back with other entries");
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    require(again.entries[i].path == kept[i]->path, "a name reads back differently");
+    require(again.entries[i].expected == kept[i]->expected, "a digest reads back differently");
+  }
+  return 0;
+}

@@ -1,0 +1,121 @@
+// Client wrappers of the verification commands: check a checksum list, tell whether a dropped file
+// is one, and find the digest published next to a file. Paths go and come in their page form.
+
+import type { FilesProgress } from './filesCommands';
+import { createChannel, invoke } from './native';
+
+export type Verdict = 'ok' | 'mismatch' | 'missing' | 'unreadable' | 'notRegular';
+
+export type ListFormat = 'gnu' | 'bsd' | 'sfv' | 'digest';
+
+export type AlgorithmSource = 'tag' | 'name' | 'length';
+
+export interface VerifyListedEntry {
+  line: number;
+  path: string;
+  expected: string;
+  format: ListFormat;
+  source: AlgorithmSource;
+  /** Read with a tolerance some checking tools lack (a byte-order mark, CRLF, capital digits...). */
+  lenient?: boolean;
+  /** Display names; one when the tag or the list's name settles it. */
+  candidates: string[];
+}
+
+export interface UnreadableLine {
+  line: number;
+  reason: string;
+}
+
+export interface VerdictRow {
+  index: number;
+  verdict: Verdict;
+  algorithm: string;
+  actual?: string;
+  reason?: string;
+}
+
+export type VerifyResultMessage =
+  | {
+      kind: 'listed';
+      list: string;
+      folder: string;
+      offset: number;
+      entries: VerifyListedEntry[];
+      unreadable: UnreadableLine[];
+    }
+  | { kind: 'verdicts'; rows: VerdictRow[] };
+
+export interface AlgorithmChoice {
+  candidates: string[];
+  chosen: string;
+  why: 'matched' | 'noneMatched' | 'nothingToTry';
+  line?: number;
+  path?: string;
+}
+
+export interface VerifyAnswer {
+  status: 'completed' | 'cancelled';
+  list?: string;
+  entries?: number;
+  unreadableLines?: number;
+  ok?: number;
+  mismatch?: number;
+  missing?: number;
+  unreadable?: number;
+  notRegular?: number;
+  notChecked?: number;
+  totalBytes?: number;
+  elapsedMs?: number;
+  choices?: AlgorithmChoice[];
+}
+
+export interface PublishedDigest {
+  hash: string;
+  candidates: string[];
+  /** The list's file name, as the page says where the value came from. */
+  source: string;
+  sourcePath: string;
+  line: number;
+}
+
+/** One checksum list from the open dialog; null when dismissed. */
+export async function selectChecksumList(): Promise<string | null> {
+  const answer = await invoke<unknown>('plugin:dialog|open', { multiple: false, directory: false });
+  if (typeof answer === 'string') return answer;
+  if (Array.isArray(answer) && typeof answer[0] === 'string') return answer[0];
+  return null;
+}
+
+export function verifyChecksumList(
+  listPath: string,
+  onProgress: (progress: FilesProgress) => void,
+  onResult: (message: VerifyResultMessage) => void,
+  calcId: number,
+): Promise<VerifyAnswer> {
+  return invoke<VerifyAnswer>('verify_checksum_list', {
+    listPath,
+    calcId,
+    onProgress: createChannel<FilesProgress>(onProgress),
+    onResult: createChannel<VerifyResultMessage>(onResult),
+  });
+}
+
+export function cancelVerify(calcId?: number | null): Promise<unknown> {
+  return invoke('cancel_verify', { calcId: calcId ?? null });
+}
+
+/** Whether the file reads as a checksum list, by its name and its first bytes. */
+export async function isChecksumList(path: string): Promise<boolean> {
+  return (await invoke<unknown>('is_checksum_list', { path })) === true;
+}
+
+/** The digest a list beside the file gives for it; null when none does. */
+export async function findPublishedDigest(filePath: string): Promise<PublishedDigest | null> {
+  const answer = await invoke<unknown>('find_published_digest', { filePath });
+  if (answer === null || typeof answer !== 'object') return null;
+  const found = answer as Partial<PublishedDigest>;
+  return typeof found.hash === 'string' && typeof found.source === 'string'
+    ? (found as PublishedDigest)
+    : null;
+}

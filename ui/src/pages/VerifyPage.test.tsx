@@ -1,0 +1,184 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
+import { fireEvent, render, screen, within } from '../../test-utils/render';
+import { VerifyPage } from './VerifyPage';
+
+vi.mock('../bridge/native', () => ({
+  invoke: vi.fn(),
+  createChannel: vi.fn(),
+  listenDragDropEvents: vi.fn(() => () => {}),
+  osInfo: vi.fn(() => null),
+}));
+
+const A = 'a'.repeat(64);
+const B = 'b'.repeat(64);
+
+let core: FakeCore;
+let restore: () => void;
+
+// jsdom lays nothing out; the table's scroller must have a height for rows to be drawn.
+beforeAll(() => {
+  const height = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'clientHeight');
+  Object.defineProperty(HTMLElement.prototype, 'clientHeight', {
+    configurable: true,
+    get: () => 600,
+  });
+  restore = () => {
+    if (height) Object.defineProperty(HTMLElement.prototype, 'clientHeight', height);
+  };
+});
+afterAll(() => restore());
+
+beforeEach(() => {
+  core = installFakeCore();
+});
+
+const entry = (line: number, path: string) => ({
+  line,
+  path,
+  expected: A,
+  format: 'gnu',
+  source: 'length',
+  candidates: ['SHA-256', 'BLAKE3', 'SHA3-256', 'BLAKE2s-256'],
+});
+
+async function opened() {
+  render(<VerifyPage />, { route: '/verify' });
+  expect(screen.getByTestId('verify-list-path')).toHaveTextContent('No checksum list opened');
+  fireEvent.click(screen.getByTestId('choose-checksum-list'));
+  const dialog = core.last('plugin:dialog|open');
+  expect(dialog.args).toEqual({ multiple: false, directory: false });
+  await core.answer(dialog, '/isos/CHECKSUMS');
+  const call = core.last('verify_checksum_list');
+  expect(call.args).toMatchObject({ listPath: '/isos/CHECKSUMS' });
+  core.send(call, 'onResult', {
+    kind: 'listed',
+    list: '/isos/CHECKSUMS',
+    folder: '/isos',
+    offset: 0,
+    entries: [
+      { ...entry(1, 'good.iso'), lenient: true },
+      entry(2, 'bad.iso'),
+      entry(3, 'gone.iso'),
+    ],
+    unreadable: [{ line: 4, reason: 'Not a checksum line' }],
+  });
+  core.send(call, 'onResult', {
+    kind: 'verdicts',
+    rows: [
+      { index: 2, verdict: 'missing', algorithm: 'SHA-256', reason: 'No such file or directory' },
+      { index: 0, verdict: 'ok', algorithm: 'BLAKE3', actual: A },
+      { index: 1, verdict: 'mismatch', algorithm: 'BLAKE3', actual: B },
+    ],
+  });
+  return call;
+}
+
+const rows = () => screen.getAllByTestId('file-row');
+
+describe('VerifyPage', () => {
+  it('opens a list, shows each verdict, the counts, the choice and the unreadable lines', async () => {
+    const call = await opened();
+    expect(screen.getByTestId('verify-list-path')).toHaveTextContent('/isos/CHECKSUMS');
+    expect(screen.getByTestId('files-progress')).toBeInTheDocument();
+    await core.answer(call, {
+      status: 'completed',
+      ok: 1,
+      mismatch: 1,
+      missing: 1,
+      totalBytes: 10,
+      elapsedMs: 5,
+      choices: [
+        {
+          candidates: ['SHA-256', 'BLAKE3', 'SHA3-256', 'BLAKE2s-256'],
+          chosen: 'BLAKE3',
+          why: 'matched',
+          line: 1,
+          path: 'good.iso',
+        },
+      ],
+    });
+    expect(screen.queryByTestId('files-progress')).toBeNull();
+    expect(rows().map((row) => row.getAttribute('data-status'))).toEqual([
+      'ok',
+      'mismatch',
+      'missing',
+    ]);
+    const mismatched = within(rows()[1] as HTMLElement).getByTestId('verify-row-digest');
+    expect(mismatched).toHaveTextContent(A);
+    expect(mismatched).toHaveAttribute('title', `Expected: ${A}\nComputed: ${B}`);
+    expect(screen.getByTestId('verify-count-ok')).toHaveTextContent('1 OK');
+    expect(screen.getByTestId('verify-count-mismatch')).toHaveTextContent('1 mismatched');
+    expect(screen.getByTestId('verify-count-missing')).toHaveTextContent('1 missing');
+    expect(screen.queryByTestId('verify-count-unreadable')).toBeNull();
+    expect(screen.getByTestId('verify-count-unreadable-lines')).toHaveTextContent(
+      '1 unreadable lines',
+    );
+    expect(screen.getByTestId('verify-unreadable-lines')).toHaveTextContent(
+      'Line 4: Not a checksum line',
+    );
+    expect(screen.getByTestId('verify-choice')).toHaveTextContent(
+      'BLAKE3 was chosen for digests that fit SHA-256, BLAKE3, SHA3-256, BLAKE2s-256: it matched good.iso (line 1).',
+    );
+    expect(screen.queryByTestId('verify-all-good')).toBeNull();
+    expect(screen.getByTestId('verify-lenient')).toHaveTextContent(
+      '1 lines are written in a form some checksum tools refuse',
+    );
+  });
+
+  it('filters the problems and exports the report', async () => {
+    const call = await opened();
+    await core.answer(call, { status: 'completed', choices: [] });
+    fireEvent.click(within(screen.getByTestId('verify-view')).getByText('Problems only'));
+    expect(rows().map((row) => row.getAttribute('data-status'))).toEqual(['mismatch', 'missing']);
+
+    fireEvent.click(screen.getByTestId('files-export-button'));
+    const exported = core.last('export_file_hashes');
+    expect(exported.args.files).toEqual([
+      {
+        path: 'good.iso',
+        size: null,
+        status: 'hashed',
+        reason: 'OK',
+        hashes: [{ type: 'BLAKE3', hash: A }],
+      },
+      {
+        path: 'bad.iso',
+        size: null,
+        status: 'failed',
+        reason: `Mismatch: Expected: ${A}`,
+        hashes: [{ type: 'BLAKE3', hash: B }],
+      },
+      {
+        path: 'gone.iso',
+        size: null,
+        status: 'failed',
+        reason: 'Missing: No such file or directory',
+        hashes: [],
+      },
+    ]);
+  });
+
+  it('cancels: the rest is not checked, and Verify again runs the list anew', async () => {
+    const call = await opened();
+    fireEvent.click(screen.getByTestId('files-cancel-button'));
+    expect(core.cancels).toEqual([['cancel_verify', call.args.calcId]]);
+    await core.answer(call, { status: 'cancelled', choices: [] });
+    expect(screen.getByTestId('verify-partial')).toBeInTheDocument();
+
+    fireEvent.click(screen.getByTestId('verify-again-button'));
+    expect(core.count('verify_checksum_list')).toBe(2);
+    expect(screen.queryAllByTestId('file-row')).toHaveLength(0);
+  });
+
+  it('shows a list the core cannot read in the error dialog', async () => {
+    render(<VerifyPage />, { route: '/verify' });
+    fireEvent.click(screen.getByTestId('choose-checksum-list'));
+    await core.answer(core.last('plugin:dialog|open'), '/isos/SHA256SUMS');
+    await core.fail(
+      core.last('verify_checksum_list'),
+      'Cannot read the checksum list: Permission denied (os error 13)',
+    );
+    expect(await screen.findByText(/Permission denied/)).toBeInTheDocument();
+  });
+});

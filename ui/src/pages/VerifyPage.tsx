@@ -1,0 +1,444 @@
+// Verify a checksum list: open one (or drop it on the window), and every file it names is checked
+// on every core, with one verdict per entry, a count per verdict, the problems on their own, and
+// the report exported like the other tables. The state lives in VerifyProvider above the router.
+
+import {
+  Alert,
+  Badge,
+  Box,
+  Button,
+  Card,
+  Container,
+  Group,
+  SegmentedControl,
+  Stack,
+  Text,
+} from '@mantine/core';
+import { IconBolt, IconClock, IconFileCheck, IconInfoCircle } from '@tabler/icons-react';
+import { useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { errorText } from '../bridge/commands';
+import type { ExportedFile } from '../bridge/filesCommands';
+import { type AlgorithmChoice, selectChecksumList } from '../bridge/verifyCommands';
+import { ErrorDialog } from '../components/ErrorDialog';
+import { FilesExportMenu } from '../components/files/FilesExportMenu';
+import { FilesProgressRow } from '../components/files/FilesProgressRow';
+import { FileTable, type FileTableColumn } from '../components/files/FileTable';
+import { PageHeader } from '../components/PageHeader';
+import { useMountedRef } from '../components/useMountedRef';
+import type { MessageKey } from '../i18n/messages';
+import { formatDuration, formatRate } from '../lib/format';
+import { applyHashCase } from '../lib/formatHash';
+import { formatMessage } from '../lib/formatMessage';
+import { displayPath } from '../lib/pagePath';
+import { useHashDisplay, useLocale } from '../state/settings';
+import {
+  useVerify,
+  useVerifyActions,
+  useVerifyProgress,
+  type VerifyRow,
+  type VerifyRowStatus,
+} from '../state/verify';
+
+type View = 'all' | 'problems';
+
+const STATUS_LOOK: Record<VerifyRowStatus, { key: MessageKey; color: string }> = {
+  pending: { key: 'verifyStatusPending', color: 'gray' },
+  ok: { key: 'verifyStatusOk', color: 'green' },
+  mismatch: { key: 'verifyStatusMismatch', color: 'red' },
+  missing: { key: 'verifyStatusMissing', color: 'orange' },
+  unreadable: { key: 'verifyStatusUnreadable', color: 'orange' },
+  notRegular: { key: 'verifyStatusNotRegular', color: 'yellow' },
+  notChecked: { key: 'verifyStatusNotChecked', color: 'gray' },
+};
+
+const COUNT_BADGES: { status: VerifyRowStatus; key: MessageKey }[] = [
+  { status: 'ok', key: 'verifyCountOk' },
+  { status: 'mismatch', key: 'verifyCountMismatch' },
+  { status: 'missing', key: 'verifyCountMissing' },
+  { status: 'unreadable', key: 'verifyCountUnreadable' },
+  { status: 'notRegular', key: 'verifyCountNotRegular' },
+];
+
+const SHOWN_UNREADABLE_LINES = 5;
+
+// Reads the progress context alone, so a progress message re-renders this row and not the table.
+function VerifyProgressRow({
+  cancelling,
+  onCancel,
+}: {
+  cancelling: boolean;
+  onCancel: () => void;
+}) {
+  const progress = useVerifyProgress();
+  return <FilesProgressRow cancelling={cancelling} onCancel={onCancel} progress={progress} />;
+}
+
+function choiceText(t: Record<MessageKey, string>, choice: AlgorithmChoice): string {
+  const values = {
+    chosen: choice.chosen,
+    candidates: choice.candidates.join(', '),
+    path: displayPath(choice.path ?? ''),
+    line: String(choice.line ?? ''),
+  };
+  if (choice.why === 'matched') return formatMessage(t.verifyChoiceMatched, values);
+  if (choice.why === 'noneMatched') return formatMessage(t.verifyChoiceNoneMatched, values);
+  return formatMessage(t.verifyChoiceNothingToTry, values);
+}
+
+export function VerifyPage() {
+  const { t } = useLocale();
+  const { uppercaseHashes } = useHashDisplay();
+  const { verify, table } = useVerify();
+  const { verifyList, verifyAgain, clearVerify, cancelVerify, setVerifyError } = useVerifyActions();
+  const version = useSyncExternalStore(table.subscribe, table.getVersion);
+  const mounted = useMountedRef();
+  const dialogBusy = useRef(false);
+  const [view, setView] = useState<View>('all');
+
+  const openList = () => {
+    if (verify.loading || dialogBusy.current) return;
+    dialogBusy.current = true;
+    selectChecksumList()
+      .then((path) => {
+        if (path !== null && mounted.current) verifyList(path);
+      })
+      .catch((reason: unknown) => {
+        if (mounted.current) setVerifyError(errorText(reason));
+      })
+      .finally(() => {
+        dialogBusy.current = false;
+      });
+  };
+
+  // biome-ignore lint/correctness/useExhaustiveDependencies: the rows change in place; the version says when
+  const shown = useMemo<number[] | null>(
+    () => (view === 'problems' ? table.problemIndexes() : null),
+    [view, table, version],
+  );
+  const rowCount = shown === null ? table.rows.length : shown.length;
+  const rowAt = (position: number): VerifyRow | undefined =>
+    table.rows[shown === null ? position : (shown[position] ?? -1)];
+
+  // biome-ignore lint/correctness/useExhaustiveDependencies: the rows change in place; the version says when
+  const columns = useMemo<FileTableColumn[]>(
+    () => [
+      {
+        id: 'line',
+        header: t.verifyColumnLine,
+        width: '56px',
+        align: 'right',
+        render: (position) => (
+          <Text size="sm" c="dimmed" pr={8}>
+            {rowAt(position)?.line}
+          </Text>
+        ),
+      },
+      {
+        id: 'path',
+        header: t.filesColumnPath,
+        width: 'minmax(0, 5fr)',
+        render: (position) => {
+          const row = rowAt(position);
+          if (!row) return null;
+          const path = displayPath(row.path);
+          return (
+            <Text size="sm" truncate="start" title={path} data-testid="verify-row-path">
+              {path}
+            </Text>
+          );
+        },
+      },
+      {
+        id: 'algorithm',
+        header: t.verifyColumnAlgorithm,
+        width: '110px',
+        render: (position) => (
+          <Text size="xs" c="dimmed">
+            {rowAt(position)?.algorithm}
+          </Text>
+        ),
+      },
+      {
+        id: 'result',
+        header: t.verifyColumnResult,
+        width: '150px',
+        render: (position) => {
+          const row = rowAt(position);
+          if (!row) return null;
+          const look = STATUS_LOOK[row.status];
+          return (
+            <Badge
+              size="sm"
+              variant="light"
+              color={look.color}
+              title={row.reason}
+              data-testid="verify-row-verdict"
+            >
+              {t[look.key]}
+            </Badge>
+          );
+        },
+      },
+      {
+        id: 'digest',
+        header: t.verifyExpected,
+        width: 'minmax(0, 4fr)',
+        render: (position) => {
+          const row = rowAt(position);
+          if (!row) return null;
+          if (row.reason !== undefined) {
+            return (
+              <Text size="xs" c="dimmed" truncate="end" title={row.reason}>
+                {row.reason}
+              </Text>
+            );
+          }
+          const expected = applyHashCase(row.expected, uppercaseHashes);
+          const actual = row.actual === undefined ? '' : applyHashCase(row.actual, uppercaseHashes);
+          const title =
+            row.status === 'mismatch'
+              ? `${t.verifyExpected}: ${expected}\n${t.verifyActual}: ${actual}`
+              : expected;
+          return (
+            <Text
+              size="xs"
+              ff="monospace"
+              truncate="end"
+              title={title}
+              c={row.status === 'mismatch' ? 'red' : undefined}
+              data-testid="verify-row-digest"
+            >
+              {expected}
+            </Text>
+          );
+        },
+      },
+    ],
+    [t, shown, uppercaseHashes, version],
+  );
+
+  const counts = table.counts;
+  const hasRows = table.rows.length > 0;
+  const summary = verify.summary;
+  const rate = summary ? formatRate(summary.totalBytes, summary.elapsedMs) : null;
+  const problems =
+    counts.mismatch + counts.missing + counts.unreadable + counts.notRegular + counts.notChecked;
+  const unreadableLines = table.unreadableLines;
+
+  const exportedFiles = (): ExportedFile[] =>
+    table.rows.map((row) => {
+      const verdict = t[STATUS_LOOK[row.status].key];
+      const detail =
+        row.status === 'mismatch'
+          ? `${t.verifyExpected}: ${applyHashCase(row.expected, uppercaseHashes)}`
+          : row.reason;
+      return {
+        path: row.path,
+        size: null,
+        status:
+          row.status === 'ok'
+            ? 'hashed'
+            : row.status === 'pending' || row.status === 'notChecked'
+              ? 'pending'
+              : 'failed',
+        reason: detail ? `${verdict}: ${detail}` : verdict,
+        hashes:
+          row.actual === undefined
+            ? []
+            : [{ type: row.algorithm, hash: applyHashCase(row.actual, uppercaseHashes) }],
+      };
+    });
+
+  return (
+    <>
+      <PageHeader title={t.verify} subtitle={t.verifySubtitle} />
+      <Container size="lg" py="md">
+        <ErrorDialog
+          opened={verify.error !== null}
+          title={t.errorTitle}
+          message={verify.error ?? ''}
+          onClose={() => setVerifyError(null)}
+        />
+        <Stack gap={16}>
+          <Card withBorder>
+            <Stack gap={12}>
+              <Group gap={12}>
+                <Button
+                  leftSection={<IconFileCheck size={16} />}
+                  onClick={openList}
+                  disabled={verify.loading}
+                  data-testid="choose-checksum-list"
+                >
+                  {t.chooseChecksumList}
+                </Button>
+              </Group>
+              <Box data-testid="verify-list-path">
+                <Text
+                  size="sm"
+                  c={verify.listPath === null ? 'dimmed' : undefined}
+                  style={{ overflowWrap: 'anywhere' }}
+                >
+                  {verify.listPath === null ? t.verifyNothingChosen : displayPath(verify.listPath)}
+                </Text>
+              </Box>
+            </Stack>
+          </Card>
+          {verify.loading ? (
+            <VerifyProgressRow cancelling={verify.cancelling} onCancel={cancelVerify} />
+          ) : (
+            <Group justify="space-between" align="center">
+              <Group gap={10}>
+                {(verify.listPath !== null || hasRows) && (
+                  <Button variant="default" onClick={clearVerify} data-testid="verify-clear-button">
+                    {t.clear}
+                  </Button>
+                )}
+                {hasRows && (
+                  <FilesExportMenu
+                    files={exportedFiles}
+                    subject={version}
+                    onError={setVerifyError}
+                  />
+                )}
+              </Group>
+              <Button
+                onClick={verifyAgain}
+                disabled={verify.listPath === null}
+                data-testid="verify-again-button"
+              >
+                {t.verifyAgain}
+              </Button>
+            </Group>
+          )}
+          {(hasRows || unreadableLines.length > 0) && (
+            <Stack gap={10} data-testid="verify-results">
+              <Group gap={8} data-testid="verify-counts">
+                {COUNT_BADGES.filter(({ status }) => status === 'ok' || counts[status] > 0).map(
+                  ({ status, key }) => (
+                    <Badge
+                      key={status}
+                      variant="light"
+                      color={STATUS_LOOK[status].color}
+                      tt="none"
+                      data-testid={`verify-count-${status}`}
+                    >
+                      {formatMessage(t[key], { x: counts[status] })}
+                    </Badge>
+                  ),
+                )}
+                {unreadableLines.length > 0 && (
+                  <Badge
+                    variant="light"
+                    color="grape"
+                    tt="none"
+                    data-testid="verify-count-unreadable-lines"
+                  >
+                    {formatMessage(t.verifyCountUnreadableLines, { x: unreadableLines.length })}
+                  </Badge>
+                )}
+                {summary && (
+                  <>
+                    <Badge
+                      color="gray"
+                      variant="light"
+                      tt="none"
+                      leftSection={<IconClock size={13} />}
+                    >
+                      {formatDuration(summary.elapsedMs)}
+                    </Badge>
+                    {rate !== null && (
+                      <Badge
+                        color="gray"
+                        variant="light"
+                        tt="none"
+                        leftSection={<IconBolt size={13} />}
+                      >
+                        {rate}
+                      </Badge>
+                    )}
+                  </>
+                )}
+              </Group>
+              {summary?.partial && (
+                <Alert variant="light" color="orange" data-testid="verify-partial">
+                  {formatMessage(t.verifyPartial, { x: counts.notChecked })}
+                </Alert>
+              )}
+              {summary && !summary.partial && problems === 0 && hasRows && (
+                <Alert variant="light" color="green" data-testid="verify-all-good">
+                  {t.verifyAllGood}
+                </Alert>
+              )}
+              {summary?.choices.map((choice) => (
+                <Alert
+                  key={choice.candidates.join()}
+                  variant="light"
+                  color="blue"
+                  icon={<IconInfoCircle size={18} />}
+                  data-testid="verify-choice"
+                >
+                  {choiceText(t, choice)}
+                </Alert>
+              ))}
+              {table.lenientLines > 0 && (
+                <Alert variant="light" color="gray" data-testid="verify-lenient">
+                  {formatMessage(t.verifyLenient, { x: table.lenientLines })}
+                </Alert>
+              )}
+              {unreadableLines.length > 0 && (
+                <Alert variant="light" color="grape" data-testid="verify-unreadable-lines">
+                  <Stack gap={2}>
+                    {unreadableLines.slice(0, SHOWN_UNREADABLE_LINES).map((line) => (
+                      <Text key={line.line} size="sm">
+                        {formatMessage(t.verifyUnreadableLine, {
+                          line: String(line.line),
+                          reason: line.reason,
+                        })}
+                      </Text>
+                    ))}
+                    {unreadableLines.length > SHOWN_UNREADABLE_LINES && (
+                      <Text size="sm" c="dimmed">
+                        {formatMessage(t.filesChosenMore, {
+                          x: unreadableLines.length - SHOWN_UNREADABLE_LINES,
+                        })}
+                      </Text>
+                    )}
+                  </Stack>
+                </Alert>
+              )}
+              {hasRows && (
+                <SegmentedControl
+                  value={view}
+                  onChange={(value) => setView(value as View)}
+                  data={[
+                    { value: 'all', label: t.filesViewAll },
+                    { value: 'problems', label: t.verifyViewProblems },
+                  ]}
+                  style={{ alignSelf: 'flex-start' }}
+                  data-testid="verify-view"
+                />
+              )}
+              {hasRows &&
+                (rowCount === 0 ? (
+                  <Text size="sm" c="dimmed" ta="center" py="md" data-testid="verify-empty-view">
+                    {t.filesEmptyView}
+                  </Text>
+                ) : (
+                  <FileTable
+                    rowCount={rowCount}
+                    columns={columns}
+                    version={version}
+                    label={t.verify}
+                    height="max(280px, calc(100vh - 480px))"
+                    rowProps={(position) => ({ 'data-status': rowAt(position)?.status })}
+                  />
+                ))}
+            </Stack>
+          )}
+        </Stack>
+      </Container>
+    </>
+  );
+}
+
+export default VerifyPage;

@@ -1,0 +1,72 @@
+import { describe, expect, it } from 'vitest';
+import { VerifyTable } from './verifyTable';
+
+const entry = (line: number, path: string, candidates = ['SHA-256']) => ({
+  line,
+  path,
+  expected: 'a'.repeat(64),
+  format: 'gnu' as const,
+  source: 'name' as const,
+  candidates,
+});
+
+function listed(table: VerifyTable) {
+  table.apply({
+    kind: 'listed',
+    list: '/isos/SHA256SUMS',
+    folder: '/isos',
+    offset: 0,
+    entries: [
+      { ...entry(1, 'a'), lenient: true },
+      entry(2, 'b'),
+      entry(4, 'c', ['SHA-256', 'BLAKE3']),
+      entry(5, 'd'),
+      entry(6, 'e'),
+    ],
+    unreadable: [{ line: 3, reason: 'Not a checksum line' }],
+  });
+}
+
+describe('VerifyTable', () => {
+  it('counts verdicts as they come and lists the problems', () => {
+    const table = new VerifyTable();
+    listed(table);
+    expect(table.counts.pending).toBe(5);
+    expect(table.lenientLines).toBe(1);
+    expect(table.unreadableLines).toEqual([{ line: 3, reason: 'Not a checksum line' }]);
+    table.apply({
+      kind: 'verdicts',
+      rows: [
+        { index: 0, verdict: 'ok', algorithm: 'SHA-256', actual: 'a'.repeat(64) },
+        { index: 1, verdict: 'mismatch', algorithm: 'SHA-256', actual: 'b'.repeat(64) },
+        { index: 2, verdict: 'ok', algorithm: 'BLAKE3', actual: 'a'.repeat(64) },
+        { index: 3, verdict: 'missing', algorithm: 'SHA-256', reason: 'No such file' },
+        // A second verdict for a row, or one for no row, changes nothing.
+        { index: 3, verdict: 'ok', algorithm: 'SHA-256' },
+        { index: 99, verdict: 'ok', algorithm: 'SHA-256' },
+      ],
+    });
+    expect(table.counts).toMatchObject({ pending: 1, ok: 2, mismatch: 1, missing: 1 });
+    expect(table.rows[2]?.algorithm).toBe('BLAKE3');
+    expect(table.problemIndexes()).toEqual([1, 3]);
+
+    table.markNotChecked();
+    expect(table.counts).toMatchObject({ pending: 0, notChecked: 1 });
+    expect(table.problemIndexes()).toEqual([1, 3, 4]);
+  });
+
+  it('tells its readers of every change and forgets everything on reset', () => {
+    const table = new VerifyTable();
+    let calls = 0;
+    const stop = table.subscribe(() => {
+      calls += 1;
+    });
+    listed(table);
+    table.reset();
+    expect(calls).toBe(2);
+    expect(table.rows).toEqual([]);
+    expect(table.list).toBeNull();
+    expect(table.unreadableLines).toEqual([]);
+    stop();
+  });
+});

@@ -1,0 +1,128 @@
+// The rows of a verification as they stream in: the list's entries first, then each verdict.
+// Changed in place and read through its version number, like the many-files table, because a list
+// may name 100,000 files and a batch may settle thousands of them.
+
+import type {
+  UnreadableLine,
+  Verdict,
+  VerifyListedEntry,
+  VerifyResultMessage,
+} from '../../bridge/verifyCommands';
+
+export type VerifyRowStatus = Verdict | 'pending' | 'notChecked';
+
+export interface VerifyRow {
+  line: number;
+  /** As the list names it, in page form. */
+  path: string;
+  expected: string;
+  /** The algorithm it was checked with, or the candidates' first while pending. */
+  algorithm: string;
+  candidates: string[];
+  status: VerifyRowStatus;
+  actual?: string;
+  reason?: string;
+}
+
+export type VerifyCounts = Record<VerifyRowStatus, number>;
+
+const EMPTY_COUNTS: VerifyCounts = {
+  pending: 0,
+  ok: 0,
+  mismatch: 0,
+  missing: 0,
+  unreadable: 0,
+  notRegular: 0,
+  notChecked: 0,
+};
+
+function rowOf(entry: VerifyListedEntry): VerifyRow {
+  return {
+    line: entry.line,
+    path: entry.path,
+    expected: entry.expected,
+    algorithm: entry.candidates[0] ?? '',
+    candidates: entry.candidates,
+    status: 'pending',
+  };
+}
+
+export class VerifyTable {
+  rows: VerifyRow[] = [];
+  unreadableLines: UnreadableLine[] = [];
+  /** The list and its folder, in page form; null before the listing. */
+  list: string | null = null;
+  folder: string | null = null;
+  counts: VerifyCounts = { ...EMPTY_COUNTS };
+  /** Entries read with a tolerance some checking tools lack. */
+  lenientLines = 0;
+  version = 0;
+
+  private listeners = new Set<() => void>();
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  getVersion = (): number => this.version;
+
+  reset(): void {
+    this.rows = [];
+    this.unreadableLines = [];
+    this.list = null;
+    this.folder = null;
+    this.counts = { ...EMPTY_COUNTS };
+    this.lenientLines = 0;
+    this.changed();
+  }
+
+  apply(message: VerifyResultMessage): void {
+    if (message.kind === 'listed') {
+      this.list = message.list;
+      this.folder = message.folder;
+      for (const entry of message.entries) {
+        this.rows.push(rowOf(entry));
+        if (entry.lenient === true) this.lenientLines += 1;
+      }
+      this.counts.pending = this.rows.filter((row) => row.status === 'pending').length;
+      this.unreadableLines.push(...message.unreadable);
+    } else {
+      for (const verdict of message.rows) {
+        const row = this.rows[verdict.index];
+        if (row === undefined || row.status !== 'pending') continue;
+        row.status = verdict.verdict;
+        row.algorithm = verdict.algorithm;
+        row.actual = verdict.actual;
+        row.reason = verdict.reason;
+        this.counts.pending -= 1;
+        this.counts[verdict.verdict] += 1;
+      }
+    }
+    this.changed();
+  }
+
+  /** A cancelled or failed run: what is still pending was not checked. */
+  markNotChecked(): void {
+    for (const row of this.rows) {
+      if (row.status === 'pending') row.status = 'notChecked';
+    }
+    this.counts.notChecked += this.counts.pending;
+    this.counts.pending = 0;
+    this.changed();
+  }
+
+  /** Rows whose file did not check out (anything but OK and still pending). */
+  problemIndexes(): number[] {
+    const indexes: number[] = [];
+    this.rows.forEach((row, index) => {
+      if (row.status !== 'ok' && row.status !== 'pending') indexes.push(index);
+    });
+    return indexes;
+  }
+
+  private changed(): void {
+    this.version += 1;
+    for (const listener of this.listeners) listener();
+  }
+}
