@@ -306,10 +306,9 @@ Result<std::string> run_verify_checksum_list(AppState& state, const shell::Comma
   if (!results) {
     return fail(results.error());
   }
-  return verify_checksum_list(state.verify_cancel, *list_path, *calc_id,
-                              call.platform->channel(call.document, *progress),
-                              call.platform->channel(call.document, *results), state.engine,
-                              still_wanted(state, call));
+  return verify_checksum_list(
+      state.verify_cancel, *list_path, *calc_id, call.platform->channel(call.document, *progress),
+      call.platform->channel(call.document, *results), state.engine, still_wanted(state, call));
 }
 
 Result<std::string> run_cancel_verify(AppState& state, const shell::CommandCall& call) {

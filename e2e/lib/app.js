@@ -53,7 +53,14 @@ async function waitForDriver(port, deadline) {
  * line (paths to open); with `applicationId` the program is single-instance under that id on the
  * session bus `env` names (see session-bus.js).
  */
-export async function launch({ dataDir, dialogs, hostArgs = [], args = [], applicationId, env } = {}) {
+export async function launch({
+  dataDir,
+  dialogs,
+  hostArgs = [],
+  args = [],
+  applicationId,
+  env,
+} = {}) {
   if (!HOST) throw new Error('TARNVELL_TEST_HOST is not set');
   const root = mkdtempSync(join(tmpdir(), 'tarnvell-e2e-'));
   const app = {

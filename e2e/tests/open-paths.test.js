@@ -1,6 +1,6 @@
 // What the program is given on its command line: --help, --version and a bad option answered
-// the GNU way; one file opens the File page with its digests calculated, a folder the
-// many-files page with its rows; and a second launch on the same session bus hands its paths
+// the GNU way; one file opens the File page with its digests calculated, a checksum list the
+// Verify page with its verdicts, a folder the many-files page with its rows; and a second launch on the same session bus hands its paths
 // (a name that is not UTF-8 among them, relative to its own folder) to the first window and ends.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -43,6 +43,12 @@ before(() => {
     writeFileSync(join(root, 'photos', name), `picture ${name}\n`);
   }
   writeFileSync(Buffer.concat([Buffer.from(`${root}/`), LATIN1_NAME]), LATIN1_CONTENT);
+  mkdirSync(join(root, 'download'));
+  writeFileSync(join(root, 'download', 'image.iso'), 'an image\n');
+  writeFileSync(join(root, 'download', 'notes.txt'), 'notes\n');
+  execFileSync('sh', ['-c', 'sha256sum image.iso notes.txt > SHA256SUMS'], {
+    cwd: join(root, 'download'),
+  });
 });
 after(() => rmSync(root, { recursive: true, force: true }));
 
@@ -99,6 +105,30 @@ describe('started with one file', () => {
     await waitFor(async () => (await shownSha256(driver)) === expected, {
       timeout: 30000,
       message: 'the digests were not calculated',
+    });
+  });
+});
+
+describe('started with a checksum list', () => {
+  let app;
+  before(async () => {
+    app = await launch({ args: [join(root, 'download', 'SHA256SUMS')] });
+  });
+  after(async () => {
+    await app?.quit();
+    app?.cleanup();
+  });
+
+  it('opens the Verify page and checks every file the list names', async () => {
+    const driver = app.driver;
+    await waitFor(async () => (await pathname(driver)) === '/verify', {
+      timeout: 20000,
+      message: 'the Verify page did not open',
+    });
+    assert.equal(await textOf(driver, 'verify-list-path'), join(root, 'download', 'SHA256SUMS'));
+    await waitFor(async () => (await textOf(driver, 'verify-count-ok')) === '2 OK', {
+      timeout: 30000,
+      message: 'the list was not checked',
     });
   });
 });
