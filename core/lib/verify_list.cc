@@ -307,6 +307,8 @@ class VerifyRun {
     hasher::FilesProgress progress;
     progress.files_done = files_done_before_ + files_now;
     progress.files_total = files_total_;
+    // The list names every file before the first is checked: the totals are final from the start.
+    progress.listing_done = true;
     progress.bytes_done = bytes_done_before_ + bytes_now;
     progress.bytes_total = std::max(bytes_total_, progress.bytes_done);
     progress.elapsed_ms = milliseconds_since(start_);

@@ -27,6 +27,7 @@ import { VerifyTable } from './verifyTable';
 const STARTING_PROGRESS: FilesProgress = {
   filesDone: 0,
   filesTotal: 0,
+  listingDone: true,
   bytesDone: 0,
   bytesTotal: 0,
   elapsedMs: 0,
