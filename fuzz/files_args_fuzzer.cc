@@ -81,7 +81,7 @@ class DismissingPlatform : public shell::Platform {
     return fail("the fuzzer opens nothing");
   }
 
-  std::shared_ptr<shell::Channel> channel(std::uint64_t) override {
+  std::shared_ptr<shell::Channel> channel(std::uint64_t, std::uint64_t) override {
     return std::make_shared<DiscardingChannel>();
   }
 
