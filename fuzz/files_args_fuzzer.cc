@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto parsed = nlohmann::json::parse(args, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
     require(!reply->resolved && reply->text.starts_with("invalid args `"),
-            "arguments that are not an object were not refused as such");
+            ("arguments that are not an object were not refused as such: " + reply->text).c_str());
   }
   if (reply->resolved) {
     require(nlohmann::json::accept(reply->text), "a resolved answer is not JSON");

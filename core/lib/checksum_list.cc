@@ -316,9 +316,10 @@ Attempt parse_line(std::string_view line, bool sfv_first) {
       continue;
     }
     // "cafe notes.txt 0A1B2C3D" starts like a GNU line, with a digest no common tool writes
-    // (shorter than a CRC32, or of no known length); as SFV it is whole.
+    // (shorter than a CRC32, or of no known length) and one space where GNU writes two; as SFV
+    // it is whole. A line in GNU's own spacing stays GNU, as its writers meant it.
     const auto* parsed = std::get_if<Parsed>(&attempt);
-    if (parsed != nullptr && !escaped && parsed->format == ListFormat::gnu &&
+    if (parsed != nullptr && !escaped && parsed->format == ListFormat::gnu && parsed->lenient &&
         (parsed->hex.size() < 8 || by_length(parsed->hex.size()).empty())) {
       if (Attempt sfv = parse_sfv(line); std::holds_alternative<Parsed>(sfv)) {
         return sfv;

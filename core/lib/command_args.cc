@@ -99,10 +99,12 @@ class ParseWatcher {
   std::vector<std::pair<std::string, std::string>> repeated_;
 };
 
-// nlohmann refuses a \uD800..\uDFFF escape without its other half in these words; no other
-// parse error mentions surrogates.
+// nlohmann refuses a \uD800..\uDFFF escape without its other half in these words. The message
+// goes on to quote the bytes last read, which may say anything, so only its reason counts.
 bool is_unpaired_surrogate(const json::parse_error& failure) {
-  return std::string_view(failure.what()).find("surrogate U+D") != std::string_view::npos;
+  std::string_view text = failure.what();
+  text = text.substr(0, text.find("; last read:"));
+  return text.find("invalid string: surrogate U+D") != std::string_view::npos;
 }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] " and may quote the raw
