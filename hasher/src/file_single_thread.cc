@@ -1,6 +1,5 @@
 #include "file_single_thread.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "engine_common.h"
@@ -8,16 +7,16 @@
 namespace tarnvell::hasher::detail {
 namespace {
 
-// As large as the file, within bounds: at least one piece, and no more than a chunk.
-constexpr std::size_t SINGLE_BUFFER_MIN = UPDATE_PIECE_BYTES;
-constexpr std::size_t SINGLE_BUFFER_MAX = CHUNK_BYTES;
+// One piece a read: 64 KiB stays in the processor's own cache between the read and the hashing,
+// where a 2 MiB chunk is fetched again from farther away. Measured on a warm 1 GiB file, XXH3,
+// CRC-32 and CRC-1 alone run about a tenth faster so; slower digests do not notice.
+constexpr std::size_t SINGLE_BUFFER_BYTES = UPDATE_PIECE_BYTES;
 
 }  // namespace
 
-FileHashOutcome hash_on_task_thread(const FileInput& input, std::uint64_t size, DigestList list,
+FileHashOutcome hash_on_task_thread(const FileInput& input, DigestList list,
                                     const CancelToken& token, ProgressReporter& progress) {
-  const auto buffer_size = static_cast<std::size_t>(
-      std::clamp<std::uint64_t>(size, SINGLE_BUFFER_MIN, SINGLE_BUFFER_MAX));
+  const std::size_t buffer_size = SINGLE_BUFFER_BYTES;
   // Not zeroed: for a folder of tiny files, clearing 64 KiB per file costs more than hashing it.
   auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(buffer_size);
   progress.restart_clock();

@@ -12,8 +12,8 @@
 
 namespace tarnvell::hasher::detail {
 
-// Reads `input` to its end; `size` (the file's size when opened) only sizes the buffer.
-FileHashOutcome hash_on_task_thread(const FileInput& input, std::uint64_t size, DigestList list,
+// Reads `input` to its end on the calling thread.
+FileHashOutcome hash_on_task_thread(const FileInput& input, DigestList list,
                                     const CancelToken& token, ProgressReporter& progress);
 
 }  // namespace tarnvell::hasher::detail

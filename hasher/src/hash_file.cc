@@ -60,11 +60,11 @@ class FileHandle {
 };
 
 FileHashOutcome run_mode(const detail::FilePlan& plan, const detail::FileInput& input,
-                         std::uint64_t size, DigestList list, const CancelToken& token,
+                         DigestList list, const CancelToken& token,
                          detail::ProgressReporter& progress) {
   switch (plan.mode) {
     case detail::FileMode::single_thread:
-      return detail::hash_on_task_thread(input, size, std::move(list), token, progress);
+      return detail::hash_on_task_thread(input, std::move(list), token, progress);
     case detail::FileMode::pipelined:
       return detail::FilePipeline(input, std::move(list), plan.workers, token, progress).run();
     case detail::FileMode::blake3_tree:
@@ -130,7 +130,7 @@ FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
   const detail::FilePlan plan = detail::plan_file(size, list.size(), total_weight(list),
                                                   detail::resolve_processors(settings), lone);
   const detail::FileInput input(file.get(), settings.read, size);
-  FileHashOutcome outcome = run_mode(plan, input, size, std::move(list), token, progress);
+  FileHashOutcome outcome = run_mode(plan, input, std::move(list), token, progress);
   file.close();
 
   if (auto* completed = std::get_if<FileCompleted>(&outcome)) {
