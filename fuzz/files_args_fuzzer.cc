@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "core/lib/app_state.h"
+#include "core/lib/command_args.h"
 #include "core/lib/command_table.h"
 #include "core/shell/command_call.h"
 #include "tarnvell/utf8_text.h"
@@ -112,8 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(is_valid_utf8(reply->text), "an answer is not valid UTF-8");
   const auto parsed = nlohmann::json::parse(args, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
-    require(!reply->resolved && reply->text.starts_with("invalid args `"),
-            ("arguments that are not an object were not refused as such: " + reply->text).c_str());
+    // An unpaired surrogate escape is the one parse failure told in plain words.
+    require(!reply->resolved && (reply->text.starts_with("invalid args `") ||
+                                 reply->text == core::UNPAIRED_SURROGATE_IN_TEXT ||
+                                 reply->text == core::UNPAIRED_SURROGATE_IN_PATH),
+            "arguments that are not an object were not refused as such");
   }
   if (reply->resolved) {
     require(nlohmann::json::accept(reply->text), "a resolved answer is not JSON");

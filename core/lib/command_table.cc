@@ -158,7 +158,7 @@ Result<std::string> run_cancel_text_hash(AppState& state, const shell::CommandCa
 
 Result<std::string> run_calculate_files_hash(AppState& state, const shell::CommandCall& call) {
   constexpr std::string_view NAME = "calculate_files_hash";
-  auto args = CommandArgs::parse(NAME, call.args_json, "paths");
+  auto args = CommandArgs::parse(NAME, call.args_json, "paths", {"paths"});
   if (!args) {
     return fail(args.error());
   }
@@ -194,7 +194,7 @@ Result<std::string> run_cancel_files_hash(AppState& state, const shell::CommandC
 
 Result<std::string> run_save_checksum_file(AppState& state, const shell::CommandCall& call) {
   constexpr std::string_view NAME = "save_checksum_file";
-  auto args = CommandArgs::parse(NAME, call.args_json, "format");
+  auto args = CommandArgs::parse(NAME, call.args_json, "format", {"defaultFileName", "root"});
   if (!args) {
     return fail(args.error());
   }
@@ -235,7 +235,7 @@ Result<std::string> run_save_checksum_file(AppState& state, const shell::Command
 
 Result<std::string> run_export_file_hashes(AppState& state, const shell::CommandCall& call) {
   constexpr std::string_view NAME = "export_file_hashes";
-  auto args = CommandArgs::parse(NAME, call.args_json, "format");
+  auto args = CommandArgs::parse(NAME, call.args_json, "format", {"defaultFileName"});
   if (!args) {
     return fail(args.error());
   }
@@ -256,7 +256,7 @@ Result<std::string> run_export_file_hashes(AppState& state, const shell::Command
 
 Result<std::string> run_classify_paths(AppState&, const shell::CommandCall& call) {
   constexpr std::string_view NAME = "classify_paths";
-  auto args = CommandArgs::parse(NAME, call.args_json, "paths");
+  auto args = CommandArgs::parse(NAME, call.args_json, "paths", {"paths"});
   if (!args) {
     return fail(args.error());
   }
@@ -286,7 +286,7 @@ Result<std::string> required_path(const CommandArgs& args, std::string_view comm
 
 Result<std::string> run_verify_checksum_list(AppState& state, const shell::CommandCall& call) {
   constexpr std::string_view NAME = "verify_checksum_list";
-  auto args = CommandArgs::parse(NAME, call.args_json, "listPath");
+  auto args = CommandArgs::parse(NAME, call.args_json, "listPath", {"listPath"});
   if (!args) {
     return fail(args.error());
   }
@@ -317,7 +317,7 @@ Result<std::string> run_cancel_verify(AppState& state, const shell::CommandCall&
 
 Result<std::string> run_is_checksum_list(AppState&, const shell::CommandCall& call) {
   constexpr std::string_view NAME = "is_checksum_list";
-  auto args = CommandArgs::parse(NAME, call.args_json, "path");
+  auto args = CommandArgs::parse(NAME, call.args_json, "path", {"path"});
   if (!args) {
     return fail(args.error());
   }
@@ -330,7 +330,7 @@ Result<std::string> run_is_checksum_list(AppState&, const shell::CommandCall& ca
 
 Result<std::string> run_find_published_digest(AppState&, const shell::CommandCall& call) {
   constexpr std::string_view NAME = "find_published_digest";
-  auto args = CommandArgs::parse(NAME, call.args_json, "filePath");
+  auto args = CommandArgs::parse(NAME, call.args_json, "filePath", {"filePath"});
   if (!args) {
     return fail(args.error());
   }

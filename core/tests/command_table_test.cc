@@ -249,6 +249,10 @@ TEST_F(CommandTable, AnUnpairedSurrogateFromThePageGetsOurOwnWords) {
             rejected(UNPAIRED_SURROGATE_IN_PATH));
   EXPECT_EQ(call("export_hashes", R"({"format":"csv","defaultFileName":"\udbff.csv","hashes":[]})"),
             rejected(UNPAIRED_SURROGATE_IN_PATH));
+  EXPECT_EQ(call("classify_paths", R"({"paths":["/tmp/a","/tmp/\udc00"]})"),
+            rejected(UNPAIRED_SURROGATE_IN_PATH));
+  EXPECT_EQ(call("is_checksum_list", R"({"path":"/tmp/\ud800SUMS"})"),
+            rejected(UNPAIRED_SURROGATE_IN_PATH));
   EXPECT_EQ(state_.text_hash_cancel.snapshot().highest_started_id, 0u);
   EXPECT_TRUE(platform_.dialogs().empty());
 }
