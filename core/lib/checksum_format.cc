@@ -120,7 +120,10 @@ std::string gnu_line(std::string_view path, std::string_view hex) {
     out += '\\';
   }
   out.append(hex);
-  out += "  ";
+  // A name of blanks alone after two spaces would read as a lone digest with trailing blanks; the
+  // binary mark, which names the same file to every reader on this system, keeps it a name.
+  const bool blank_name = path.find_first_not_of(" \t") == std::string_view::npos;
+  out += blank_name ? " *" : "  ";
   append_name(out, path);
   out += '\n';
   return out;

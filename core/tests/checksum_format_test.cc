@@ -25,6 +25,8 @@ TEST(ChecksumFormat, LinesEscapeTheNamesTheWayTheToolsDo) {
       {"carriage\rreturn", "ab  carriage\rreturn\n", "SHA256 (carriage\rreturn) = ab\n"},
       {"r\xe9sum\xe9", "ab  r\xe9sum\xe9\n", "SHA256 (r\xe9sum\xe9) = ab\n"},
       {"a) = b", "ab  a) = b\n", "SHA256 (a) = b) = ab\n"},
+      // Blanks alone would read as a lone digest after two spaces: the binary mark keeps the name.
+      {"  ", "ab *  \n", "SHA256 (  ) = ab\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
