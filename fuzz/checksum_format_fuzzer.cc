@@ -63,8 +63,11 @@ Read read_gnu(std::string_view line) {
   if (escaped) {
     line.remove_prefix(1);
   }
-  const auto gap = line.find("  ");
-  require(gap != std::string_view::npos, "a GNU line without its two spaces");
+  // The digest, a space, and the mode: a second space, or the binary mark a name of blanks gets.
+  const auto gap = line.find(' ');
+  require(gap != std::string_view::npos && gap + 1 < line.size() &&
+              (line[gap + 1] == ' ' || line[gap + 1] == '*'),
+          "a GNU line without its two spaces or its binary mark");
   std::string name(line.substr(gap + 2));
   if (escaped) {
     auto plain = unescape(name);
