@@ -39,16 +39,6 @@ Result<std::string> calculate_files_hash(CancelRegistry& registry,
                                          std::shared_ptr<shell::Channel> results,
                                          const hasher::EngineSettings& engine,
                                          const StillWanted& still_wanted) {
-  auto registered = registry.register_id(calc_id);
-  if (!registered) {
-    return fail(registered.error());
-  }
-  if (!*registered) {
-    return cancelled_answer();
-  }
-  const ReleaseOnExit guard(registry, std::move(**registered));
-  guard.cancel_unless(still_wanted);
-
   const std::vector<std::string_view> algorithms = hasher::selected_names(options);
   hasher::FilesCallbacks callbacks;
   callbacks.on_listed = [&](const hasher::FileListing& listing, std::size_t offset,
@@ -67,11 +57,13 @@ Result<std::string> calculate_files_hash(CancelRegistry& registry,
   callbacks.on_progress = [&progress](const hasher::FilesProgress& message) {
     send(progress, files_progress_json(message));
   };
-  const hasher::WalkedFiles walked =
-      hasher::walk_and_hash_files(paths, options, guard.token(), callbacks, engine);
-  const hasher::FileListing& listing = walked.listing;
-  const hasher::FilesSummary& summary = walked.summary;
-  return files_answer(listing, summary, count_listing(listing));
+  return run_registered(registry, calc_id, still_wanted,
+                        [&](const hasher::CancelToken& token) -> Result<std::string> {
+                          const hasher::WalkedFiles walked =
+                              hasher::walk_and_hash_files(paths, options, token, callbacks, engine);
+                          return files_answer(walked.listing, walked.summary,
+                                              count_listing(walked.listing));
+                        });
 }
 
 }  // namespace tarnvell::core

@@ -24,8 +24,6 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 }  // namespace
 
-std::string cancelled_answer() { return R"({"status":"cancelled"})"; }
-
 std::string file_answer(const hasher::FileCompleted& done) {
   ordered_json answer;
   answer["status"] = "completed";
@@ -47,16 +45,6 @@ Result<std::string> calculate_file_hash(CancelRegistry& registry, const std::str
                                         std::shared_ptr<shell::Channel> progress,
                                         const hasher::EngineSettings& engine,
                                         const StillWanted& still_wanted) {
-  auto registered = registry.register_id(calc_id);
-  if (!registered) {
-    return fail(registered.error());
-  }
-  if (!*registered) {
-    return cancelled_answer();
-  }
-  const ReleaseOnExit guard(registry, std::move(**registered));
-  guard.cancel_unless(still_wanted);
-
   hasher::ProgressCallback on_progress;
   if (progress) {
     on_progress = [progress](const hasher::HashProgress& message) {
@@ -64,44 +52,42 @@ Result<std::string> calculate_file_hash(CancelRegistry& registry, const std::str
       progress->send(hasher::progress_json(message));
     };
   }
-  const hasher::FileHashOutcome outcome =
-      hasher::hash_file(file_path, options, guard.token(), on_progress, engine);
-
-  return std::visit(
-      Overloaded{
-          [](const hasher::FileCompleted& done) -> Result<std::string> {
-            return file_answer(done);
-          },
-          [](const hasher::Cancelled&) -> Result<std::string> { return cancelled_answer(); },
-          [](const hasher::Failed& failed) -> Result<std::string> { return fail(failed.message); },
-      },
-      outcome);
+  return run_registered(
+      registry, calc_id, still_wanted,
+      [&](const hasher::CancelToken& token) -> Result<std::string> {
+        return std::visit(
+            Overloaded{
+                [](const hasher::FileCompleted& done) -> Result<std::string> {
+                  return file_answer(done);
+                },
+                [](const hasher::Cancelled&) -> Result<std::string> { return cancelled_answer(); },
+                [](const hasher::Failed& failed) -> Result<std::string> {
+                  return fail(failed.message);
+                },
+            },
+            hasher::hash_file(file_path, options, token, on_progress, engine));
+      });
 }
 
 Result<std::string> calculate_text_hash(CancelRegistry& registry, std::string_view text,
                                         const hasher::HashOptions& options, std::uint64_t calc_id,
                                         const hasher::EngineSettings& engine,
                                         const StillWanted& still_wanted) {
-  auto registered = registry.register_id(calc_id);
-  if (!registered) {
-    return fail(registered.error());
-  }
-  if (!*registered) {
-    return cancelled_answer();
-  }
-  const ReleaseOnExit guard(registry, std::move(**registered));
-  guard.cancel_unless(still_wanted);
-
-  const hasher::TextHashOutcome outcome = hasher::hash_text(text, options, guard.token(), engine);
-  return std::visit(
-      Overloaded{
-          [](const hasher::TextCompleted& done) -> Result<std::string> {
-            return text_answer(done);
-          },
-          [](const hasher::Cancelled&) -> Result<std::string> { return cancelled_answer(); },
-          [](const hasher::Failed& failed) -> Result<std::string> { return fail(failed.message); },
-      },
-      outcome);
+  return run_registered(
+      registry, calc_id, still_wanted,
+      [&](const hasher::CancelToken& token) -> Result<std::string> {
+        return std::visit(
+            Overloaded{
+                [](const hasher::TextCompleted& done) -> Result<std::string> {
+                  return text_answer(done);
+                },
+                [](const hasher::Cancelled&) -> Result<std::string> { return cancelled_answer(); },
+                [](const hasher::Failed& failed) -> Result<std::string> {
+                  return fail(failed.message);
+                },
+            },
+            hasher::hash_text(text, options, token, engine));
+      });
 }
 
 Result<std::string> cancel_hash(CancelRegistry& registry, std::optional<std::uint64_t> calc_id) {

@@ -23,7 +23,6 @@
 namespace tarnvell::core {
 
 // Compact JSON answers, keys in this order.
-std::string cancelled_answer();  // {"status":"cancelled"}
 std::string file_answer(
     const hasher::FileCompleted& done);  // status, hashes, totalBytes, elapsedMs
 std::string text_answer(const hasher::TextCompleted& done);  // status, hashes

@@ -31,36 +31,29 @@ Result<std::string> verify_checksum_list(CancelRegistry& registry, const std::st
                                          std::shared_ptr<shell::Channel> results,
                                          const hasher::EngineSettings& engine,
                                          const StillWanted& still_wanted) {
-  auto registered = registry.register_id(calc_id);
-  if (!registered) {
-    return fail(registered.error());
-  }
-  if (!*registered) {
-    return cancelled_answer();
-  }
-  const ReleaseOnExit guard(registry, std::move(**registered));
-  guard.cancel_unless(still_wanted);
+  return run_registered(
+      registry, calc_id, still_wanted,
+      [&](const hasher::CancelToken& token) -> Result<std::string> {
+        auto loaded = load_checksum_list(list_path);
+        if (!loaded) {
+          return fail(loaded.error());
+        }
+        std::size_t offset = 0;
+        do {
+          send(results, verify_listed_json(*loaded, offset, LISTED_BATCH));
+          offset += LISTED_BATCH;
+        } while (offset < loaded->list.entries.size());
 
-  auto loaded = load_checksum_list(list_path);
-  if (!loaded) {
-    return fail(loaded.error());
-  }
-  std::size_t offset = 0;
-  do {
-    send(results, verify_listed_json(*loaded, offset, LISTED_BATCH));
-    offset += LISTED_BATCH;
-  } while (offset < loaded->list.entries.size());
-
-  const VerdictsCallback on_verdicts = [&](std::vector<EntryVerdict>&& verdicts) {
-    send(results, verdicts_json(verdicts));
-  };
-  const hasher::FilesProgressCallback on_progress =
-      [&progress](const hasher::FilesProgress& message) {
-        send(progress, files_progress_json(message));
-      };
-  const VerifySummary summary =
-      verify_list(*loaded, guard.token(), on_progress, on_verdicts, engine);
-  return verify_answer(*loaded, summary);
+        const VerdictsCallback on_verdicts = [&](std::vector<EntryVerdict>&& verdicts) {
+          send(results, verdicts_json(verdicts));
+        };
+        const hasher::FilesProgressCallback on_progress =
+            [&progress](const hasher::FilesProgress& message) {
+              send(progress, files_progress_json(message));
+            };
+        const VerifySummary summary = verify_list(*loaded, token, on_progress, on_verdicts, engine);
+        return verify_answer(*loaded, summary);
+      });
 }
 
 bool is_checksum_list_file(const std::string& path) {
