@@ -5,6 +5,7 @@
 #include <cassert>
 #include <memory>
 
+#include "bus_error_guard.h"
 #include "digest_impl.h"
 #include "engine_common.h"
 
@@ -24,7 +25,8 @@ Blake3TreeRun::Blake3TreeRun(const FileInput& input, std::size_t helpers, const 
       token_(token),
       progress_(progress),
       stretch_bytes_(stretch_bytes),
-      helper_count_(helpers) {
+      helper_count_(helpers),
+      mapped_end_(input.size() == 0 ? 0 : (input.size() - 1) / stretch_bytes * stretch_bytes) {
   assert(stretch_bytes_ % blake3_tree::CHUNK_BYTES == 0 &&
          std::has_single_bit(stretch_bytes_ / blake3_tree::CHUNK_BYTES));
 }
@@ -64,7 +66,7 @@ void Blake3TreeRun::work(bool on_task_thread) noexcept {
     }
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(stretch_bytes_);
     while (const auto stretch = claim(buffer.get())) {
-      const auto top = hash_stretch(buffer.get(), *stretch, on_task_thread);
+      const auto top = hash(*stretch, on_task_thread);
       if (!top) {
         // Whoever waits for this stretch to be joined must hear that it never will be.
         halt();
@@ -101,10 +103,45 @@ std::optional<Blake3TreeRun::Stretch> Blake3TreeRun::claim(std::uint8_t* buffer)
   if (should_stop()) {
     return std::nullopt;
   }
+  if (index * stretch_bytes_ < mapped_end_) {
+    if (auto stretch = claim_mapped(index)) {
+      return stretch;
+    }
+    // This part of the file cannot be mapped: it is read from here on.
+    mapped_end_ = index * stretch_bytes_;
+  }
+  return claim_read(index, buffer);
+}
+
+std::optional<Blake3TreeRun::Stretch> Blake3TreeRun::claim_mapped(std::uint64_t index) {
+  const std::uint64_t offset = index * stretch_bytes_;
+  if (!window_ || offset >= window_->end()) {
+    // Let go of the last window first: it is unmapped as soon as its stretches are hashed.
+    window_.reset();
+    const std::uint64_t length =
+        std::min<std::uint64_t>(TREE_WINDOW_STRETCHES * stretch_bytes_, mapped_end_ - offset);
+    window_ = input_.map(offset, static_cast<std::size_t>(length));
+    if (!window_) {
+      return std::nullopt;
+    }
+  }
+  ++claimed_;
+  read_total_.fetch_add(stretch_bytes_, std::memory_order_relaxed);
+  return Stretch{index, stretch_bytes_, window_->at(offset), window_};
+}
+
+std::optional<Blake3TreeRun::Stretch> Blake3TreeRun::claim_read(std::uint64_t index,
+                                                                std::uint8_t* buffer) {
+  const std::uint64_t offset = index * stretch_bytes_;
+  if (input_.position() != offset) {
+    if (const int error = input_.seek(offset); error != 0) {
+      fail(read_failure(error));
+      return std::nullopt;
+    }
+  }
   const ReadOutcome outcome = input_.fill(buffer, stretch_bytes_);
   if (outcome.error != 0) {
-    failure_ = read_failure(outcome.error);
-    halt();
+    fail(read_failure(outcome.error));
     return std::nullopt;
   }
   // A short fill is the end of the file. A stretch that is not whole must end the tree, so no
@@ -118,12 +155,38 @@ std::optional<Blake3TreeRun::Stretch> Blake3TreeRun::claim(std::uint8_t* buffer)
   ++claimed_;
   read_total_.store(saturating_add(read_total_.load(std::memory_order_relaxed), outcome.bytes),
                     std::memory_order_relaxed);
-  return Stretch{index, outcome.bytes};
+  return Stretch{index, outcome.bytes, buffer, nullptr};
 }
 
-std::optional<blake3_tree::Node> Blake3TreeRun::hash_stretch(const std::uint8_t* data,
-                                                             const Stretch& stretch,
+// Called with the read lock held; the first failure is the one told.
+void Blake3TreeRun::fail(std::string text) {
+  if (!failure_) {
+    failure_ = std::move(text);
+  }
+  halt();
+}
+
+std::optional<blake3_tree::Node> Blake3TreeRun::hash(const Stretch& stretch, bool on_task_thread) {
+  if (!stretch.window) {
+    return hash_stretch(stretch, on_task_thread);
+  }
+  std::optional<blake3_tree::Node> top;
+  auto hash_mapped = [&] { top = hash_stretch(stretch, on_task_thread); };
+  if (!run_reading_mapping(stretch.data, stretch.length, hash_mapped)) {
+    // Stop everyone before taking the read lock: its holder may be waiting for this very stretch
+    // to be joined.
+    halt();
+    std::string text = read_failure(input_.mapping_failure());
+    std::lock_guard read_lock(read_mutex_);
+    fail(std::move(text));
+    return std::nullopt;
+  }
+  return top;
+}
+
+std::optional<blake3_tree::Node> Blake3TreeRun::hash_stretch(const Stretch& stretch,
                                                              bool on_task_thread) {
+  const std::uint8_t* data = stretch.data;
   blake3_tree::SubtreeJoin pieces;
   const std::uint64_t first_chunk = stretch.index * (stretch_bytes_ / blake3_tree::CHUNK_BYTES);
   for (std::size_t offset = 0; offset < stretch.length; offset += UPDATE_PIECE_BYTES) {

@@ -1,8 +1,12 @@
 // The file task's tree mode, for BLAKE3 selected alone. BLAKE3 hashes its input as a tree whose
 // subtrees can be hashed apart and joined afterwards, so every thread (the task's own and the
-// helpers) in turn claims the next stretch of the file, reads it into a buffer of its own and
-// hashes it as one subtree; the subtrees' top nodes are joined in file order. Reading is spread
-// over the threads and no buffer changes hands, so the work grows with the processors.
+// helpers) in turn claims the next stretch of the file and hashes it as one subtree; the subtrees'
+// top nodes are joined in file order. No buffer changes hands, so the work grows with the
+// processors.
+//
+// The file is mapped a window at a time and hashed where it lies, which spares the copy a read
+// makes: at BLAKE3's speed on several cores, that copy was a tenth of the time. Its last stretch
+// is always read, and so is all of a file that cannot be mapped.
 //
 // A run happens once, on the task's thread, which alone sends progress. The helpers are
 // std::jthreads, joined before the run is gone on every way out.
@@ -14,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,14 +29,20 @@
 #include "file_input.h"
 #include "hasher/cancel_token.h"
 #include "hasher/engine.h"
+#include "mapped_region.h"
 #include "progress_reporter.h"
 
 namespace tarnvell::hasher::detail {
 
-// What a thread reads and then hashes at a time. Small enough that the bytes the read wrote are
-// still in the core's own cache when they are hashed: larger stretches measured up to a fifth more
-// processor time, smaller ones no less.
+// What a thread claims and hashes at a time. When it is read, small enough that the bytes the read
+// wrote are still in the core's own cache when they are hashed: larger stretches measured up to a
+// fifth more processor time, smaller ones no less.
 inline constexpr std::size_t TREE_STRETCH_BYTES = 262'144;
+
+// Stretches mapped at once. Mapping costs a system call and unmapping another, so a window spans
+// many stretches; it is unmapped once the last of them is hashed, which bounds what the run holds
+// mapped to a few windows however large the file.
+inline constexpr std::size_t TREE_WINDOW_STRETCHES = 64;
 
 class Blake3TreeRun {
  public:
@@ -53,12 +64,18 @@ class Blake3TreeRun {
   struct Stretch {
     std::uint64_t index;  // its position in the file, in stretches
     std::size_t length;   // a whole stretch unless it is the file's last
+    // Where the bytes are: in `window` when mapped, else in the claiming thread's buffer.
+    const std::uint8_t* data;
+    std::shared_ptr<const MappedRegion> window;
   };
 
   void work(bool on_task_thread) noexcept;
   std::optional<Stretch> claim(std::uint8_t* buffer);
-  std::optional<blake3_tree::Node> hash_stretch(const std::uint8_t* data, const Stretch& stretch,
-                                                bool on_task_thread);
+  std::optional<Stretch> claim_mapped(std::uint64_t index);
+  std::optional<Stretch> claim_read(std::uint64_t index, std::uint8_t* buffer);
+  std::optional<blake3_tree::Node> hash(const Stretch& stretch, bool on_task_thread);
+  std::optional<blake3_tree::Node> hash_stretch(const Stretch& stretch, bool on_task_thread);
+  void fail(std::string text);
   void deliver(const Stretch& stretch, const blake3_tree::Node& top);
   void wait_for_helpers();
   void report_progress();
@@ -86,7 +103,11 @@ class Blake3TreeRun {
 
   // Reading: one thread at a time, so the file is read in order whoever reads it.
   std::mutex read_mutex_;
-  std::uint64_t claimed_ = 0;  // stretches read so far
+  std::uint64_t claimed_ = 0;  // stretches claimed so far
+  // Stretches before this offset are mapped rather than read; it ends before the file's last
+  // byte, so that the end is read and reading sees whether the file shrank or grew.
+  std::uint64_t mapped_end_ = 0;
+  std::shared_ptr<const MappedRegion> window_;  // the window being claimed from
   bool at_end_ = false;
   std::optional<std::string> failure_;
 

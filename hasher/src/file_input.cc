@@ -33,6 +33,26 @@ ReadOutcome FileInput::fill(std::uint8_t* buffer, std::size_t size) const {
   return outcome;
 }
 
+int FileInput::seek(std::uint64_t offset) const {
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    return errno;
+  }
+  position_ = offset;
+  return 0;
+}
+
+std::shared_ptr<const MappedRegion> FileInput::map(std::uint64_t offset, std::size_t length) const {
+  if (read_) {
+    return nullptr;
+  }
+  return MappedRegion::map(fd_, offset, length);
+}
+
+int FileInput::mapping_failure() const {
+  const int shrink = shrink_check();
+  return shrink != 0 ? shrink : EIO;
+}
+
 int FileInput::shrink_check() const {
   struct stat now {};
 

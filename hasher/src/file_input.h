@@ -1,14 +1,16 @@
 // The open file as the file task's modes read it: whole buffers through the reading boundary.
 //
-// Used by the task's own thread only; the file descriptor stays owned by the caller.
+// Used by one thread at a time; the file descriptor stays owned by the caller.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "hasher/engine.h"
+#include "mapped_region.h"
 
 namespace tarnvell::hasher::detail {
 
@@ -35,6 +37,25 @@ class FileInput {
   // bytes is FILE_SHRANK when the file is now shorter than it was: what was read is a mix of two
   // versions. A file that still claims its size (a pseudo file) simply ends there.
   ReadOutcome fill(std::uint8_t* buffer, std::size_t size) const;
+
+  // The file's size when it was opened.
+  std::uint64_t size() const { return size_; }
+
+  // Where the next fill() starts.
+  std::uint64_t position() const { return position_; }
+
+  // Moves where the next fill() starts, for a reader that took the bytes before it some other way.
+  // Answers 0 or the errno of the seek.
+  int seek(std::uint64_t offset) const;
+
+  // The file's bytes [offset, offset + length) mapped, or null when they must be read instead:
+  // the file cannot be mapped, or reads go through an injected read function, which a mapping
+  // would bypass.
+  std::shared_ptr<const MappedRegion> map(std::uint64_t offset, std::size_t length) const;
+
+  // Why bytes of a mapping could not be read: FILE_SHRANK when the file is now shorter than it
+  // was, EIO otherwise (the storage failed them), or the errno of fstat.
+  int mapping_failure() const;
 
  private:
   // 0 when the file still has its size, FILE_SHRANK when it has less, or the errno of fstat.

@@ -98,8 +98,27 @@ TEST(Blake3Tree, JoinedSubtreesOfEverySizeGiveTheDigestOfTheWhole) {
   }
 }
 
-// The mode's own threads over a real file, with stretches shrunk so that small files already span
-// many of them and arrive at the join out of order.
+// The mode over a real file, its size taken as `size_at_open`, with `helpers` threads beside the
+// task's own. An empty `read` lets the mode map the file; a read function makes it read.
+FileHashOutcome run_tree(const std::string& path, std::uint64_t size_at_open, std::size_t helpers,
+                         std::size_t stretch_bytes, const ReadFunction& read) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  const detail::FileInput file(fd, read, size_at_open);
+  const ProgressCallback no_progress;
+  detail::ProgressReporter progress(no_progress, size_at_open);
+  auto outcome = detail::Blake3TreeRun(file, helpers, CancelToken(), progress, stretch_bytes).run();
+  ::close(fd);
+  return outcome;
+}
+
+const ReadFunction MAPPED;
+const ReadFunction READ = [](int fd, void* buffer, std::size_t size) {
+  return ::read(fd, buffer, size);
+};
+
+// The mode's own threads over a real file, mapped and read, with stretches shrunk so that small
+// files already span many of them and several mapped windows, and arrive at the join out of order.
 TEST(Blake3TreeRun, OneToFourThreadsGiveTheDigestOfTheWhole) {
   ScratchDir dir;
   for (const auto& answer : ANSWERS) {
@@ -110,23 +129,64 @@ TEST(Blake3TreeRun, OneToFourThreadsGiveTheDigestOfTheWhole) {
         continue;
       }
       for (std::size_t helpers = 0; helpers < 4; ++helpers) {
-        SCOPED_TRACE(std::to_string(answer.size) + " bytes, " + std::to_string(chunks) +
-                     " chunks per stretch, " + std::to_string(helpers + 1) + " threads");
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        const ReadFunction plain_read;
-        const detail::FileInput file(fd, plain_read, answer.size);
-        const ProgressCallback no_progress;
-        detail::ProgressReporter progress(no_progress, answer.size);
-        const auto outcome =
-            detail::Blake3TreeRun(file, helpers, CancelToken(), progress, chunks * CHUNK_BYTES)
-                .run();
-        ::close(fd);
-        const auto& completed = expect_file_completed(outcome);
-        EXPECT_EQ(completed.hashes, (std::vector<HashResult>{{"BLAKE3", answer.digest}}));
-        EXPECT_EQ(completed.total_bytes, answer.size);
+        for (const ReadFunction* read : {&MAPPED, &READ}) {
+          SCOPED_TRACE(std::to_string(answer.size) + " bytes, " + std::to_string(chunks) +
+                       " chunks per stretch, " + std::to_string(helpers + 1) + " threads, " +
+                       (*read ? "read" : "mapped"));
+          const auto outcome = run_tree(path, answer.size, helpers, chunks * CHUNK_BYTES, *read);
+          const auto& completed = expect_file_completed(outcome);
+          EXPECT_EQ(completed.hashes, (std::vector<HashResult>{{"BLAKE3", answer.digest}}));
+          EXPECT_EQ(completed.total_bytes, answer.size);
+        }
       }
     }
+  }
+}
+
+// Truncated between opening and hashing: the mapped pages past the new end cannot be read at all,
+// the one holding the end reads as zeros after it, and the last stretch is read short. Each cut
+// must end the run with the failure, never with a digest or a crash.
+TEST(Blake3TreeRun, AFileCutShortAfterOpeningFailsWhereverItWasCut) {
+  constexpr std::size_t STRETCH = 4 * CHUNK_BYTES;
+  // Four mapped windows of 64 one-page stretches, and a tail of 100 bytes that is read.
+  constexpr std::size_t SIZE = 200 * STRETCH + 100;
+  const std::size_t cuts[] = {
+      0,
+      1,
+      5'000,               // inside the second page
+      70 * STRETCH + 3,    // inside the second window
+      199 * STRETCH + 1,   // inside the last mapped page
+      200 * STRETCH,       // where the mapped part ends
+      200 * STRETCH + 99,  // inside the tail
+  };
+  ScratchDir dir;
+  for (const std::size_t cut : cuts) {
+    for (std::size_t helpers = 0; helpers < 3; ++helpers) {
+      SCOPED_TRACE("cut at " + std::to_string(cut) + ", " + std::to_string(helpers + 1) +
+                   " threads");
+      const auto path = dir.write("cut", std::string_view(input()).substr(0, SIZE));
+      ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+      const auto outcome = run_tree(path, SIZE, helpers, STRETCH, MAPPED);
+      const auto* failed = std::get_if<Failed>(&outcome);
+      ASSERT_NE(failed, nullptr);
+      EXPECT_EQ(failed->message,
+                "Failed to read file: the file changed while it was read (it became shorter)");
+    }
+  }
+}
+
+// Appended to between opening and hashing: the mapped part ends where the file ended at opening,
+// and reading carries on from there to the new end.
+TEST(Blake3TreeRun, AFileThatGrewAfterOpeningIsHashedToItsNewEnd) {
+  const Answer& whole = ANSWERS[std::size(ANSWERS) - 1];
+  ScratchDir dir;
+  const auto path = dir.write("grown", std::string_view(input()).substr(0, whole.size));
+  for (const std::uint64_t size_at_open : {0ull, 4'096ull, 1'048'576ull, 9'999'999ull}) {
+    SCOPED_TRACE(size_at_open);
+    const auto outcome = run_tree(path, size_at_open, 1, 16 * CHUNK_BYTES, MAPPED);
+    const auto& completed = expect_file_completed(outcome);
+    EXPECT_EQ(completed.hashes, (std::vector<HashResult>{{"BLAKE3", whole.digest}}));
+    EXPECT_EQ(completed.total_bytes, whole.size);
   }
 }
 
