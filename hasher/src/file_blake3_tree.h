@@ -101,7 +101,7 @@ class Blake3TreeRun {
   std::atomic<std::uint64_t> processed_{0};
   std::latch start_{1};
 
-  // Reading: one thread at a time, so the file is read in order whoever reads it.
+  // Claiming: one thread at a time, so the file is taken in order whoever takes it.
   std::mutex read_mutex_;
   std::uint64_t claimed_ = 0;  // stretches claimed so far
   // Stretches before this offset are mapped rather than read; it ends before the file's last

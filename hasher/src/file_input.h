@@ -1,6 +1,7 @@
 // The open file as the file task's modes read it: whole buffers through the reading boundary.
 //
-// Used by one thread at a time; the file descriptor stays owned by the caller.
+// fill() and seek() are used by one thread at a time, the rest from any; the file descriptor stays
+// owned by the caller.
 #pragma once
 
 #include <cstddef>
