@@ -1,8 +1,16 @@
 // The core's commands called from the page over the real bridge: digests equal to what the
-// system's own tools give, a cancelled large file, an export written through the save dialog,
-// and the help document handed to the opener.
+// system's own tools give, a cancelled large file, a large file cut short while it is hashed, an
+// export written through the save dialog, and the help document handed to the opener.
 import assert from 'node:assert/strict';
-import { closeSync, ftruncateSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  closeSync,
+  ftruncateSync,
+  openSync,
+  readFileSync,
+  rmSync,
+  truncateSync,
+  writeFileSync,
+} from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { answerDialog, invoke, launch, readDialogFile } from '../lib/app.js';
@@ -35,6 +43,18 @@ const options = (...keys) => ({ ...ALL_OFF, ...Object.fromEntries(keys.map((k) =
 
 let nextId = Date.now() * 1000;
 const calcId = () => ++nextId;
+
+// A file calculation as the page makes it, with a progress channel: `{ value }` or `{ error }`.
+const hashFile = (driver, path, opts) =>
+  driver.executeAsyncScript(
+    `const [path, options, id, done] = arguments;
+     const onProgress = new window.__TARNVELL__.Channel(() => {});
+     window.__TARNVELL__.invoke('calculate_file_hash', { filePath: path, options, calcId: id, onProgress })
+       .then((value) => done({ value }), (error) => done({ error: String(error?.message ?? error) }));`,
+    path,
+    opts,
+    calcId(),
+  );
 
 describe('hash commands from the page', () => {
   let app;
@@ -114,14 +134,61 @@ describe('hash commands from the page', () => {
     }
   });
 
+  // BLAKE3 alone hashes a large file mapped: a file cut short underneath must fail the calculation
+  // and leave the program running, whatever else in the process handles bus errors.
+  it('hashes a large file for BLAKE3 alone like b3sum, and fails one cut short while hashed', async () => {
+    const large = join(app.root, 'large.bin');
+    const bytes = Buffer.alloc(40 * 1024 * 1024 + 5);
+    for (let i = 0; i < bytes.length; i += 4096) bytes[i] = (i >> 12) & 0xff;
+    writeFileSync(large, bytes);
+    const whole = await hashFile(app.driver, large, options('blake3'));
+    assert.deepEqual(
+      whole.value?.hashes,
+      referenceDigests(large, ['BLAKE3']),
+      JSON.stringify(whole),
+    );
+
+    const cut = join(app.root, 'cut.bin');
+    const fd = openSync(cut, 'w');
+    ftruncateSync(fd, 4 * 1024 * 1024 * 1024);
+    closeSync(fd);
+    try {
+      // The first progress message comes as the run starts; the file is cut then, well before
+      // the run could reach its end.
+      const started = await app.driver.executeAsyncScript(
+        `const [path, options, id, done] = arguments;
+         const bridge = window.__TARNVELL__;
+         const onProgress = new bridge.Channel(() => done(true));
+         window.cutRun = bridge.invoke('calculate_file_hash', { filePath: path, options, calcId: id, onProgress })
+           .then((value) => ({ value }), (error) => ({ error: String(error?.message ?? error) }));`,
+        cut,
+        options('blake3'),
+        calcId(),
+      );
+      assert.equal(started, true);
+      truncateSync(cut, 1024 * 1024);
+      const answer = await app.driver.executeAsyncScript(
+        'const done = arguments[0]; window.cutRun.then(done);',
+      );
+      assert.match(JSON.stringify(answer), /it became shorter/);
+      const after = await invoke(app.driver, 'calculate_text_hash', {
+        text: 'still here',
+        options: options('crc32'),
+        calcId: calcId(),
+      });
+      assert.equal(after.value.status, 'completed');
+    } finally {
+      rmSync(cut, { force: true });
+    }
+  });
+
   it('rejects a missing file with the core error text', async () => {
-    const answer = await invoke(app.driver, 'calculate_file_hash', {
-      filePath: join(app.root, 'missing.bin'),
-      options: options('md5'),
-      calcId: calcId(),
-      onProgress: null,
-    });
-    assert.ok(answer.error, JSON.stringify(answer));
+    const answer = await hashFile(app.driver, join(app.root, 'missing.bin'), options('md5'));
+    assert.match(
+      answer.error ?? '',
+      /No such file or directory \(os error 2\)/,
+      JSON.stringify(answer),
+    );
   });
 
   it('exports through the save dialog and writes the bytes', async () => {
