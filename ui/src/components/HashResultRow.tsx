@@ -1,11 +1,11 @@
-import { ActionIcon, Badge, Box, Group, Text, Tooltip } from '@mantine/core';
-import { IconCheck, IconCopy } from '@tabler/icons-react';
+import { Box, Group, Text } from '@mantine/core';
 import { memo, useRef } from 'react';
 import { MATCH_COLOUR } from '../app/theme';
 import { copySelectionWithin, writeClipboardText } from '../lib/clipboard';
 import { applyHashCase } from '../lib/formatHash';
-import { useHashDisplay, useLocale } from '../state/settings';
+import { useHashDisplay } from '../state/settings';
 import { ContextMenuArea } from './ContextMenuArea';
+import { CopyDigestButton, MatchBadge } from './DigestMarks';
 import { useCopyFeedback } from './useCopyFeedback';
 
 export interface HashResultRowProps {
@@ -34,7 +34,6 @@ export const HashResultRow = memo(function HashResultRow({
   divided,
   onError,
 }: HashResultRowProps) {
-  const { t } = useLocale();
   const { uppercaseHashes } = useHashDisplay();
   const { copied, track } = useCopyFeedback(onError);
   const digestRef = useRef<HTMLDivElement>(null);
@@ -76,24 +75,8 @@ export const HashResultRow = memo(function HashResultRow({
           </Text>
         </ContextMenuArea>
       </Box>
-      {isMatch && (
-        <Badge variant="light" color="green" circle data-testid="match-badge">
-          <IconCheck size={14} style={{ display: 'block' }} />
-        </Badge>
-      )}
-      <Tooltip label={copied ? t.copied : t.copy} withArrow>
-        <ActionIcon
-          size="sm"
-          variant="subtle"
-          color={copied ? 'green' : 'gray'}
-          aria-label={t.copy}
-          onClick={() => track(writeClipboardText(displayed))}
-          data-testid="copy-hash"
-          data-copied={copied || undefined}
-        >
-          {copied ? <IconCheck size={16} /> : <IconCopy size={16} />}
-        </ActionIcon>
-      </Tooltip>
+      {isMatch && <MatchBadge />}
+      <CopyDigestButton copied={copied} onCopy={() => track(writeClipboardText(displayed))} />
     </Group>
   );
 });
