@@ -22,6 +22,20 @@ struct Overloaded : Handlers... {
 template <class... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
+// A task's outcome as the command's answer: its completed answer, the cancelled one, or its
+// failure's text as the command's error.
+template <class Outcome, class Completed>
+Result<std::string> answer_of(const Outcome& outcome,
+                              std::string (*answer_completed)(const Completed&)) {
+  return std::visit(
+      Overloaded{
+          [&](const Completed& done) -> Result<std::string> { return answer_completed(done); },
+          [](const hasher::Cancelled&) -> Result<std::string> { return cancelled_answer(); },
+          [](const hasher::Failed& failed) -> Result<std::string> { return fail(failed.message); },
+      },
+      outcome);
+}
+
 }  // namespace
 
 std::string file_answer(const hasher::FileCompleted& done) {
@@ -52,42 +66,23 @@ Result<std::string> calculate_file_hash(CancelRegistry& registry, const std::str
       progress->send(hasher::progress_json(message));
     };
   }
-  return run_registered(
-      registry, calc_id, still_wanted,
-      [&](const hasher::CancelToken& token) -> Result<std::string> {
-        return std::visit(
-            Overloaded{
-                [](const hasher::FileCompleted& done) -> Result<std::string> {
-                  return file_answer(done);
-                },
-                [](const hasher::Cancelled&) -> Result<std::string> { return cancelled_answer(); },
-                [](const hasher::Failed& failed) -> Result<std::string> {
-                  return fail(failed.message);
-                },
-            },
-            hasher::hash_file(file_path, options, token, on_progress, engine));
-      });
+  return run_registered(registry, calc_id, still_wanted,
+                        [&](const hasher::CancelToken& token) -> Result<std::string> {
+                          return answer_of(
+                              hasher::hash_file(file_path, options, token, on_progress, engine),
+                              file_answer);
+                        });
 }
 
 Result<std::string> calculate_text_hash(CancelRegistry& registry, std::string_view text,
                                         const hasher::HashOptions& options, std::uint64_t calc_id,
                                         const hasher::EngineSettings& engine,
                                         const StillWanted& still_wanted) {
-  return run_registered(
-      registry, calc_id, still_wanted,
-      [&](const hasher::CancelToken& token) -> Result<std::string> {
-        return std::visit(
-            Overloaded{
-                [](const hasher::TextCompleted& done) -> Result<std::string> {
-                  return text_answer(done);
-                },
-                [](const hasher::Cancelled&) -> Result<std::string> { return cancelled_answer(); },
-                [](const hasher::Failed& failed) -> Result<std::string> {
-                  return fail(failed.message);
-                },
-            },
-            hasher::hash_text(text, options, token, engine));
-      });
+  return run_registered(registry, calc_id, still_wanted,
+                        [&](const hasher::CancelToken& token) -> Result<std::string> {
+                          return answer_of(hasher::hash_text(text, options, token, engine),
+                                           text_answer);
+                        });
 }
 
 Result<std::string> cancel_hash(CancelRegistry& registry, std::optional<std::uint64_t> calc_id) {
