@@ -1,3 +1,3 @@
-#include "core/lib/run.h"
+#include "core/app/run.h"
 
 int main(int argc, char** argv) { return tarnvell::core::run(argc, argv); }

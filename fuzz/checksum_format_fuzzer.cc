@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/lib/checksum_format.h"
+#include "core/checksums/checksum_format.h"
 #include "hasher/catalogue.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/lib/checksum_format.h"
-#include "core/lib/checksum_list.h"
+#include "core/checksums/checksum_format.h"
+#include "core/checksums/checksum_list.h"
 #include "hasher/catalogue.h"
 
 namespace {

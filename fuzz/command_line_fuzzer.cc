@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/lib/command_line.h"
+#include "core/app/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/lib/export_render.h"
+#include "core/export/export_render.h"
 #include "hasher/catalogue.h"
 #include "tarnvell/utf8_text.h"
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/lib/app_state.h"
-#include "core/lib/command_args.h"
-#include "core/lib/command_table.h"
+#include "core/commands/app_state.h"
+#include "core/commands/command_args.h"
+#include "core/commands/command_table.h"
 #include "core/shell/command_call.h"
 #include "tarnvell/utf8_text.h"
 

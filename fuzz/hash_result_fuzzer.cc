@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/lib/command_args.h"
+#include "core/commands/command_args.h"
 #include "hasher/json.h"
 
 namespace {

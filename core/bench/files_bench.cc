@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/lib/cancel_registry.h"
-#include "core/lib/files_commands.h"
+#include "core/commands/files_commands.h"
+#include "core/runtime/cancel_registry.h"
 #include "hasher/catalogue.h"
 
 namespace {

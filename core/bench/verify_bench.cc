@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/lib/cancel_registry.h"
-#include "core/lib/verify_commands.h"
+#include "core/commands/verify_commands.h"
+#include "core/runtime/cancel_registry.h"
 
 namespace {
 

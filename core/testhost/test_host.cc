@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "core/lib/run.h"
+#include "core/app/run.h"
 
 namespace {
 

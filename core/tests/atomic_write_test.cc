@@ -1,4 +1,4 @@
-#include "core/lib/atomic_write.h"
+#include "core/export/atomic_write.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

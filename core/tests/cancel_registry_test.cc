@@ -1,4 +1,4 @@
-#include "core/lib/cancel_registry.h"
+#include "core/runtime/cancel_registry.h"
 
 #include <gtest/gtest.h>
 

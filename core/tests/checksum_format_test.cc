@@ -1,4 +1,4 @@
-#include "core/lib/checksum_format.h"
+#include "core/checksums/checksum_format.h"
 
 #include <gtest/gtest.h>
 

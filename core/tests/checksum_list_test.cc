@@ -1,11 +1,11 @@
-#include "core/lib/checksum_list.h"
+#include "core/checksums/checksum_list.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/lib/checksum_format.h"
+#include "core/checksums/checksum_format.h"
 
 namespace tarnvell::core {
 namespace {

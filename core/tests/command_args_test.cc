@@ -1,4 +1,4 @@
-#include "core/lib/command_args.h"
+#include "core/commands/command_args.h"
 
 #include <gtest/gtest.h>
 

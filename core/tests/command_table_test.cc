@@ -1,4 +1,4 @@
-#include "core/lib/command_table.h"
+#include "core/commands/command_table.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/lib/command_args.h"
-#include "core/lib/heap_memory.h"
+#include "core/commands/command_args.h"
+#include "core/runtime/heap_memory.h"
 #include "fakes.h"
 #include "tarnvell/page_path.h"
 

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/lib/cancel_registry.h"
-#include "core/lib/command_table.h"
+#include "core/commands/command_table.h"
+#include "core/runtime/cancel_registry.h"
 #include "fakes.h"
 
 namespace tarnvell::core {

@@ -1,4 +1,4 @@
-#include "core/lib/drop_event_json.h"
+#include "core/commands/drop_event_json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/lib/export_hashes.h"
+#include "core/export/export_hashes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/lib/export_render.h"
+#include "core/export/export_render.h"
 #include "fakes.h"
 
 namespace tarnvell::core {

@@ -1,4 +1,4 @@
-#include "core/lib/export_render.h"
+#include "core/export/export_render.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/lib/worker_pool.h"
+#include "core/runtime/worker_pool.h"
 #include "core/shell/command_call.h"
 
 namespace tarnvell::core::testing {

@@ -2,8 +2,8 @@
 # cancelled file calculations, a read error mid-file, and an export whose disk fills up.
 # Included from core/CMakeLists.txt when the tests are built.
 add_executable(tarnvell_hardening_tests
-  ${CMAKE_CURRENT_LIST_DIR}/hardening_resources_test.cc
-  ${CMAKE_CURRENT_LIST_DIR}/hardening_export_test.cc)
+  hardening_resources_test.cc
+  hardening_export_test.cc)
 target_link_libraries(tarnvell_hardening_tests
   PRIVATE tarnvell_commands_testing GTest::gtest GTest::gtest_main)
 add_test(NAME tarnvell_hardening_tests COMMAND tarnvell_hardening_tests)

@@ -1,4 +1,4 @@
-#include "core/lib/hash_commands.h"
+#include "core/commands/hash_commands.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "core/lib/help_document.h"
+#include "core/commands/help_document.h"
 
 #include <gtest/gtest.h>
 

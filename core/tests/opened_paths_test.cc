@@ -1,4 +1,4 @@
-#include "core/lib/opened_paths.h"
+#include "core/commands/opened_paths.h"
 
 #include <gtest/gtest.h>
 

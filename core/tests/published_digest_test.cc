@@ -1,10 +1,11 @@
-#include "core/lib/published_digest.h"
+#include "core/checksums/published_digest.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "core/commands/verify_json.h"
 #include "fakes.h"
 
 namespace tarnvell::core {

@@ -1,4 +1,4 @@
-#include "core/lib/sandbox.h"
+#include "core/commands/sandbox.h"
 
 #include <gtest/gtest.h>
 

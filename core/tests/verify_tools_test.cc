@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/lib/app_state.h"
-#include "core/lib/command_table.h"
+#include "core/commands/app_state.h"
+#include "core/commands/command_table.h"
 #include "fakes.h"
 #include "tarnvell/page_path.h"
 

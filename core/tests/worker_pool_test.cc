@@ -1,4 +1,4 @@
-#include "core/lib/worker_pool.h"
+#include "core/runtime/worker_pool.h"
 
 #include <gtest/gtest.h>
 

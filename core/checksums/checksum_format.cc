@@ -1,0 +1,188 @@
+#include "core/checksums/checksum_format.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "tarnvell/page_path.h"
+
+namespace tarnvell::core {
+namespace {
+
+using hasher::HashAlgorithm;
+
+bool needs_escape(std::string_view path) {
+  return path.find_first_of("\\\n") != std::string_view::npos;
+}
+
+void append_escaped(std::string& out, std::string_view path) {
+  for (const char c : path) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+}
+
+void append_name(std::string& out, std::string_view path) {
+  if (needs_escape(path)) {
+    append_escaped(out, path);
+  } else {
+    out.append(path);
+  }
+}
+
+std::string lower_hex(std::string_view hex) {
+  std::string out(hex);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+bool is_hex_of_length(std::string_view hex, std::size_t length) {
+  return hex.size() == length &&
+         std::all_of(hex.begin(), hex.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+std::string shown(std::string_view path) { return display_path(path); }
+
+Result<void> check_line(ChecksumFormat format, const hasher::AlgorithmInfo& info,
+                        const ChecksumLine& line) {
+  if (line.path.empty()) {
+    return fail("A checksum list cannot name a file with an empty path");
+  }
+  if (!is_hex_of_length(line.hex, info.hex_digits)) {
+    return fail("Not a valid " + std::string(info.display_name) + " digest for " +
+                shown(line.path));
+  }
+  if (format == ChecksumFormat::sfv &&
+      (line.path.find_first_of("\r\n") != std::string_view::npos || line.path.front() == ';' ||
+       line.path.front() == ' ' || line.path.front() == '\t')) {
+    return fail("The SFV format cannot hold the name " + shown(line.path));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<ChecksumFormat> checksum_format_from_id(std::string_view id) noexcept {
+  if (id == "gnu") {
+    return ChecksumFormat::gnu;
+  }
+  if (id == "bsd") {
+    return ChecksumFormat::bsd;
+  }
+  if (id == "sfv") {
+    return ChecksumFormat::sfv;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> bsd_tag(HashAlgorithm algorithm) noexcept {
+  switch (algorithm) {
+    case HashAlgorithm::sha224:
+      return "SHA224";
+    case HashAlgorithm::sha256:
+      return "SHA256";
+    case HashAlgorithm::sha384:
+      return "SHA384";
+    case HashAlgorithm::sha512:
+      return "SHA512";
+    case HashAlgorithm::sha3256:
+      return "SHA3-256";
+    case HashAlgorithm::sha3512:
+      return "SHA3-512";
+    case HashAlgorithm::blake2b512:
+      return "BLAKE2b";
+    case HashAlgorithm::blake2s256:
+      return "BLAKE2s";
+    case HashAlgorithm::md4:
+      return "MD4";
+    case HashAlgorithm::md5:
+      return "MD5";
+    case HashAlgorithm::sha1:
+      return "SHA1";
+    case HashAlgorithm::ripemd160:
+      return "RMD160";
+    case HashAlgorithm::crc32:
+      return "CRC32";
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string gnu_line(std::string_view path, std::string_view hex) {
+  std::string out;
+  out.reserve(hex.size() + path.size() + 4);
+  if (needs_escape(path)) {
+    out += '\\';
+  }
+  out.append(hex);
+  // A name of blanks alone after two spaces would read as a lone digest with trailing blanks; the
+  // binary mark, which names the same file to every reader on this system, keeps it a name.
+  const bool blank_name = path.find_first_not_of(" \t") == std::string_view::npos;
+  out += blank_name ? " *" : "  ";
+  append_name(out, path);
+  out += '\n';
+  return out;
+}
+
+std::string bsd_line(std::string_view tag, std::string_view path, std::string_view hex) {
+  std::string out;
+  out.reserve(tag.size() + path.size() + hex.size() + 8);
+  if (needs_escape(path)) {
+    out += '\\';
+  }
+  out.append(tag);
+  out += " (";
+  append_name(out, path);
+  out += ") = ";
+  out.append(hex);
+  out += '\n';
+  return out;
+}
+
+std::string sfv_line(std::string_view path, std::string_view hex) {
+  std::string out(path);
+  out += ' ';
+  for (const char c : hex) {
+    out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  out += '\n';
+  return out;
+}
+
+Result<std::string> render_checksum_file(ChecksumFormat format, HashAlgorithm algorithm,
+                                         std::span<const ChecksumLine> lines) {
+  const hasher::AlgorithmInfo& info = hasher::algorithm_info(algorithm);
+  const auto tag = bsd_tag(algorithm);
+  if (format == ChecksumFormat::sfv && algorithm != HashAlgorithm::crc32) {
+    return fail("The SFV format holds CRC32 digests only, not " + std::string(info.display_name));
+  }
+  if (format == ChecksumFormat::bsd && !tag) {
+    return fail("No tool reads " + std::string(info.display_name) + " digests in the BSD format");
+  }
+  std::string out;
+  for (const ChecksumLine& line : lines) {
+    if (auto checked = check_line(format, info, line); !checked) {
+      return fail(checked.error());
+    }
+    const std::string hex = lower_hex(line.hex);
+    switch (format) {
+      case ChecksumFormat::gnu:
+        out += gnu_line(line.path, hex);
+        break;
+      case ChecksumFormat::bsd:
+        out += bsd_line(*tag, line.path, hex);
+        break;
+      case ChecksumFormat::sfv:
+        out += sfv_line(line.path, hex);
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace tarnvell::core

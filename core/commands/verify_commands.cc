@@ -1,0 +1,86 @@
+#include "core/commands/verify_commands.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "core/checksums/checksum_list.h"
+#include "core/checksums/verify_list.h"
+#include "core/commands/files_json.h"
+#include "core/commands/hash_commands.h"
+#include "core/commands/verify_json.h"
+#include "core/runtime/release_on_exit.h"
+
+namespace tarnvell::core {
+namespace {
+
+void send(const std::shared_ptr<shell::Channel>& channel, std::string message) {
+  if (channel) {
+    channel->send(std::move(message));
+  }
+}
+
+}  // namespace
+
+Result<std::string> verify_checksum_list(CancelRegistry& registry, const std::string& list_path,
+                                         std::uint64_t calc_id,
+                                         std::shared_ptr<shell::Channel> progress,
+                                         std::shared_ptr<shell::Channel> results,
+                                         const hasher::EngineSettings& engine,
+                                         const StillWanted& still_wanted) {
+  return run_registered(
+      registry, calc_id, still_wanted,
+      [&](const hasher::CancelToken& token) -> Result<std::string> {
+        auto loaded = load_checksum_list(list_path);
+        if (!loaded) {
+          return fail(loaded.error());
+        }
+        std::size_t offset = 0;
+        do {
+          send(results, verify_listed_json(*loaded, offset, LISTED_BATCH));
+          offset += LISTED_BATCH;
+        } while (offset < loaded->list.entries.size());
+
+        const VerdictsCallback on_verdicts = [&](std::vector<EntryVerdict>&& verdicts) {
+          send(results, verdicts_json(verdicts));
+        };
+        const hasher::FilesProgressCallback on_progress =
+            [&progress](const hasher::FilesProgress& message) {
+              send(progress, files_progress_json(message));
+            };
+        const VerifySummary summary = verify_list(*loaded, token, on_progress, on_verdicts, engine);
+        return verify_answer(*loaded, summary);
+      });
+}
+
+bool is_checksum_list_file(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!is_checksum_list_name(name)) {
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    return false;
+  }
+  std::string bytes(LIST_SNIFF_BYTES, '\0');
+  std::size_t have = 0;
+  while (have < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
+    have += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  bytes.resize(have);
+  return reads_as_checksum_list(bytes, name);
+}
+
+}  // namespace tarnvell::core

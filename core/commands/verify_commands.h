@@ -1,0 +1,35 @@
+// The bodies of the verification commands: verify_checksum_list (read a list, send its entries,
+// check every one, stream the verdicts and progress, answer the counts), is_checksum_list (whether
+// a dropped file reads as a list, by name and content) and find_published_digest.
+//
+// All block their thread: call them on a blocking worker, never on the main loop. The registry's
+// token is released on every path.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/runtime/cancel_registry.h"
+#include "core/runtime/release_on_exit.h"
+#include "core/shell/command_call.h"
+#include "hasher/engine.h"
+#include "tarnvell/result.h"
+
+namespace tarnvell::core {
+
+// The first bytes of a file read to tell whether it is a checksum list.
+inline constexpr std::size_t LIST_SNIFF_BYTES = 65'536;
+
+// `list_path` is bytes. `progress` and `results` may be null: nothing is sent on a missing channel.
+Result<std::string> verify_checksum_list(CancelRegistry& registry, const std::string& list_path,
+                                         std::uint64_t calc_id,
+                                         std::shared_ptr<shell::Channel> progress,
+                                         std::shared_ptr<shell::Channel> results,
+                                         const hasher::EngineSettings& engine = {},
+                                         const StillWanted& still_wanted = {});
+
+// true when the file's name is a list's and its first bytes read as one.
+bool is_checksum_list_file(const std::string& path);
+
+}  // namespace tarnvell::core
