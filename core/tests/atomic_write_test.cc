@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "fakes.h"
+#include "core/testing/fakes.h"
 
 namespace tarnvell::core {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "core/commands/command_table.h"
 #include "core/runtime/cancel_registry.h"
-#include "fakes.h"
+#include "core/testing/fakes.h"
 
 namespace tarnvell::core {
 namespace {

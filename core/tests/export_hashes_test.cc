@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/export/export_render.h"
-#include "fakes.h"
+#include "core/testing/fakes.h"
 
 namespace tarnvell::core {
 namespace {

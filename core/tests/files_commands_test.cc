@@ -13,7 +13,7 @@
 
 #include "core/commands/app_state.h"
 #include "core/commands/command_table.h"
-#include "fakes.h"
+#include "core/testing/fakes.h"
 #include "tarnvell/page_path.h"
 
 namespace tarnvell::core {

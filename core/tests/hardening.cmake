@@ -5,6 +5,6 @@ add_executable(tarnvell_hardening_tests
   hardening_resources_test.cc
   hardening_export_test.cc)
 target_link_libraries(tarnvell_hardening_tests
-  PRIVATE tarnvell_commands_testing GTest::gtest GTest::gtest_main)
+  PRIVATE tarnvell_fakes tarnvell_commands GTest::gtest GTest::gtest_main)
 add_test(NAME tarnvell_hardening_tests COMMAND tarnvell_hardening_tests)
 set_tests_properties(tarnvell_hardening_tests PROPERTIES LABELS core TIMEOUT 600)

@@ -18,7 +18,7 @@
 
 #include "core/commands/app_state.h"
 #include "core/commands/command_table.h"
-#include "fakes.h"
+#include "core/testing/fakes.h"
 
 namespace tarnvell::core {
 namespace {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "fakes.h"
+#include "core/testing/fakes.h"
 
 namespace tarnvell::core {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "fakes.h"
+#include "core/testing/fakes.h"
 
 namespace tarnvell::core {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/commands/verify_json.h"
-#include "fakes.h"
+#include "core/testing/fakes.h"
 
 namespace tarnvell::core {
 namespace {

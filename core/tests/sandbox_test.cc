@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "fakes.h"
+#include "core/testing/fakes.h"
 
 namespace tarnvell::core {
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "fakes.h"
+#include "core/testing/fakes.h"
 
 namespace tarnvell::core {
 namespace {

@@ -1,8 +1,10 @@
-// Test doubles of the shell's neutral interface and of the commands' workers: a reply that
-// records its answer, a channel that records its messages, a platform that records dialogs and
-// openings, and workers that are real threads, one for each piece of work.
+// Test doubles of the shell's neutral interface and of the commands' workers, shared by the native
+// tests and the fuzz targets: a reply that records its answer, a channel that records its
+// messages, a platform that records dialogs, openings and the channels it handed out, and workers
+// that are real threads, one for each piece of work, or that run the work inline.
 //
 // All are safe from any thread. FakeWorkers joins its threads in wait_idle() and on destruction.
+// Nothing here links a test framework: a caller checks the records with what it has.
 #pragma once
 
 #include <chrono>
@@ -46,6 +48,8 @@ class FakeReply : public shell::Reply {
   int answer_count() const;
 
  private:
+  void record(Answer answer);
+
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::optional<Answer> answer_;
@@ -74,6 +78,10 @@ class FakeWorkers : public Workers {
 
   // Set before a call: spawn() throws as if no thread could be started.
   bool fail_spawn = false;
+  // Set before a call: spawn() runs the work on the calling thread and returns when it is done,
+  // so a call is answered before its handler returns. Breaks the promise of Workers on purpose;
+  // a fuzz target wants each input finished, not raced.
+  bool run_inline = false;
 
  private:
   mutable std::mutex mutex_;
@@ -98,6 +106,8 @@ class FakePlatform : public shell::Platform {
   std::vector<shell::SaveDialogRequest> dialogs() const;
   std::vector<std::filesystem::path> opened() const;
   std::shared_ptr<FakeChannel> fake_channel(std::uint64_t id);
+  // Every channel handed out so far, by increasing id.
+  std::vector<std::shared_ptr<FakeChannel>> channels() const;
 
  private:
   mutable std::mutex mutex_;

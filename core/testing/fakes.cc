@@ -1,4 +1,4 @@
-#include "fakes.h"
+#include "core/testing/fakes.h"
 
 #include <stdlib.h>
 
@@ -13,20 +13,16 @@ Answer resolved(std::string json) { return Answer{true, std::move(json)}; }
 
 Answer rejected(std::string message) { return Answer{false, std::move(message)}; }
 
-void FakeReply::resolve(std::string json_value) {
-  std::lock_guard lock(mutex_);
-  ++count_;
-  if (!answer_) {
-    answer_ = resolved(std::move(json_value));
-  }
-  changed_.notify_all();
-}
+void FakeReply::resolve(std::string json_value) { record(resolved(std::move(json_value))); }
 
-void FakeReply::reject(std::string message) {
+void FakeReply::reject(std::string message) { record(rejected(std::move(message))); }
+
+void FakeReply::record(Answer answer) {
   std::lock_guard lock(mutex_);
   ++count_;
+  // The first answer wins, as with the shell's reply; later ones are only counted.
   if (!answer_) {
-    answer_ = rejected(std::move(message));
+    answer_ = std::move(answer);
   }
   changed_.notify_all();
 }
@@ -69,6 +65,15 @@ FakeWorkers::~FakeWorkers() { wait_idle(); }
 void FakeWorkers::spawn(std::function<void()> work) {
   if (fail_spawn) {
     throw std::runtime_error("no worker thread could be started");
+  }
+  if (run_inline) {
+    {
+      std::lock_guard lock(mutex_);
+      ++spawned_;
+    }
+    // Outside the lock: the work may spawn more.
+    work();
+    return;
   }
   std::lock_guard lock(mutex_);
   ++spawned_;
@@ -120,6 +125,15 @@ std::shared_ptr<FakeChannel> FakePlatform::fake_channel(std::uint64_t id) {
     channel = std::make_shared<FakeChannel>();
   }
   return channel;
+}
+
+std::vector<std::shared_ptr<FakeChannel>> FakePlatform::channels() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::shared_ptr<FakeChannel>> handed_out;
+  for (const auto& [id, channel] : channels_) {
+    handed_out.push_back(channel);
+  }
+  return handed_out;
 }
 
 std::filesystem::path FakePlatform::resource_dir() const { return resources; }
