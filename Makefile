@@ -34,7 +34,7 @@ run: build
 test: setup format-check test-ui test-native test-sanitize test-fuzz test-e2e
 
 # The house style: clang-format 14 (.clang-format) for C++, the page's Biome (ui/biome.json)
-# for the page's TypeScript and the end-to-end JavaScript.
+# for the page's TypeScript and the end-to-end JavaScript; the check lints the latter too.
 format:
 	scripts/format
 

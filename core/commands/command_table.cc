@@ -316,19 +316,6 @@ Result<std::string> run_cancel_verify(AppState& state, const shell::CommandCall&
   return run_cancel(state.verify_cancel, "cancel_verify", call);
 }
 
-Result<std::string> run_is_checksum_list(AppState&, const shell::CommandCall& call) {
-  constexpr std::string_view NAME = "is_checksum_list";
-  auto args = CommandArgs::parse(NAME, call.args_json, "path", {"path"});
-  if (!args) {
-    return fail(args.error());
-  }
-  auto path = required_path(*args, NAME, "path");
-  if (!path) {
-    return fail(path.error());
-  }
-  return std::string(is_checksum_list_file(*path) ? "true" : "false");
-}
-
 Result<std::string> run_find_published_digest(AppState&, const shell::CommandCall& call) {
   constexpr std::string_view NAME = "find_published_digest";
   auto args = CommandArgs::parse(NAME, call.args_json, "filePath", {"filePath"});
@@ -356,7 +343,7 @@ struct CommandEntry {
   Buffers buffers = Buffers::small;
 };
 
-constexpr std::array<CommandEntry, 17> COMMANDS{{
+constexpr std::array<CommandEntry, 16> COMMANDS{{
     {"calculate_file_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_file_hash,
      Buffers::large},
     {"cancel_file_hash", RunsAs::immediate, COMMAND_FAILED, &run_cancel_file_hash},
@@ -371,11 +358,10 @@ constexpr std::array<CommandEntry, 17> COMMANDS{{
     {"save_checksum_file", RunsAs::background, EXPORT_TASK_FAILED, &run_save_checksum_file},
     {"export_file_hashes", RunsAs::background, EXPORT_TASK_FAILED, &run_export_file_hashes},
     {"classify_paths", RunsAs::background, COMMAND_FAILED, &run_classify_paths},
-    {"take_opened_paths", RunsAs::immediate, COMMAND_FAILED, &run_take_opened_paths},
+    {"take_opened_paths", RunsAs::background, COMMAND_FAILED, &run_take_opened_paths},
     {"verify_checksum_list", RunsAs::background, HASH_TASK_FAILED, &run_verify_checksum_list,
      Buffers::large},
     {"cancel_verify", RunsAs::immediate, COMMAND_FAILED, &run_cancel_verify},
-    {"is_checksum_list", RunsAs::background, COMMAND_FAILED, &run_is_checksum_list},
     {"find_published_digest", RunsAs::background, COMMAND_FAILED, &run_find_published_digest},
 }};
 

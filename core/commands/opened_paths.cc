@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "core/commands/path_kinds.h"
 #include "tarnvell/page_path.h"
 
 namespace tarnvell::core {
@@ -29,7 +30,10 @@ std::string OpenedPaths::take_json() {
   }
   nlohmann::ordered_json paths = nlohmann::ordered_json::array();
   for (const std::string& path : *taken) {
-    paths.push_back(encode_page_path(path));
+    nlohmann::ordered_json named;
+    named["path"] = encode_page_path(path);
+    named["kind"] = std::string(path_kind(path));
+    paths.push_back(std::move(named));
   }
   nlohmann::ordered_json answer;
   answer["paths"] = std::move(paths);

@@ -2,18 +2,36 @@
 
 #include <sys/stat.h>
 
-namespace tarnvell::core {
+#include <cerrno>
 
-std::string_view path_kind(const std::string& path) {
+#include "core/commands/verify_commands.h"
+
+namespace tarnvell::core {
+namespace {
+
+// What the file system says the path names, links followed. Only a name that is not there is
+// missing: a path that exists but refuses to be examined is reported as such, not as absent.
+std::string_view examined_kind(const std::string& path) {
   struct stat info {};
 
   if (::stat(path.c_str(), &info) != 0) {
-    return "missing";
+    return errno == ENOENT || errno == ENOTDIR ? "missing" : "unreadable";
   }
   if (S_ISREG(info.st_mode)) {
     return "file";
   }
   return S_ISDIR(info.st_mode) ? "folder" : "other";
+}
+
+}  // namespace
+
+std::string_view path_kind(const std::string& path) {
+  const std::string_view kind = examined_kind(path);
+  // Only a file with a list's name is opened and read (is_checksum_list_file asks the name first).
+  if (kind == "file" && is_checksum_list_file(path)) {
+    return "checksumList";
+  }
+  return kind;
 }
 
 std::string path_kinds_json(std::span<const std::string> paths) {

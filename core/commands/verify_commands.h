@@ -1,6 +1,6 @@
 // The bodies of the verification commands: verify_checksum_list (read a list, send its entries,
-// check every one, stream the verdicts and progress, answer the counts), is_checksum_list (whether
-// a dropped file reads as a list, by name and content) and find_published_digest.
+// check every one, stream the verdicts and progress, answer the counts), and whether a file reads
+// as a list by its name and content (the "checksumList" kind of path_kinds.h).
 //
 // All block their thread: call them on a blocking worker, never on the main loop. The registry's
 // token is released on every path.

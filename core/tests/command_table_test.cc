@@ -72,8 +72,7 @@ TEST_F(CommandTable, DeclinesNamesOutsideTheTableExactly) {
 }
 
 TEST_F(CommandTable, ImmediateCommandsAnswerOnTheCallingThreadBeforeReturning) {
-  for (const char* name :
-       {"is_flatpak", "cancel_file_hash", "cancel_text_hash", "take_opened_paths"}) {
+  for (const char* name : {"is_flatpak", "cancel_file_hash", "cancel_text_hash"}) {
     SCOPED_TRACE(name);
     auto reply = std::make_shared<FakeReply>();
     ASSERT_TRUE(handler_({name, "{}", reply, &platform_}));
@@ -86,16 +85,22 @@ TEST_F(CommandTable, ImmediateCommandsAnswerOnTheCallingThreadBeforeReturning) {
   EXPECT_EQ(call("is_flatpak"), resolved("true"));
 }
 
-TEST_F(CommandTable, TakeOpenedPathsAnswersWhatWaitsOnce) {
+TEST_F(CommandTable, TakeOpenedPathsAnswersWhatWaitsOnceWithWhatEachNames) {
   EXPECT_EQ(call("take_opened_paths"), resolved("null"));
-  state_.opened_paths.offer({"/x/a.iso"});
-  EXPECT_EQ(call("take_opened_paths"), resolved(R"({"paths":["/x/a.iso"]})"));
+  testing::write_file(dir_ / "a.iso", "iso");
+  state_.opened_paths.offer({(dir_ / "a.iso").string(), (dir_ / "gone").string()});
+  const nlohmann::json expected = {{"paths",
+                                    {{{"path", (dir_ / "a.iso").string()}, {"kind", "file"}},
+                                     {{"path", (dir_ / "gone").string()}, {"kind", "missing"}}}}};
+  const auto answer = call("take_opened_paths");
+  ASSERT_TRUE(answer && answer->resolved) << (answer ? answer->text : "no answer");
+  EXPECT_EQ(nlohmann::json::parse(answer->text), expected);
   EXPECT_EQ(call("take_opened_paths"), resolved("null"));
 }
 
 TEST_F(CommandTable, BackgroundCommandsRunOnAWorker) {
-  for (const char* name :
-       {"calculate_file_hash", "calculate_text_hash", "export_hashes", "open_help_documentation"}) {
+  for (const char* name : {"calculate_file_hash", "calculate_text_hash", "export_hashes",
+                           "open_help_documentation", "take_opened_paths", "classify_paths"}) {
     SCOPED_TRACE(name);
     const int before = workers_.spawned();
     EXPECT_TRUE(call(name).has_value());
@@ -251,7 +256,7 @@ TEST_F(CommandTable, AnUnpairedSurrogateFromThePageGetsOurOwnWords) {
             rejected(UNPAIRED_SURROGATE_IN_PATH));
   EXPECT_EQ(call("classify_paths", R"({"paths":["/tmp/a","/tmp/\udc00"]})"),
             rejected(UNPAIRED_SURROGATE_IN_PATH));
-  EXPECT_EQ(call("is_checksum_list", R"({"path":"/tmp/\ud800SUMS"})"),
+  EXPECT_EQ(call("find_published_digest", R"({"filePath":"/tmp/\ud800SUMS"})"),
             rejected(UNPAIRED_SURROGATE_IN_PATH));
   EXPECT_EQ(state_.text_hash_cancel.snapshot().highest_started_id, 0u);
   EXPECT_TRUE(platform_.dialogs().empty());

@@ -1,7 +1,9 @@
 // The many-files commands through the command table: calculate_files_hash and its cancel,
-// classify_paths, save_checksum_file and export_file_hashes, with their argument errors.
+// classify_paths (what a path names, the checksum lists among them), save_checksum_file and
+// export_file_hashes, with their argument errors.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -252,16 +254,76 @@ TEST_F(FilesCommands, ACancelAnswersThePartialCountsAndKeepsTheRowsSent) {
 }
 
 TEST_F(FilesCommands, ClassifyPathsSaysWhatEachPathNames) {
+  const std::string list_line = std::string(SHA256_ABC) + "  a.iso\n";
   testing::write_file(dir_ / "file", "x");
+  testing::write_file(dir_ / "SHA256SUMS", list_line);
+  testing::write_file(dir_ / "a.iso.sha256", list_line);
+  testing::write_file(dir_ / "MD5SUMS", "these are notes, not digests\n");
+  testing::write_file(dir_ / "named-like-no-list.txt", list_line);
   fs::create_directories(dir_ / "folder");
+  fs::create_directories(dir_ / "SHA1SUMS");
   fs::create_symlink("file", dir_ / "link");
+  fs::create_symlink("a.iso.sha256", dir_ / "latest.sha256");
+  fs::create_symlink("SHA256SUMS", dir_ / "link-to-list");
+  fs::create_symlink("loop-b", dir_ / "loop-a");
+  fs::create_symlink("loop-a", dir_ / "loop-b");
   ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir_ / "CHECKSUMS").c_str(), 0600), 0);
+
+  struct Case {
+    std::string name;
+    const char* kind;
+  };
+
+  const Case cases[] = {
+      {"file", "file"},
+      {"folder", "folder"},
+      {"link", "file"},
+      {"pipe", "other"},
+      // A list by its name and its first bytes; the name alone or the bytes alone are not enough.
+      {"SHA256SUMS", "checksumList"},
+      {"a.iso.sha256", "checksumList"},
+      {"latest.sha256", "checksumList"},
+      // The name that counts is the one given, as the Verify page reads a list by it.
+      {"link-to-list", "file"},
+      {"MD5SUMS", "file"},
+      {"named-like-no-list.txt", "file"},
+      // Only a regular file is read: a folder or a pipe with a list's name is what it is.
+      {"SHA1SUMS", "folder"},
+      {"CHECKSUMS", "other"},
+      {"missing", "missing"},
+      {"file/below-a-file", "missing"},
+      // There, but stat cannot say what it names.
+      {"loop-a", "unreadable"},
+  };
   json args = {{"paths", json::array()}};
-  for (const char* name : {"file", "folder", "link", "pipe", "missing"}) {
-    args["paths"].push_back((dir_ / name).string());
+  json expected = json::array();
+  for (const Case& c : cases) {
+    args["paths"].push_back((dir_ / c.name).string());
+    expected.push_back(c.kind);
   }
-  EXPECT_EQ(call("classify_paths", args.dump()),
-            resolved(R"(["file","folder","file","other","missing"])"));
+  const auto answer = call("classify_paths", args.dump());
+  ASSERT_TRUE(answer && answer->resolved) << (answer ? answer->text : "no answer");
+  const json kinds = json::parse(answer->text);
+  ASSERT_EQ(kinds.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(kinds[i], expected[i]);
+  }
+}
+
+// Without the right to search a folder, what lies in it is there but cannot be examined.
+TEST_F(FilesCommands, ClassifyPathsTellsAPathItMayNotExamineFromAMissingOne) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "the superuser may search any folder";
+  }
+  fs::create_directories(dir_ / "locked");
+  testing::write_file(dir_ / "locked" / "inside", "x");
+  ASSERT_EQ(::chmod((dir_ / "locked").c_str(), 0), 0);
+  json args = {{"paths", {(dir_ / "locked" / "inside").string()}}};
+  const auto answer = call("classify_paths", args.dump());
+  ASSERT_EQ(::chmod((dir_ / "locked").c_str(), 0700), 0);
+  EXPECT_EQ(answer, resolved(R"(["unreadable"])"));
 }
 
 TEST_F(FilesCommands, SaveChecksumFileWritesWhereTheDialogSaysNamedFromThere) {

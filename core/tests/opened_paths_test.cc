@@ -2,10 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "fakes.h"
 
 namespace tarnvell::core {
 namespace {
+
+using nlohmann::json;
+using testing::TempDir;
+
+// The paths of an answer, in order.
+std::vector<std::string> paths_of(const std::string& answer) {
+  std::vector<std::string> paths;
+  const json parsed = json::parse(answer);
+  for (const json& named : parsed.at("paths")) {
+    paths.push_back(named["path"].get<std::string>());
+  }
+  return paths;
+}
 
 TEST(OpenedPaths, NothingWaitsAtFirst) {
   OpenedPaths inbox;
@@ -15,7 +33,7 @@ TEST(OpenedPaths, NothingWaitsAtFirst) {
 TEST(OpenedPaths, TakingEmptiesTheInboxSoAReloadOpensNothingTwice) {
   OpenedPaths inbox;
   EXPECT_EQ(inbox.offer({"/x/a.iso", "/x/photos"}), R"({"count":2})");
-  EXPECT_EQ(inbox.take_json(), R"({"paths":["/x/a.iso","/x/photos"]})");
+  EXPECT_EQ(paths_of(inbox.take_json()), (std::vector<std::string>{"/x/a.iso", "/x/photos"}));
   EXPECT_EQ(inbox.take_json(), "null");
 }
 
@@ -23,14 +41,32 @@ TEST(OpenedPaths, ANewerLaunchReplacesPathsNotYetTaken) {
   OpenedPaths inbox;
   inbox.offer({"/x/first"});
   inbox.offer({"/x/second", "/x/third"});
-  EXPECT_EQ(inbox.take_json(), R"({"paths":["/x/second","/x/third"]})");
+  EXPECT_EQ(paths_of(inbox.take_json()), (std::vector<std::string>{"/x/second", "/x/third"}));
+}
+
+// The page routes on the kind it is given and asks nothing more.
+TEST(OpenedPaths, EachPathComesWithWhatItNames) {
+  TempDir dir;
+  testing::write_file(dir / "a.iso", "iso");
+  testing::write_file(dir / "SHA256SUMS",
+                      "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a.iso\n");
+  std::filesystem::create_directories(dir / "photos");
+  OpenedPaths inbox;
+  inbox.offer({(dir / "a.iso").string(), (dir / "SHA256SUMS").string(), (dir / "photos").string(),
+               (dir / "gone").string()});
+  const json expected = {{"paths",
+                          {{{"path", (dir / "a.iso").string()}, {"kind", "file"}},
+                           {{"path", (dir / "SHA256SUMS").string()}, {"kind", "checksumList"}},
+                           {{"path", (dir / "photos").string()}, {"kind", "folder"}},
+                           {{"path", (dir / "gone").string()}, {"kind", "missing"}}}}};
+  EXPECT_EQ(json::parse(inbox.take_json()), expected);
 }
 
 TEST(OpenedPaths, NamesThatAreNotUtf8TravelInPageForm) {
   OpenedPaths inbox;
   inbox.offer({"/x/r\xE9.bin"});
-  const auto answer = nlohmann::json::parse(inbox.take_json());
-  EXPECT_EQ(answer["paths"][0].get<std::string>(), std::string("/x/r\0\xC3\xA9.bin", 11));
+  EXPECT_EQ(paths_of(inbox.take_json()),
+            (std::vector<std::string>{std::string("/x/r\0\xC3\xA9.bin", 11)}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Files dragged from another program onto the real window under the virtual display: the overlay
 // while a file is over the window, several dropped files or a folder going to the many-files
-// page from any page, a single file dropped during a calculation taking over, and drag-and-drop
-// switched off in Settings.
+// page from any page and hashed there at once (as opened paths are), a single file dropped during
+// a calculation taking over, and drag-and-drop switched off in Settings.
 import assert from 'node:assert/strict';
 import { closeSync, ftruncateSync, mkdirSync, openSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -26,6 +26,11 @@ import {
 const ON_PAGE = [600, 450];
 
 const route = (driver) => driver.executeScript('return location.pathname');
+
+const hashedRows = (driver) =>
+  driver.executeScript(
+    'return document.querySelectorAll(\'[data-testid="file-row"][data-status="hashed"]\').length',
+  );
 
 describe('dropping files on the window', () => {
   let app;
@@ -60,7 +65,7 @@ describe('dropping files on the window', () => {
     assert.equal(await fieldValue(driver, 'file-path'), '');
   });
 
-  it('takes three dropped files to the many-files page, from the text page', async () => {
+  it('takes three dropped files to the many-files page, from the text page, and hashes them', async () => {
     await navigate(driver, 'text');
     await source.pickUpAndMove(ON_PAGE);
     await find(driver, 'drop-overlay', 5000);
@@ -70,11 +75,15 @@ describe('dropping files on the window', () => {
     });
     await waitFor(async () => (await textOf(driver, 'files-selection')) === files.join('\n'));
     assert.equal(await isPresent(driver, 'drop-overlay'), false);
+    await waitFor(async () => (await hashedRows(driver)) === 3, {
+      timeout: 30000,
+      message: 'the dropped files were not hashed',
+    });
     source.stop();
     source = null;
   });
 
-  it('takes a dropped folder to the many-files page', async () => {
+  it('takes a dropped folder to the many-files page and hashes what it holds', async () => {
     const folder = join(app.root, 'album');
     mkdirSync(folder);
     writeFileSync(join(folder, 'a.txt'), 'a\n');
@@ -86,6 +95,10 @@ describe('dropping files on the window', () => {
       message: 'the many-files page did not show',
     });
     await waitFor(async () => (await textOf(driver, 'files-selection')) === folder);
+    await waitFor(async () => (await hashedRows(driver)) === 1, {
+      timeout: 30000,
+      message: 'the dropped folder was not hashed',
+    });
     source.stop();
     source = null;
   });

@@ -1,9 +1,8 @@
-// A stand-in core for the page's calculations: each call waits until the test answers it, so a
-// test decides when and how the core replies. Needs the test file's vi.mock of the bridge.
+// A stand-in core for the page's calculations, answering through the test's native bridge: each
+// call waits until the test answers it, so a test decides when and how the core replies.
 
 import { act } from '@testing-library/react';
-import { vi } from 'vitest';
-import { createChannel, invoke, type NativeChannel } from '../src/bridge/native';
+import { nativeBridge } from './nativeBridge';
 
 export interface PendingCall {
   cmd: string;
@@ -16,7 +15,7 @@ export interface FakeCore {
   calls: PendingCall[];
   cancels: [string, unknown][];
   /** What take_opened_paths answers next, oldest first; null when empty. */
-  openedPaths: { paths: string[] }[];
+  openedPaths: { paths: { path: string; kind: string }[] }[];
   /** The newest pending call of a command; fails the test when there is none. */
   last(cmd: string): PendingCall;
   count(cmd: string): number;
@@ -32,8 +31,7 @@ export interface FakeCore {
  * answer at once.
  */
 export function installFakeCore(): FakeCore {
-  const channels = new Map<NativeChannel, (message: unknown) => void>();
-  let nextChannel = 1;
+  const bridge = nativeBridge();
   const core: FakeCore = {
     calls: [],
     cancels: [],
@@ -56,11 +54,10 @@ export function installFakeCore(): FakeCore {
       core.send(call, 'onProgress', message);
     },
     send(call, key, message) {
-      const deliver = channels.get(call.args[key] as NativeChannel);
-      act(() => deliver?.(message));
+      bridge.deliver(call.args[key], message);
     },
   };
-  vi.mocked(invoke).mockImplementation((cmd: string, args: Record<string, unknown> = {}) => {
+  bridge.invoke.mockImplementation((cmd: string, args: Record<string, unknown> = {}) => {
     if (cmd === 'is_flatpak') return Promise.resolve(false);
     if (cmd === 'take_opened_paths') return Promise.resolve(core.openedPaths.shift() ?? null);
     if (cmd.startsWith('cancel_')) {
@@ -71,10 +68,5 @@ export function installFakeCore(): FakeCore {
       core.calls.push({ cmd, args, resolve, reject });
     });
   });
-  vi.mocked(createChannel).mockImplementation(((onmessage: (message: unknown) => void) => {
-    const channel = { id: nextChannel++ };
-    channels.set(channel, onmessage);
-    return channel;
-  }) as typeof createChannel);
   return core;
 }

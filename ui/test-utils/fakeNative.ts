@@ -1,8 +1,10 @@
-// The shell facilities the update check and the about and settings pages use, answered at once.
-// Needs the test file's vi.mock of the bridge, so that the functions set up here are the mocks.
+// The shell facilities the update check and the about and settings pages use, answered at once
+// through the test's native bridge, with the operating system and the build's settings it injects.
 
-import { vi } from 'vitest';
-import * as native from '../src/bridge/native';
+import type { NativeAppConfig } from '../src/bridge/native';
+import { nativeBridge } from './nativeBridge';
+
+export type { NativeAppConfig };
 
 export interface NativeFake {
   version?: () => Promise<unknown>;
@@ -11,18 +13,18 @@ export interface NativeFake {
   platform?: string;
   arch?: string;
   /** The build's settings; by default a build with a version service and both links. */
-  config?: Partial<native.NativeAppConfig>;
+  config?: Partial<NativeAppConfig>;
 }
 
 /** The settings of a build that names every service, as the tests' default. */
-export const FAKE_BUILD: native.NativeAppConfig = {
+export const FAKE_BUILD: NativeAppConfig = {
   updateEndpoint: 'https://updates.example/api/v1/version/guid',
   websiteUrl: 'https://maker.example/',
   licenseUrl: 'https://maker.example/licenses/gpl-3.0.pdf',
 };
 
 /** The settings of a build configured without any service, as the Debian package is. */
-export const BARE_BUILD: native.NativeAppConfig = {
+export const BARE_BUILD: NativeAppConfig = {
   updateEndpoint: '',
   websiteUrl: '',
   licenseUrl: '',
@@ -37,9 +39,10 @@ export function fakeNative({
   arch = 'x86_64',
   config = {},
 }: NativeFake = {}) {
-  const invoke = vi.mocked(native.invoke);
+  const bridge = nativeBridge();
+  const invoke = bridge.invoke;
   invoke.mockReset();
-  invoke.mockImplementation(((cmd: string, args?: Record<string, unknown>) => {
+  invoke.mockImplementation((cmd: string, args?: Record<string, unknown>) => {
     switch (cmd) {
       case 'plugin:app|version':
         return version();
@@ -50,8 +53,8 @@ export function fakeNative({
       default:
         return Promise.reject(new Error(`unexpected command ${cmd}`));
     }
-  }) as typeof native.invoke);
-  vi.mocked(native.osInfo).mockReturnValue({
+  });
+  bridge.os = {
     platform,
     arch,
     family: 'unix',
@@ -59,15 +62,14 @@ export function fakeNative({
     type: 'Linux',
     exeExtension: '',
     eol: '\n',
-  });
-  vi.mocked(native.appConfig).mockReturnValue({ ...FAKE_BUILD, ...config });
+  };
+  bridge.config = { ...FAKE_BUILD, ...config };
   return invoke;
 }
 
 /** The URLs handed to the system's opener so far. */
 export function openedUrls(): string[] {
-  return vi
-    .mocked(native.invoke)
-    .mock.calls.filter(([cmd]) => cmd === 'plugin:opener|open_url')
+  return nativeBridge()
+    .invoke.mock.calls.filter(([cmd]) => cmd === 'plugin:opener|open_url')
     .map(([, args]) => String(args?.url));
 }

@@ -1,17 +1,10 @@
 import { Button } from '@mantine/core';
 import { useLocation } from 'react-router-dom';
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { useHashAlgorithms } from '../src/state/hash';
 import { useLocale } from '../src/state/settings';
 import { render, screen } from './render';
 import { FakeStorage } from './storage';
-
-vi.mock('../src/bridge/native', () => ({
-  invoke: vi.fn(async () => false),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
 
 function Probe() {
   const { t } = useLocale();

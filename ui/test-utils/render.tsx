@@ -1,7 +1,7 @@
 // The page's one render helper: what it renders sits where the application puts it, under the
-// settings and hash stores, the kit's provider and a router, over in-memory storage. Test files
-// mock the bridge themselves (vi.mock is hoisted per file); fakeCore and fakeNative then stand
-// in for the core behind it.
+// settings and hash stores, the kit's provider and a router, over in-memory storage. The core
+// behind it is the test's native bridge (nativeBridge.ts); fakeCore and fakeNative say how it
+// answers.
 
 import { MantineProvider } from '@mantine/core';
 import { type RenderOptions, render as testingRender } from '@testing-library/react';

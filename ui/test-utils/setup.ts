@@ -1,10 +1,17 @@
 import '@testing-library/jest-dom/vitest';
 import { cleanup, configure } from '@testing-library/react';
-import { afterEach } from 'vitest';
+import { afterEach, beforeEach } from 'vitest';
+import { installNativeBridge, removeNativeBridge } from './nativeBridge';
+
+// Every test meets the core through a bridge of its own, as a fresh document does.
+beforeEach(() => {
+  installNativeBridge();
+});
 
 // Globals are off, so Testing Library cannot register its own cleanup.
 afterEach(() => {
   cleanup();
+  removeNativeBridge();
 });
 
 // The machines are shared: a lazily loaded page can take more than the default second to

@@ -3,19 +3,12 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
 import { act, fireEvent, render, screen } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
+import { en } from '../i18n/messages';
 import { Shell } from './App';
 import { AppHeader } from './AppHeader';
 import { ErrorBoundary } from './ErrorBoundary';
 import { NavigationMenu } from './NavigationMenu';
-
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  listenOpenPathsEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-  appConfig: vi.fn(() => ({ updateEndpoint: '', websiteUrl: '', licenseUrl: '' })),
-}));
+import { PAGES, pageAt } from './routes';
 
 let core: FakeCore;
 
@@ -69,6 +62,38 @@ describe('routes', () => {
     expect(await screen.findByTestId('text-input')).toBeInTheDocument();
     expect(screen.getByTestId('nav-text')).toHaveAttribute('data-active', 'true');
     expect(screen.getByTestId('nav-file')).not.toHaveAttribute('data-active');
+  });
+});
+
+describe('the page table', () => {
+  it.each(PAGES.map((row) => [row.path, row] as const))(
+    '%s shows its page and marks its entry',
+    async (path, row) => {
+      render(
+        <>
+          <Shell />
+          <Probe />
+        </>,
+        { route: path, storage: quietStorage() },
+      );
+      const entry = screen.getByTestId(row.testId);
+      expect(entry).toHaveAttribute('href', path);
+      expect(entry).toHaveTextContent(en[row.label]);
+      expect(entry).toHaveAttribute('data-active', 'true');
+      // Every page opens with a header titled as its entry is.
+      const header = await screen.findByTestId('page-header', {}, { timeout: 10_000 });
+      expect(header).toHaveTextContent(en[row.label]);
+      expect(probe()).toHaveTextContent(path);
+    },
+  );
+
+  it('names each page once, and finds it at its path and the start one at "/"', () => {
+    for (const key of ['id', 'path', 'testId'] as const) {
+      expect(new Set(PAGES.map((row) => row[key])).size).toBe(PAGES.length);
+    }
+    for (const row of PAGES) expect(pageAt(row.path)).toBe(row.id);
+    expect(pageAt('/')).toBe('file');
+    expect(pageAt('/nowhere')).toBeNull();
   });
 });
 

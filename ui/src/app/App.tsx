@@ -1,16 +1,14 @@
 // The frame of the web document: the kit's provider, the render-error catcher, the router, the
-// window-wide drop target, the paths the program was asked to open, and the application layout
-// with header, navigation bar and routes.
-// Rendered inside SettingsProvider and HashProvider, which outlive every page change.
+// window-wide drop target and the paths the program was asked to open (one road for both), and
+// the application layout with header, navigation bar and the routes of the page table (routes.ts).
+// Rendered inside the stores (main.tsx), which outlive every page change.
 
 import { AppShell, Center, Loader, MantineProvider } from '@mantine/core';
-import { lazy, type ReactNode, Suspense, useCallback, useState } from 'react';
+import { type ReactNode, Suspense, useCallback, useState } from 'react';
 import { BrowserRouter, Navigate, Route, Routes } from 'react-router-dom';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { UpdateDialog } from '../components/UpdateDialog';
 import type { UpdateInfo } from '../lib/update/fetchUpdateInfo';
-import { FileHashPage } from '../pages/FileHashPage';
-import { useHashFile } from '../state/hash';
 import { PageShortcutRegistry, PageShortcutsContext } from '../state/pageShortcuts';
 import {
   colorSchemeManager,
@@ -18,23 +16,19 @@ import {
   useLocale,
   useSettings,
 } from '../state/settings';
-import { useTakeFile } from '../state/useTakeFile';
 import { AppHeader } from './AppHeader';
 import { DropZone } from './DropZone';
 import { ErrorBoundary } from './ErrorBoundary';
 import { KeyboardShortcuts } from './KeyboardShortcuts';
 import { NavigationMenu } from './NavigationMenu';
 import { OpenedPaths } from './OpenedPaths';
+import { PAGES, pageRow, START_PAGE, START_PATH } from './routes';
 import { ScrollToTop } from './ScrollToTop';
 import { StartupUpdateCheck } from './StartupUpdateCheck';
 import { cssVariablesResolver, THEME } from './theme';
-import { type RoutePaths, usePathRouting } from './usePathRouting';
+import { usePathRouting } from './usePathRouting';
 
-const TextHashPage = lazy(() => import('../pages/TextHashPage'));
-const SettingsPage = lazy(() => import('../pages/SettingsPage'));
-const AboutPage = lazy(() => import('../pages/AboutPage'));
-const ManyFilesPage = lazy(() => import('../pages/ManyFilesPage'));
-const VerifyPage = lazy(() => import('../pages/VerifyPage'));
+const StartPage = pageRow(START_PAGE).page;
 
 export function AppRoutes() {
   return (
@@ -46,34 +40,28 @@ export function AppRoutes() {
       }
     >
       <Routes>
-        <Route path="/" element={<FileHashPage />} />
-        <Route path="/file" element={<FileHashPage />} />
-        <Route path="/text" element={<TextHashPage />} />
-        <Route path="/files" element={<ManyFilesPage />} />
-        <Route path="/verify" element={<VerifyPage />} />
-        <Route path="/settings" element={<SettingsPage />} />
-        <Route path="/about" element={<AboutPage />} />
-        <Route path="*" element={<Navigate to="/file" replace />} />
+        <Route path={START_PATH} element={<StartPage />} />
+        {PAGES.map(({ id, path, page: Page }) => (
+          <Route key={id} path={path} element={<Page />} />
+        ))}
+        <Route path="*" element={<Navigate to={pageRow(START_PAGE).path} replace />} />
       </Routes>
     </Suspense>
   );
 }
 
 /**
- * The window's drop target. A component of its own so that the file state it reads to calculate
- * at once re-renders the drop target alone, not the frame inside it.
+ * Where paths come into the window: a drop anywhere on it and the paths the program was asked to
+ * open, both through the one router. A component of its own so that the state the router reads
+ * re-renders it alone, not the frame inside it.
  */
-function FileDropZone({ route, children }: { route: RoutePaths; children: ReactNode }) {
-  const { canDragDrop, autoCalculate } = useSettings();
-  const takeFile = useTakeFile();
-  const { runFileCalculation } = useHashFile();
-  const routeDrop = useCallback(
-    (paths: string[]) =>
-      route(paths, autoCalculate ? { file: () => void runFileCalculation() } : {}),
-    [route, autoCalculate, runFileCalculation],
-  );
+function PathsIntake({ children }: { children: ReactNode }) {
+  const { canDragDrop } = useSettings();
+  const route = usePathRouting();
+  const routeDrop = useCallback((paths: string[]) => route(paths, 'drop'), [route]);
   return (
-    <DropZone enabled={canDragDrop} onDrop={takeFile} onDropPaths={routeDrop} reRoute="/file">
+    <DropZone enabled={canDragDrop} onDropPaths={routeDrop}>
+      <OpenedPaths route={route} />
       {children}
     </DropZone>
   );
@@ -83,7 +71,6 @@ function FileDropZone({ route, children }: { route: RoutePaths; children: ReactN
 export function Shell() {
   const { t } = useLocale();
   const [shortcuts] = useState(() => new PageShortcutRegistry());
-  const routePaths = usePathRouting();
   const [navOpened, setNavOpened] = useState(false);
   const [shellError, setShellError] = useState<string | null>(null);
   const [pendingUpdate, setPendingUpdate] = useState<UpdateInfo | null>(null);
@@ -92,9 +79,8 @@ export function Shell() {
   const toggleNav = useCallback(() => setNavOpened((opened) => !opened), []);
 
   return (
-    <FileDropZone route={routePaths}>
+    <PathsIntake>
       <StartupUpdateCheck onUpdateAvailable={setPendingUpdate} />
-      <OpenedPaths route={routePaths} />
       <ScrollToTop />
       <KeyboardShortcuts registry={shortcuts} onError={setShellError} />
       <AppShell
@@ -124,7 +110,7 @@ export function Shell() {
           </PageShortcutsContext.Provider>
         </AppShell.Main>
       </AppShell>
-    </FileDropZone>
+    </PathsIntake>
   );
 }
 

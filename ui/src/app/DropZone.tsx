@@ -1,31 +1,26 @@
 import { Box, Overlay, Paper, Stack, Text } from '@mantine/core';
 import { IconFileUpload } from '@tabler/icons-react';
 import { type ReactNode, useEffect, useRef, useState } from 'react';
-import { useLocation, useNavigate } from 'react-router-dom';
 import { type DragDropPayload, listenDragDrop } from '../bridge/commands';
 import { useLocale } from '../state/settings';
 
 export interface DropZoneProps {
   children: ReactNode;
-  onDrop: (path: string) => void;
-  /** When given, a drop hands it every path and leaves the choice of page to it. */
-  onDropPaths?: (paths: string[]) => void;
+  /** Every path of a drop, in order; which page they open on is the receiver's choice. */
+  onDropPaths: (paths: string[]) => void;
   enabled: boolean;
-  reRoute?: string;
 }
 
-/** Takes the first file dropped anywhere on the window, whatever page is shown. */
-export function DropZone({ children, onDrop, onDropPaths, enabled, reRoute }: DropZoneProps) {
+/** The window's drop target, whatever page is shown: the overlay while files are over it. */
+export function DropZone({ children, onDropPaths, enabled }: DropZoneProps) {
   const { t } = useLocale();
   const [dragging, setDragging] = useState(false);
-  const navigate = useNavigate();
-  const { pathname } = useLocation();
 
-  // The latest callbacks live in references so the subscription never has to be renewed when
-  // they change; only switching drag-and-drop on or off does that.
-  const latest = useRef({ onDrop, onDropPaths, reRoute, navigate, pathname });
+  // The latest callback lives in a reference so the subscription never has to be renewed when
+  // it changes; only switching drag-and-drop on or off does that.
+  const latest = useRef(onDropPaths);
   useEffect(() => {
-    latest.current = { onDrop, onDropPaths, reRoute, navigate, pathname };
+    latest.current = onDropPaths;
   });
 
   useEffect(() => {
@@ -40,21 +35,10 @@ export function DropZone({ children, onDrop, onDropPaths, enabled, reRoute }: Dr
         case 'over':
           setDragging(true);
           return;
-        case 'drop': {
+        case 'drop':
           setDragging(false);
-          const first = event.paths?.[0];
-          if (first === undefined) return;
-          const current = latest.current;
-          if (current.onDropPaths) {
-            current.onDropPaths([...(event.paths ?? [])]);
-            return;
-          }
-          current.onDrop(first);
-          if (current.reRoute && current.reRoute !== current.pathname) {
-            current.navigate(current.reRoute);
-          }
+          if (event.paths?.length) latest.current([...event.paths]);
           return;
-        }
         default:
           setDragging(false);
       }

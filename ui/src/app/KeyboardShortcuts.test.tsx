@@ -1,20 +1,10 @@
 import { useLocation } from 'react-router-dom';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
+import { nativeBridge } from '../../test-utils/nativeBridge';
 import { act, fireEvent, render, screen } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
-import type { DragDropPayload } from '../bridge/commands';
-import { listenDragDropEvents } from '../bridge/native';
 import { Shell } from './App';
-
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  listenOpenPathsEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-  appConfig: vi.fn(() => ({ updateEndpoint: '', websiteUrl: '', licenseUrl: '' })),
-}));
 
 const DIALOG = 'plugin:dialog|open';
 const CALCULATE = 'calculate_file_hash';
@@ -123,16 +113,10 @@ describe('keyboard shortcuts', () => {
 
 describe('calculating at once', () => {
   it('calculates a dropped file at once when the setting is on', async () => {
-    let deliver: ((event: DragDropPayload) => void) | undefined;
-    vi.mocked(listenDragDropEvents).mockImplementation((handler) => {
-      deliver = handler;
-      return () => {};
-    });
     show('/about', { autoCalculate: 'true' });
     await act(async () => {});
-    act(() => deliver?.({ type: 'drop', paths: ['/tmp/dropped.iso'] }));
+    nativeBridge().emit('drag-drop', { type: 'drop', paths: ['/tmp/dropped.iso'] });
     await core.answer(core.last('classify_paths'), ['file']);
-    await core.answer(core.last('is_checksum_list'), false);
     expect(core.last(CALCULATE).args.filePath).toBe('/tmp/dropped.iso');
     expect(screen.getByTestId('location')).toHaveTextContent('/file');
   });

@@ -6,6 +6,7 @@ import { useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { errorText, openHelpDocumentation } from '../bridge/commands';
 import type { PageShortcutRegistry } from '../state/pageShortcuts';
+import { pageRow } from './routes';
 import { shortcutOf } from './shortcuts';
 
 export interface KeyboardShortcutsProps {
@@ -61,7 +62,7 @@ export function KeyboardShortcuts({ registry, onError }: KeyboardShortcutsProps)
       } else if (shortcut === 'chooseFile') {
         event.preventDefault();
         registry.keepForNextPage('chooseFile');
-        latest.current.navigate('/file');
+        latest.current.navigate(pageRow('file').path);
       }
     };
     window.addEventListener('keydown', onKeyDown);

@@ -1,18 +1,10 @@
 import { Divider, NavLink, Stack } from '@mantine/core';
-import {
-  IconFile,
-  IconFileCheck,
-  IconFiles,
-  IconFileText,
-  IconHelpCircle,
-  IconInfoCircle,
-  IconKey,
-  IconSettings,
-} from '@tabler/icons-react';
+import { IconHelpCircle, IconKey } from '@tabler/icons-react';
 import { type MouseEvent, useRef, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router-dom';
 import { errorText, openHelpDocumentation } from '../bridge/commands';
 import { useLocale } from '../state/settings';
+import { type NavigationGroup, PAGES, type PageRow, pageAt } from './routes';
 
 export interface NavigationMenuProps {
   onNavigate: () => void;
@@ -25,15 +17,15 @@ export function NavigationMenu({ onNavigate, onError }: NavigationMenuProps) {
   const navigate = useNavigate();
   const [groupOpened, setGroupOpened] = useState(true);
   const helpBusy = useRef(false);
+  const shown = pageAt(pathname);
 
-  const goTo = (target: string) => (event: MouseEvent) => {
+  const goTo = (row: PageRow) => (event: MouseEvent) => {
     // The entries are real links for the keyboard and screen readers; routing stays in-page.
     event.preventDefault();
     onNavigate();
-    if (pathname === target) return;
-    // The start path "/" already shows the file page; keep it rather than push "/file".
-    if (target === '/file' && pathname === '/') return;
-    navigate(target);
+    // The start path "/" already shows the start page; keep it rather than push that page's own.
+    if (shown === row.id) return;
+    navigate(row.path);
   };
 
   const openHelp = () => {
@@ -47,6 +39,20 @@ export function NavigationMenu({ onNavigate, onError }: NavigationMenuProps) {
       });
   };
 
+  // Entries folded under Cryptography have the smaller icon of a second level.
+  const entries = (group: NavigationGroup, iconSize: number) =>
+    PAGES.filter((row) => row.group === group).map((row: PageRow) => (
+      <NavLink
+        key={row.id}
+        href={row.path}
+        label={t[row.label]}
+        leftSection={<row.icon size={iconSize} />}
+        active={shown === row.id}
+        onClick={goTo(row)}
+        data-testid={row.testId}
+      />
+    ));
+
   return (
     <Stack gap="xs">
       <NavLink
@@ -58,48 +64,10 @@ export function NavigationMenu({ onNavigate, onError }: NavigationMenuProps) {
         childrenOffset={24}
         data-testid="nav-cryptography"
       >
-        <NavLink
-          href="/file"
-          label={t.file}
-          leftSection={<IconFile size={16} />}
-          active={pathname === '/' || pathname === '/file'}
-          onClick={goTo('/file')}
-          data-testid="nav-file"
-        />
-        <NavLink
-          href="/text"
-          label={t.text}
-          leftSection={<IconFileText size={16} />}
-          active={pathname === '/text'}
-          onClick={goTo('/text')}
-          data-testid="nav-text"
-        />
-        <NavLink
-          href="/files"
-          label={t.manyFiles}
-          leftSection={<IconFiles size={16} />}
-          active={pathname === '/files'}
-          onClick={goTo('/files')}
-          data-testid="nav-files"
-        />
-        <NavLink
-          href="/verify"
-          label={t.verify}
-          leftSection={<IconFileCheck size={16} />}
-          active={pathname === '/verify'}
-          onClick={goTo('/verify')}
-          data-testid="nav-verify"
-        />
+        {entries('cryptography', 16)}
       </NavLink>
       <Divider />
-      <NavLink
-        href="/settings"
-        label={t.settings}
-        leftSection={<IconSettings size={18} />}
-        active={pathname === '/settings'}
-        onClick={goTo('/settings')}
-        data-testid="nav-settings"
-      />
+      {entries('settings', 18)}
       <Divider />
       <NavLink
         component="button"
@@ -108,14 +76,7 @@ export function NavigationMenu({ onNavigate, onError }: NavigationMenuProps) {
         onClick={openHelp}
         data-testid="nav-help"
       />
-      <NavLink
-        href="/about"
-        label={t.about}
-        leftSection={<IconInfoCircle size={18} />}
-        active={pathname === '/about'}
-        onClick={goTo('/about')}
-        data-testid="nav-about"
-      />
+      {entries('help', 18)}
     </Stack>
   );
 }

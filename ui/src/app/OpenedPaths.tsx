@@ -1,7 +1,5 @@
 import { useEffect, useRef } from 'react';
 import { listenOpenedPaths, takeOpenedPaths } from '../bridge/openedPaths';
-import { useFiles } from '../state/files';
-import { useHashFile } from '../state/hash';
 import type { RoutePaths } from './usePathRouting';
 
 export interface OpenedPathsProps {
@@ -10,34 +8,34 @@ export interface OpenedPathsProps {
 }
 
 /**
- * Opens what the program was asked to open on its page and starts the work there: the File
- * page's calculation for one file, the many-files run for several items or a folder. Takes the
- * waiting paths once it listens and again at each word of the core that more wait. Renders
+ * Opens what the program was asked to open on its page, where the router starts the work. Takes
+ * the waiting paths once it listens and again at each word of the core that more wait. Renders
  * nothing.
  */
 export function OpenedPaths({ route }: OpenedPathsProps) {
-  const { runFileCalculation } = useHashFile();
-  const { runFilesCalculation } = useFiles();
-  const latest = useRef({ route, runFileCalculation, runFilesCalculation });
+  const latest = useRef(route);
   useEffect(() => {
-    latest.current = { route, runFileCalculation, runFilesCalculation };
+    latest.current = route;
   });
 
   useEffect(() => {
-    // Taken paths are gone from the core, so an answer is routed even when it arrives after
-    // this component was torn down (its router lives as long as the window's layout).
+    // One take at a time: the core examines the paths before it answers, so a later take could
+    // otherwise answer first and an older launch's paths win over a newer one's. Taken paths are
+    // gone from the core, so an answer is routed even when it arrives after this component was
+    // torn down (its router lives as long as the window's layout).
+    let taking = Promise.resolve();
     const take = () => {
-      takeOpenedPaths().then(
-        (paths) => {
-          if (paths === null) return;
-          const current = latest.current;
-          current.route(paths, {
-            file: () => void current.runFileCalculation(),
-            files: () => void current.runFilesCalculation(),
-          });
-        },
-        () => {},
-      );
+      taking = taking
+        .then(takeOpenedPaths)
+        .then((opened) => {
+          if (opened === null) return;
+          latest.current(
+            opened.map(({ path }) => path),
+            'open',
+            opened.map(({ kind }) => kind),
+          );
+        })
+        .catch(() => {});
     };
     const stop = listenOpenedPaths(take);
     take();

@@ -3,8 +3,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, render } from '../../test-utils/render';
 import { ScrollToTop } from './ScrollToTop';
 
-vi.mock('../bridge/native');
-
 let navigate: ReturnType<typeof useNavigate> = () => {};
 function Navigator() {
   navigate = useNavigate();

@@ -7,8 +7,6 @@ import { serviceAnswer } from '../../test-utils/versionService';
 import { useSettingsActions } from '../state/settings';
 import { StartupUpdateCheck } from './StartupUpdateCheck';
 
-vi.mock('../bridge/native');
-
 const fetchMock = vi.fn<typeof fetch>();
 
 const NEWER = {

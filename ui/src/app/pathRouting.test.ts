@@ -3,17 +3,18 @@ import type { PathKind } from '../bridge/filesCommands';
 import { type PathsPage, pageForPaths } from './pathRouting';
 
 describe('the page paths open on', () => {
-  const cases: [string, number, PathKind | null, boolean, PathsPage][] = [
-    ['one regular file', 1, 'file', false, 'file'],
-    ['one folder', 1, 'folder', false, 'files'],
-    ['several items, whatever they are', 3, null, false, 'files'],
-    ['a path the core could not describe', 1, null, false, 'file'],
-    ['a missing path: the File page says why', 1, 'missing', false, 'file'],
-    ['a device or pipe', 1, 'other', false, 'file'],
-    ['a checksum list', 1, 'file', true, 'verify'],
-    ['a folder is never a checksum list', 1, 'folder', true, 'files'],
+  const cases: [string, number, PathKind | null, PathsPage][] = [
+    ['one regular file', 1, 'file', 'file'],
+    ['one folder', 1, 'folder', 'files'],
+    ['a checksum list', 1, 'checksumList', 'verify'],
+    ['several items, whatever they are', 3, null, 'files'],
+    ['several checksum lists', 2, 'checksumList', 'files'],
+    ['a path the core could not describe', 1, null, 'file'],
+    ['a missing path: the File page says why', 1, 'missing', 'file'],
+    ['a path that cannot be examined: the File page says why', 1, 'unreadable', 'file'],
+    ['a device or pipe', 1, 'other', 'file'],
   ];
-  it.each(cases)('%s', (_what, count, kind, checksumList, page) => {
-    expect(pageForPaths(count, kind, checksumList)).toBe(page);
+  it.each(cases)('%s', (_what, count, kind, page) => {
+    expect(pageForPaths(count, kind)).toBe(page);
   });
 });

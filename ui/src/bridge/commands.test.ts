@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { type FakeBridge, nativeBridge, removeNativeBridge } from '../../test-utils/nativeBridge';
 import { DEFAULT_ALGORITHM_SELECTION } from '../lib/algorithms';
 import {
   calculateFileHash,
@@ -13,20 +14,12 @@ import {
   type HashProgress,
   selectFile,
 } from './commands';
-import { createChannel, invoke, osInfo } from './native';
 
-vi.mock('./native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
-
-const invokeMock = vi.mocked(invoke);
+let invokeMock: FakeBridge['invoke'];
 const results = [{ type: 'CRC32', hash: 'cbf43926' }];
 
 beforeEach(() => {
-  invokeMock.mockReset();
+  invokeMock = nativeBridge().invoke;
   invokeMock.mockResolvedValue(null);
 });
 
@@ -76,28 +69,21 @@ describe('exportDateStamp', () => {
 
 describe('command wrappers', () => {
   it('sends a file calculation with a progress channel and passes messages on', async () => {
-    let deliver: ((message: HashProgress) => void) | undefined;
-    const channel = { id: 3 };
-    vi.mocked(createChannel).mockImplementation((onmessage) => {
-      deliver = onmessage as (message: HashProgress) => void;
-      return channel;
-    });
-    const onProgress = vi.fn();
+    const onProgress = vi.fn<(message: HashProgress) => void>();
     await calculateFileHash('/tmp/a.iso', DEFAULT_ALGORITHM_SELECTION, onProgress, 42);
     expect(invokeMock).toHaveBeenCalledWith('calculate_file_hash', {
       filePath: '/tmp/a.iso',
       options: DEFAULT_ALGORITHM_SELECTION,
       calcId: 42,
-      onProgress: channel,
+      onProgress: expect.objectContaining({ id: expect.any(Number) }),
     });
-    deliver?.({ bytesProcessed: 1, totalBytes: 2, percentage: 50 });
+    const channel = invokeMock.mock.calls[0]?.[1]?.onProgress;
+    nativeBridge().deliver(channel, { bytesProcessed: 1, totalBytes: 2, percentage: 50 });
     expect(onProgress).toHaveBeenCalledWith({ bytesProcessed: 1, totalBytes: 2, percentage: 50 });
   });
 
   it('rejects a file calculation when no channel can be made', async () => {
-    vi.mocked(createChannel).mockImplementation(() => {
-      throw new Error('The native bridge is not available');
-    });
+    removeNativeBridge();
     await expect(calculateFileHash('/a', DEFAULT_ALGORITHM_SELECTION, () => {}, 1)).rejects.toThrow(
       'The native bridge is not available',
     );
@@ -136,7 +122,7 @@ describe('command wrappers', () => {
 
   it('reads platform and architecture from the injected information', () => {
     expect(getPlatform()).toBe('unknown');
-    vi.mocked(osInfo).mockReturnValue({
+    nativeBridge().os = {
       platform: 'linux',
       arch: 'aarch64',
       family: 'unix',
@@ -144,7 +130,7 @@ describe('command wrappers', () => {
       type: 'Linux',
       exeExtension: '',
       eol: '\n',
-    });
+    };
     expect([getPlatform(), getArch()]).toEqual(['linux', 'aarch64']);
   });
 

@@ -51,7 +51,26 @@ export interface FilesAnswer {
   elapsedMs?: number;
 }
 
-export type PathKind = 'file' | 'folder' | 'other' | 'missing';
+/**
+ * What a path names, links followed: a checksum list is a regular file that reads as one by its
+ * name and its first bytes; "other" a pipe, socket or device; "unreadable" a path that is there but
+ * cannot be examined.
+ */
+export type PathKind = 'file' | 'folder' | 'checksumList' | 'other' | 'missing' | 'unreadable';
+
+const PATH_KINDS: ReadonlySet<unknown> = new Set<PathKind>([
+  'file',
+  'folder',
+  'checksumList',
+  'other',
+  'missing',
+  'unreadable',
+]);
+
+/** The core's word for a path as the page knows it, or null for a word it does not know. */
+export function pathKindOf(value: unknown): PathKind | null {
+  return PATH_KINDS.has(value) ? (value as PathKind) : null;
+}
 
 export type ChecksumFormat = 'gnu' | 'bsd' | 'sfv';
 
@@ -109,9 +128,10 @@ export function cancelFilesHash(calcId?: number | null): Promise<unknown> {
   return invoke('cancel_files_hash', { calcId: calcId ?? null });
 }
 
-/** What each path names, so a drop can go to the page that takes it. */
-export async function classifyPaths(paths: readonly string[]): Promise<PathKind[]> {
-  return invoke<PathKind[]>('classify_paths', { paths });
+/** What each path names, in order, so a drop can go to the page that takes it. */
+export async function classifyPaths(paths: readonly string[]): Promise<(PathKind | null)[]> {
+  const answer = await invoke<unknown>('classify_paths', { paths });
+  return paths.map((_path, index) => pathKindOf(Array.isArray(answer) ? answer[index] : null));
 }
 
 /** Answers true when the list was written, false when the user dismissed the save dialog. */

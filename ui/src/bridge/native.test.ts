@@ -1,55 +1,58 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
+import { nativeBridge, removeNativeBridge } from '../../test-utils/nativeBridge';
 import {
   appConfig,
   createChannel,
   invoke,
   listenDragDropEvents,
+  listenOpenPathsEvents,
   osInfo,
-  type TarnvellNative,
 } from './native';
 
-function installBridge(overrides: Partial<TarnvellNative> = {}): TarnvellNative {
-  const native: TarnvellNative = {
-    invoke: vi.fn(async () => 'answer'),
-    Channel: class {
-      readonly id = 7;
-    } as unknown as TarnvellNative['Channel'],
-    listen: vi.fn(() => () => {}),
-    os: {
-      platform: 'linux',
-      arch: 'x86_64',
-      family: 'unix',
-      version: '6.1',
-      type: 'Linux',
-      exeExtension: '',
-      eol: '\n',
-    },
-    ...overrides,
-  };
-  window.__TARNVELL__ = native;
-  return native;
-}
-
-afterEach(() => {
-  delete window.__TARNVELL__;
-});
+const LINUX = {
+  platform: 'linux',
+  arch: 'x86_64',
+  family: 'unix',
+  version: '6.1',
+  type: 'Linux',
+  exeExtension: '',
+  eol: '\n',
+};
 
 describe('native bridge', () => {
   it('rejects commands and answers neutral values outside the application', async () => {
+    removeNativeBridge();
     await expect(invoke('is_flatpak')).rejects.toThrow('The native bridge is not available');
     expect(osInfo()).toBeNull();
     expect(() => createChannel(() => {})).toThrow();
     expect(typeof listenDragDropEvents(() => {})).toBe('function');
+    expect(typeof listenOpenPathsEvents(() => {})).toBe('function');
   });
 
   it('forwards commands, channels and events to the injected bridge', async () => {
-    const native = installBridge();
+    const native = nativeBridge();
+    native.invoke.mockResolvedValue('answer');
+    native.os = LINUX;
     await expect(invoke('plugin:app|version')).resolves.toBe('answer');
     expect(native.invoke).toHaveBeenCalledWith('plugin:app|version', undefined);
-    expect(createChannel(() => {}).id).toBe(7);
-    listenDragDropEvents(() => {});
-    expect(native.listen).toHaveBeenCalledWith('drag-drop', expect.any(Function));
+    const messages: unknown[] = [];
+    const channel = createChannel((message) => messages.push(message));
+    native.deliver(channel, { percentage: 50 });
+    expect(messages).toEqual([{ percentage: 50 }]);
+    const dropped: unknown[] = [];
+    const stop = listenDragDropEvents((payload) => dropped.push(payload));
+    native.emit('drag-drop', { type: 'drop', paths: ['/a'] });
+    stop();
+    native.emit('drag-drop', { type: 'drop', paths: ['/b'] });
+    expect(dropped).toEqual([{ type: 'drop', paths: ['/a'] }]);
     expect(osInfo()?.arch).toBe('x86_64');
+  });
+
+  it("hears the core's word that paths wait, whatever it carries", () => {
+    let heard = 0;
+    listenOpenPathsEvents(() => heard++);
+    nativeBridge().emit('open-paths', { count: 2 });
+    expect(heard).toBe(1);
   });
 
   it.each([
@@ -65,15 +68,14 @@ describe('native bridge', () => {
       { updateEndpoint: '', websiteUrl: '', licenseUrl: '' },
     ],
   ])("reads the program's settings %s", (_label, config, expected) => {
-    if (config !== undefined) installBridge({ config });
+    if (config === undefined) removeNativeBridge();
+    else nativeBridge().config = config;
     expect(appConfig()).toEqual(expected);
   });
 
   it('turns a synchronous throw of the bridge into a rejection', async () => {
-    installBridge({
-      invoke: () => {
-        throw new Error('boom');
-      },
+    nativeBridge().invoke.mockImplementation(() => {
+      throw new Error('boom');
     });
     await expect(invoke('is_flatpak')).rejects.toThrow('boom');
   });

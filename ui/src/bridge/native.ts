@@ -1,5 +1,6 @@
 // The one module that touches the bridge the native core injects into the page at document start.
-// Everything else reaches the core through ./commands, so tests replace this file alone.
+// The other modules of this folder build the page's calls on it; nothing outside the folder imports
+// it (the lint's import rule). Tests put a stand-in bridge on the window, not a stand-in module.
 
 export type DragDropEventType = 'enter' | 'over' | 'drop' | 'leave';
 

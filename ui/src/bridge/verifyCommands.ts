@@ -1,5 +1,5 @@
-// Client wrappers of the verification commands: check a checksum list, tell whether a dropped file
-// is one, and find the digest published next to a file. Paths go and come in their page form.
+// Client wrappers of the verification commands: check a checksum list and find the digest
+// published next to a file. Paths go and come in their page form.
 
 import type { FilesProgress } from './filesCommands';
 import { createChannel, invoke } from './native';
@@ -103,11 +103,6 @@ export function verifyChecksumList(
 
 export function cancelVerify(calcId?: number | null): Promise<unknown> {
   return invoke('cancel_verify', { calcId: calcId ?? null });
-}
-
-/** Whether the file reads as a checksum list, by its name and its first bytes. */
-export async function isChecksumList(path: string): Promise<boolean> {
-  return (await invoke<unknown>('is_checksum_list', { path })) === true;
 }
 
 /** The digest a list beside the file gives for it; null when none does. */

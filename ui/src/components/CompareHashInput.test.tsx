@@ -6,13 +6,6 @@ import { act, fireEvent, render, screen } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
 import { CompareHashInput } from './CompareHashInput';
 
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
-
 beforeEach(() => {
   installFakeCore();
 });

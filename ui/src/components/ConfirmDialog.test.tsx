@@ -2,8 +2,6 @@ import { describe, expect, it, vi } from 'vitest';
 import { render, screen, userEvent } from '../../test-utils/render';
 import { ConfirmDialog } from './ConfirmDialog';
 
-vi.mock('../bridge/native');
-
 function setup(onConfirm?: () => void) {
   const onClose = vi.fn();
   const calls: string[] = [];

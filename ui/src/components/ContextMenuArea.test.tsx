@@ -4,13 +4,6 @@ import { installFakeCore } from '../../test-utils/fakeCore';
 import { act, fireEvent, render, screen, waitFor } from '../../test-utils/render';
 import { ContextMenuArea } from './ContextMenuArea';
 
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
-
 beforeEach(() => {
   installFakeCore();
 });

@@ -1,16 +1,9 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { installFakeCore } from '../../test-utils/fakeCore';
 import { render, screen } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
 import de from '../i18n/locales/de';
 import { ErrorDialog } from './ErrorDialog';
-
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
 
 beforeEach(() => {
   installFakeCore();

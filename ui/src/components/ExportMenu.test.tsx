@@ -5,13 +5,6 @@ import { FakeStorage } from '../../test-utils/storage';
 import type { HashResult } from '../bridge/commands';
 import { ExportMenu } from './ExportMenu';
 
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
-
 const RESULTS: HashResult[] = [
   { type: 'SHA-256', hash: 'ab12' },
   { type: 'CRC32', hash: 'cd34' },

@@ -5,13 +5,6 @@ import { HashProgressContext } from '../state/hash/contexts';
 import { FileProgress } from './FileProgress';
 import { PROGRESS_FRAME_MS, STRIPE_STEP_PX } from './useProgressFrames';
 
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(async () => false),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
-
 const MIB = 1024 * 1024;
 const TOTAL = 1000 * MIB;
 

@@ -6,13 +6,6 @@ import { FakeStorage } from '../../test-utils/storage';
 import type { HashResult } from '../bridge/commands';
 import { ResultList, type ResultListProps } from './ResultList';
 
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
-
 const SHA256 = 'ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad';
 const MD5 = '900150983cd24fb0d6963f7d28e17f72';
 const RESULTS: HashResult[] = [

@@ -3,8 +3,6 @@ import { render, screen, userEvent } from '../../test-utils/render';
 import type { UpdateInfo } from '../lib/update/fetchUpdateInfo';
 import { UpdateCheckDialogs } from './UpdateCheckDialogs';
 
-vi.mock('../bridge/native');
-
 const NONE = { downloadUrl: null, infoUrl: null, version: '3.1.0' };
 
 function setup(result: UpdateInfo | null, error: string | null = null) {

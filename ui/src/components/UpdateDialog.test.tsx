@@ -4,8 +4,6 @@ import { act, render, screen, userEvent, waitFor } from '../../test-utils/render
 import type { UpdateInfo } from '../lib/update/fetchUpdateInfo';
 import { UpdateDialog } from './UpdateDialog';
 
-vi.mock('../bridge/native');
-
 const DOWNLOAD = 'https://downloads.example/tarnvell.deb';
 const INFO = 'https://www.example/notes';
 

@@ -4,13 +4,6 @@ import { act, fireEvent, render, screen } from '../../test-utils/render';
 import type { HashResult } from '../bridge/commands';
 import { pickVirusTotalHash, VirusTotalButton, virusTotalUrl } from './VirusTotalButton';
 
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
-
 let core: FakeCore;
 
 beforeEach(() => {

@@ -1,13 +1,11 @@
 import { act } from 'react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { FAKE_BUILD, fakeNative, openedUrls } from '../../test-utils/fakeNative';
 import { render, screen, userEvent, waitFor } from '../../test-utils/render';
 import { en } from '../i18n/locales/en';
 import { formatMessage } from '../lib/formatMessage';
 import { FALLBACK_VERSION } from '../lib/update/fetchUpdateInfo';
 import AboutPage from './AboutPage';
-
-vi.mock('../bridge/native');
 
 const LICENSE_URL = FAKE_BUILD.licenseUrl;
 const WEBSITE_URL = FAKE_BUILD.websiteUrl;

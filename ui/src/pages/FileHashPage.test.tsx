@@ -1,16 +1,9 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
 import { fireEvent, render, screen } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
 import { ALL_ALGORITHMS } from '../lib/algorithms';
 import { FileHashPage } from './FileHashPage';
-
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
 
 const DIALOG = 'plugin:dialog|open';
 const CALCULATE = 'calculate_file_hash';

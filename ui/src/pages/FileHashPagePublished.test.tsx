@@ -1,15 +1,8 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
 import { fireEvent, render, screen } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
 import { FileHashPage } from './FileHashPage';
-
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
 
 const FIND = 'find_published_digest';
 const A = 'a'.repeat(64);

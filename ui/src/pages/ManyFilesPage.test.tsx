@@ -5,13 +5,6 @@ import { act, fireEvent, render, screen, waitFor, within } from '../../test-util
 import { useFilesActions } from '../state/files';
 import { ManyFilesPage } from './ManyFilesPage';
 
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
-
 const A = 'a'.repeat(64);
 const B = 'b'.repeat(64);
 

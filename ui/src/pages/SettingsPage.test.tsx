@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { BARE_BUILD, fakeNative } from '../../test-utils/fakeNative';
+import { BARE_BUILD, fakeNative, type NativeAppConfig } from '../../test-utils/fakeNative';
 import {
   act,
   fireEvent,
@@ -11,12 +11,9 @@ import {
 } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
 import { serviceAnswer } from '../../test-utils/versionService';
-import type { NativeAppConfig } from '../bridge/native';
 import de from '../i18n/locales/de';
 import { ALL_ALGORITHMS, DEFAULT_ALGORITHM_SELECTION } from '../lib/algorithms';
 import SettingsPage from './SettingsPage';
-
-vi.mock('../bridge/native');
 
 const COLOR_SCHEME_KEY = 'mantine-color-scheme-value';
 

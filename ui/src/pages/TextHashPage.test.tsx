@@ -4,13 +4,6 @@ import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
 import { act, fireEvent, render, screen } from '../../test-utils/render';
 import { TextHashPage } from './TextHashPage';
 
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
-
 const CALCULATE = 'calculate_text_hash';
 const EMPTY_MD5 = 'd41d8cd98f00b204e9800998ecf8427e';
 

@@ -1,14 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
 import { fireEvent, render, screen, within } from '../../test-utils/render';
 import { VerifyPage } from './VerifyPage';
-
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
 
 const A = 'a'.repeat(64);
 const B = 'b'.repeat(64);

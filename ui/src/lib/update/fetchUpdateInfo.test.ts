@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { appConfig } from '../../bridge/native';
+import { nativeBridge } from '../../../test-utils/nativeBridge';
 import { failureText } from './failureText';
 import {
   FALLBACK_VERSION,
@@ -9,8 +9,6 @@ import {
   type UpdateFetch,
   type UpdateResponse,
 } from './fetchUpdateInfo';
-
-vi.mock('../../bridge/native');
 
 function response(body: unknown, status = 200, statusText = 'OK'): UpdateResponse {
   const text = typeof body === 'string' ? body : JSON.stringify(body);
@@ -130,11 +128,7 @@ describe('fetchUpdateInfo', () => {
 
   it("asks the build's own version service unless told otherwise", async () => {
     const fetchImpl = serving({ semver: '3.0.0' });
-    vi.mocked(appConfig).mockReturnValue({
-      updateEndpoint: 'https://own.example/api/v1/version/id',
-      websiteUrl: '',
-      licenseUrl: '',
-    });
+    nativeBridge().config = { updateEndpoint: 'https://own.example/api/v1/version/id' };
     await check(fetchImpl, { endpoint: undefined });
     expect(fetchImpl.mock.calls[0]?.[0]).toBe('https://own.example/api/v1/version/id');
   });

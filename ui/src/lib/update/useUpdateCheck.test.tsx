@@ -5,8 +5,6 @@ import { serviceAnswer } from '../../../test-utils/versionService';
 import { UPDATE_TIMEOUT_MS } from './fetchUpdateInfo';
 import { useUpdateCheck } from './useUpdateCheck';
 
-vi.mock('../../bridge/native');
-
 const fetchMock = vi.fn<typeof fetch>();
 
 function hangUntilAborted() {

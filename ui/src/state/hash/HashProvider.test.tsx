@@ -1,9 +1,9 @@
 import { act, render, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { nativeBridge } from '../../../test-utils/nativeBridge';
 import { FakeStorage } from '../../../test-utils/storage';
 import type { HashProgress } from '../../bridge/commands';
-import { createChannel, invoke, type NativeChannel } from '../../bridge/native';
 import { ALL_ALGORITHMS, DEFAULT_ALGORITHM_SELECTION } from '../../lib/algorithms';
 import {
   INITIAL_FILE_STATE,
@@ -15,13 +15,6 @@ import {
   useHashText,
 } from './contexts';
 import { HashProvider } from './HashProvider';
-
-vi.mock('../../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
 
 interface PendingCall {
   cmd: string;
@@ -35,7 +28,6 @@ const core = {
   calls: [] as PendingCall[],
   cancels: [] as [string, unknown][],
   cancelFails: false,
-  channels: new Map<NativeChannel, (message: HashProgress) => void>(),
   calculations(cmd: string) {
     return this.calls.filter((call) => call.cmd === cmd);
   },
@@ -47,8 +39,7 @@ const core = {
     return call;
   },
   progress(call: PendingCall, message: HashProgress) {
-    const deliver = this.channels.get(call.args.onProgress as NativeChannel);
-    act(() => deliver?.(message));
+    nativeBridge().deliver(call.args.onProgress, message);
   },
 };
 
@@ -69,8 +60,7 @@ beforeEach(() => {
   core.calls = [];
   core.cancels = [];
   core.cancelFails = false;
-  core.channels.clear();
-  vi.mocked(invoke).mockImplementation((cmd, args = {}) => {
+  nativeBridge().invoke.mockImplementation((cmd, args = {}) => {
     if (cmd.startsWith('cancel_')) {
       core.cancels.push([cmd, args.calcId]);
       return core.cancelFails
@@ -80,11 +70,6 @@ beforeEach(() => {
     return new Promise((resolve, reject) => {
       core.calls.push({ cmd, args, resolve, reject });
     });
-  });
-  vi.mocked(createChannel).mockImplementation((onmessage) => {
-    const channel = { id: core.channels.size + 1 };
-    core.channels.set(channel, onmessage as (message: HashProgress) => void);
-    return channel;
   });
 });
 

@@ -1,8 +1,8 @@
 import { act, render, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { type FakeBridge, nativeBridge } from '../../../test-utils/nativeBridge';
 import { FakeStorage } from '../../../test-utils/storage';
-import { invoke } from '../../bridge/native';
 import { en, type MessageTable } from '../../i18n/messages';
 import {
   type SettingsActions,
@@ -13,14 +13,7 @@ import {
 } from './contexts';
 import { type MessageSource, SettingsProvider } from './SettingsProvider';
 
-vi.mock('../../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
-
-const invokeMock = vi.mocked(invoke);
+let invokeMock: FakeBridge['invoke'];
 
 interface Deferred<T> {
   promise: Promise<T>;
@@ -117,7 +110,7 @@ function renderSettings(storage: FakeStorage, messages?: MessageSource) {
 }
 
 beforeEach(() => {
-  invokeMock.mockReset();
+  invokeMock = nativeBridge().invoke;
   invokeMock.mockResolvedValue(false);
   document.documentElement.lang = 'en';
 });
@@ -280,7 +273,7 @@ describe('sandbox flag', () => {
     await waitFor(() => expect(result.current.settings.isFlatpakResolved).toBe(true));
     expect(result.current.settings.isFlatpak).toBe(expected);
     expect(invokeMock).toHaveBeenCalledTimes(1);
-    expect(invokeMock).toHaveBeenCalledWith('is_flatpak');
+    expect(invokeMock).toHaveBeenCalledWith('is_flatpak', undefined);
   });
 
   it('drops an answer that arrives after the provider is gone', async () => {
