@@ -1,6 +1,6 @@
 import { Button, Card, Checkbox, Container, Group, Stack, Text } from '@mantine/core';
 import { useEffect, useRef, useState } from 'react';
-import { errorText, selectFile } from '../bridge/commands';
+import { errorText, exportHashes, selectFile } from '../bridge/commands';
 import { findPublishedDigest, type PublishedDigest } from '../bridge/verifyCommands';
 import { CompareHashInput } from '../components/CompareHashInput';
 import { ErrorDialog } from '../components/ErrorDialog';
@@ -13,6 +13,7 @@ import { ResultsRegion } from '../components/ResultsRegion';
 import { useMountedRef } from '../components/useMountedRef';
 import { useResultsFocus } from '../components/useResultsFocus';
 import { VirusTotalButton } from '../components/VirusTotalButton';
+import { applyHashCaseToList } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { displayPath } from '../lib/pagePath';
 import { useHashActions, useHashAlgorithms, useHashFile } from '../state/hash';
@@ -167,7 +168,12 @@ export function FileHashPage() {
                 {hasResults && (
                   <>
                     <VirusTotalButton hashes={file.hashes} onError={setFileError} />
-                    <ExportMenu hashes={file.hashes} onError={setFileError} />
+                    <ExportMenu
+                      rows={(uppercase) => applyHashCaseToList(file.hashes, uppercase)}
+                      write={exportHashes}
+                      subject={file.hashes}
+                      onError={setFileError}
+                    />
                   </>
                 )}
               </Group>

@@ -192,7 +192,7 @@ describe('ManyFilesPage', () => {
 
   it('exports the table with its file column', async () => {
     await calculated();
-    fireEvent.click(screen.getByTestId('files-export-button'));
+    fireEvent.click(screen.getByTestId('export-button'));
     const exported = core.last('export_file_hashes');
     expect(exported.args.format).toBe('csv');
     expect(exported.args.defaultFileName).toMatch(/^Tarnvell-Files-\d{4}-\d\d-\d\d\.csv$/);

@@ -30,14 +30,14 @@ import {
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { errorText } from '../bridge/commands';
 import type { ChecksumEntry, ExportedFile } from '../bridge/filesCommands';
-import { selectFiles, selectFolders } from '../bridge/filesCommands';
+import { exportFileHashes, selectFiles, selectFolders } from '../bridge/filesCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
-import { COPY_FEEDBACK_MS } from '../components/feedback';
-import { FilesExportMenu } from '../components/files/FilesExportMenu';
+import { ExportMenu } from '../components/ExportMenu';
 import { FilesProgressRow } from '../components/files/FilesProgressRow';
 import { FileTable, type FileTableColumn } from '../components/files/FileTable';
 import { SaveChecksumMenu } from '../components/files/SaveChecksumMenu';
 import { PageHeader } from '../components/PageHeader';
+import { useBriefSuccess } from '../components/useBriefSuccess';
 import { useMountedRef } from '../components/useMountedRef';
 import type { MessageKey } from '../i18n/messages';
 import { ALL_ALGORITHMS, type AlgorithmKey } from '../lib/algorithms';
@@ -151,9 +151,9 @@ export function ManyFilesPage() {
 
   const [view, setView] = useState<View>('all');
   const [chosenColumn, setChosenColumn] = useState<string | null>(null);
-  const [copied, setCopied] = useState<{ what: number | 'all'; version: number } | null>(null);
-  const copyTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  useEffect(() => () => clearTimeout(copyTimer.current), []);
+  // A copy's look belongs to the row (or all rows) at the table's version it was made at.
+  const copyFeedback = useBriefSuccess(setFilesError);
+  const copySubject = (what: number | 'all') => `${version}:${what}`;
 
   const openDialog = (select: () => Promise<string[] | null>) => {
     if (files.loading || dialogBusy.current) return;
@@ -190,23 +190,9 @@ export function ManyFilesPage() {
     shown === null ? position : (shown[position] ?? -1);
   const rowAt = (position: number): FileRow | undefined => table.rows[indexAt(position)];
 
-  const markCopied = (what: number | 'all') => {
-    setCopied({ what, version });
-    clearTimeout(copyTimer.current);
-    copyTimer.current = setTimeout(() => setCopied(null), COPY_FEEDBACK_MS);
-  };
-  const copyText = (text: string, what: number | 'all') => {
-    writeClipboardText(text).then(
-      () => {
-        if (mounted.current) markCopied(what);
-      },
-      (reason: unknown) => {
-        if (mounted.current) setFilesError(errorText(reason));
-      },
-    );
-  };
-  const isCopied = (what: number | 'all') =>
-    copied !== null && copied.what === what && copied.version === version;
+  const copyText = (text: string, what: number | 'all') =>
+    copyFeedback.track(writeClipboardText(text), copySubject(what));
+  const isCopied = (what: number | 'all') => copyFeedback.isShown(copySubject(what));
 
   // biome-ignore lint/correctness/useExhaustiveDependencies: the rows change in place; the version says when
   const columns = useMemo<FileTableColumn[]>(() => {
@@ -333,7 +319,7 @@ export function ManyFilesPage() {
         },
       },
     ];
-  }, [t, shown, column, columnLabel, uppercaseHashes, version, copied]);
+  }, [t, shown, column, columnLabel, uppercaseHashes, version, copyFeedback.isShown]);
 
   const counts = table.counts;
   const hasRows = table.rows.length > 0;
@@ -349,7 +335,7 @@ export function ManyFilesPage() {
         ? [{ path: current.path, hash: digest }]
         : [];
     });
-  const exportedFiles = (): ExportedFile[] =>
+  const exportedFiles = (uppercase: boolean): ExportedFile[] =>
     table.rows.map((current) => ({
       path: current.path,
       size: current.status === 'skipped' || current.status === 'failed' ? null : current.size,
@@ -361,7 +347,7 @@ export function ManyFilesPage() {
           : current.reason,
       hashes: (current.hashes ?? []).map((hash, at) => ({
         type: algorithms[at] ?? '',
-        hash: applyHashCase(hash, uppercaseHashes),
+        hash: applyHashCase(hash, uppercase),
       })),
     }));
   const copyAll = () => {
@@ -455,8 +441,9 @@ export function ManyFilesPage() {
                   />
                 )}
                 {hasRows && (
-                  <FilesExportMenu
-                    files={exportedFiles}
+                  <ExportMenu
+                    rows={exportedFiles}
+                    write={exportFileHashes}
                     subject={version}
                     onError={setFilesError}
                   />

@@ -17,10 +17,14 @@ import {
 import { IconBolt, IconClock, IconFileCheck, IconInfoCircle } from '@tabler/icons-react';
 import { useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { errorText } from '../bridge/commands';
-import type { ExportedFile } from '../bridge/filesCommands';
-import { type AlgorithmChoice, selectChecksumList } from '../bridge/verifyCommands';
+import {
+  type AlgorithmChoice,
+  exportVerifyReport,
+  selectChecksumList,
+  type VerifyReportRow,
+} from '../bridge/verifyCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
-import { FilesExportMenu } from '../components/files/FilesExportMenu';
+import { ExportMenu } from '../components/ExportMenu';
 import { FilesProgressRow } from '../components/files/FilesProgressRow';
 import { FileTable, type FileTableColumn } from '../components/files/FileTable';
 import { PageHeader } from '../components/PageHeader';
@@ -225,29 +229,17 @@ export function VerifyPage() {
     counts.mismatch + counts.missing + counts.unreadable + counts.notRegular + counts.notChecked;
   const unreadableLines = table.unreadableLines;
 
-  const exportedFiles = (): ExportedFile[] =>
-    table.rows.map((row) => {
-      const verdict = t[STATUS_LOOK[row.status].key];
-      const detail =
-        row.status === 'mismatch'
-          ? `${t.verifyExpected}: ${applyHashCase(row.expected, uppercaseHashes)}`
-          : row.reason;
-      return {
-        path: row.path,
-        size: null,
-        status:
-          row.status === 'ok'
-            ? 'hashed'
-            : row.status === 'pending' || row.status === 'notChecked'
-              ? 'pending'
-              : 'failed',
-        reason: detail ? `${verdict}: ${detail}` : verdict,
-        hashes:
-          row.actual === undefined
-            ? []
-            : [{ type: row.algorithm, hash: applyHashCase(row.actual, uppercaseHashes) }],
-      };
-    });
+  const reportRows = (uppercase: boolean): VerifyReportRow[] =>
+    table.rows.map((row) => ({
+      line: row.line,
+      path: row.path,
+      algorithm: row.algorithm,
+      // A verdict that trails the run's answer may still be on its way: not checked, as of now.
+      verdict: row.status === 'pending' ? 'notChecked' : row.status,
+      expected: applyHashCase(row.expected, uppercase),
+      actual: row.actual === undefined ? undefined : applyHashCase(row.actual, uppercase),
+      reason: row.reason,
+    }));
 
   return (
     <>
@@ -294,8 +286,9 @@ export function VerifyPage() {
                   </Button>
                 )}
                 {hasRows && (
-                  <FilesExportMenu
-                    files={exportedFiles}
+                  <ExportMenu
+                    rows={reportRows}
+                    write={exportVerifyReport}
                     subject={version}
                     onError={setVerifyError}
                   />
