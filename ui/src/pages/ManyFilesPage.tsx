@@ -27,7 +27,7 @@ import {
   IconFolder,
   IconInfoCircle,
 } from '@tabler/icons-react';
-import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
 import type { ChecksumEntry, ExportedFile } from '../bridge/filesCommands';
 import { exportFileHashes, selectFiles, selectFolders } from '../bridge/filesCommands';
@@ -46,11 +46,16 @@ import { formatBytes, formatDuration, formatRate } from '../lib/format';
 import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { displayPath } from '../lib/pagePath';
-import { type FileRow, type FileRowStatus, useFiles, useFilesActions } from '../state/files';
+import {
+  type FileRow,
+  type FileRowStatus,
+  type FilesView,
+  useFiles,
+  useFilesActions,
+} from '../state/files';
 import { useHashAlgorithms } from '../state/hash';
 import { useHashDisplay, useLocale } from '../state/settings';
-
-type View = 'all' | 'identical' | 'problems';
+import { useTableView } from '../state/table';
 
 const STATUS_LOOK: Record<FileRowStatus, { key: MessageKey; color: string }> = {
   queued: { key: 'filesStatusQueued', color: 'gray' },
@@ -140,7 +145,6 @@ export function ManyFilesPage() {
   const { files, table, runFilesCalculation } = useFiles();
   const { setFilesSelection, clearFiles, cancelFilesCalculation, setFilesError } =
     useFilesActions();
-  const version = useSyncExternalStore(table.subscribe, table.getVersion);
 
   const mounted = useMountedRef();
   const dialogBusy = useRef(false);
@@ -149,7 +153,9 @@ export function ManyFilesPage() {
     loadingMirror.current = files.loading;
   });
 
-  const [view, setView] = useState<View>('all');
+  const [view, setView] = useState<FilesView>('all');
+  const rows = useTableView(table, view);
+  const { version, rowCount, indexAt, rowAt } = rows;
   const [chosenColumn, setChosenColumn] = useState<string | null>(null);
   // A copy's look belongs to the row (or all rows) at the table's version it was made at.
   const copyFeedback = useBriefSuccess(setFilesError);
@@ -178,17 +184,6 @@ export function ManyFilesPage() {
   const column = columnLabel === null ? -1 : algorithms.indexOf(columnLabel);
   const columnKey: AlgorithmKey | undefined =
     columnLabel === null ? undefined : KEY_BY_LABEL.get(columnLabel);
-
-  // biome-ignore lint/correctness/useExhaustiveDependencies: the rows change in place; the version says when
-  const shown = useMemo<number[] | null>(() => {
-    if (view === 'identical') return table.identicalIndexes();
-    if (view === 'problems') return table.problemIndexes();
-    return null;
-  }, [view, table, version]);
-  const rowCount = shown === null ? table.rows.length : shown.length;
-  const indexAt = (position: number): number =>
-    shown === null ? position : (shown[position] ?? -1);
-  const rowAt = (position: number): FileRow | undefined => table.rows[indexAt(position)];
 
   const copyText = (text: string, what: number | 'all') =>
     copyFeedback.track(writeClipboardText(text), copySubject(what));
@@ -319,7 +314,7 @@ export function ManyFilesPage() {
         },
       },
     ];
-  }, [t, shown, column, columnLabel, uppercaseHashes, version, copyFeedback.isShown]);
+  }, [t, rows, column, columnLabel, uppercaseHashes, copyFeedback.isShown]);
 
   const counts = table.counts;
   const hasRows = table.rows.length > 0;
@@ -523,7 +518,7 @@ export function ManyFilesPage() {
               <Group justify="space-between" align="flex-end" gap={10}>
                 <SegmentedControl
                   value={view}
-                  onChange={(value) => setView(value as View)}
+                  onChange={(value) => setView(value as FilesView)}
                   data={[
                     { value: 'all', label: t.filesViewAll },
                     { value: 'identical', label: t.filesViewIdentical },

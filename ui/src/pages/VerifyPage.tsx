@@ -15,7 +15,7 @@ import {
   Text,
 } from '@mantine/core';
 import { IconBolt, IconClock, IconFileCheck, IconInfoCircle } from '@tabler/icons-react';
-import { useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
 import {
   type AlgorithmChoice,
@@ -35,15 +35,14 @@ import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { displayPath } from '../lib/pagePath';
 import { useHashDisplay, useLocale } from '../state/settings';
+import { useTableView } from '../state/table';
 import {
   useVerify,
   useVerifyActions,
   useVerifyProgress,
-  type VerifyRow,
   type VerifyRowStatus,
+  type VerifyView,
 } from '../state/verify';
-
-type View = 'all' | 'problems';
 
 const STATUS_LOOK: Record<VerifyRowStatus, { key: MessageKey; color: string }> = {
   pending: { key: 'verifyStatusPending', color: 'gray' },
@@ -94,10 +93,11 @@ export function VerifyPage() {
   const { uppercaseHashes } = useHashDisplay();
   const { verify, table } = useVerify();
   const { verifyList, verifyAgain, clearVerify, cancelVerify, setVerifyError } = useVerifyActions();
-  const version = useSyncExternalStore(table.subscribe, table.getVersion);
   const mounted = useMountedRef();
   const dialogBusy = useRef(false);
-  const [view, setView] = useState<View>('all');
+  const [view, setView] = useState<VerifyView>('all');
+  const rows = useTableView(table, view);
+  const { version, rowCount, rowAt } = rows;
 
   const openList = () => {
     if (verify.loading || dialogBusy.current) return;
@@ -113,15 +113,6 @@ export function VerifyPage() {
         dialogBusy.current = false;
       });
   };
-
-  // biome-ignore lint/correctness/useExhaustiveDependencies: the rows change in place; the version says when
-  const shown = useMemo<number[] | null>(
-    () => (view === 'problems' ? table.problemIndexes() : null),
-    [view, table, version],
-  );
-  const rowCount = shown === null ? table.rows.length : shown.length;
-  const rowAt = (position: number): VerifyRow | undefined =>
-    table.rows[shown === null ? position : (shown[position] ?? -1)];
 
   // biome-ignore lint/correctness/useExhaustiveDependencies: the rows change in place; the version says when
   const columns = useMemo<FileTableColumn[]>(
@@ -218,7 +209,7 @@ export function VerifyPage() {
         },
       },
     ],
-    [t, shown, uppercaseHashes, version],
+    [t, rows, uppercaseHashes],
   );
 
   const counts = table.counts;
@@ -402,7 +393,7 @@ export function VerifyPage() {
               {hasRows && (
                 <SegmentedControl
                   value={view}
-                  onChange={(value) => setView(value as View)}
+                  onChange={(value) => setView(value as VerifyView)}
                   data={[
                     { value: 'all', label: t.filesViewAll },
                     { value: 'problems', label: t.verifyViewProblems },

@@ -1,0 +1,2 @@
+export { TableStore } from './TableStore';
+export { type TableView, useTableView } from './useTableView';
