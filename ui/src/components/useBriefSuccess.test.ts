@@ -2,13 +2,6 @@ import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { COPY_FEEDBACK_MS, useBriefSuccess } from './useBriefSuccess';
 
-vi.mock('../bridge/native', () => ({
-  invoke: vi.fn(),
-  createChannel: vi.fn(),
-  listenDragDropEvents: vi.fn(() => () => {}),
-  osInfo: vi.fn(() => null),
-}));
-
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
 });

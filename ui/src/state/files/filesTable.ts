@@ -63,7 +63,7 @@ const EMPTY_COUNTS: FileCounts = {
   identical: 0,
 };
 
-export class FilesTable extends TableStore<FileRow, FilesView> {
+export class FilesTable extends TableStore<FileRow, FilesView, FilesResultMessage> {
   algorithms: string[] = [];
   /** The folder the rows' paths start from, in page form; null before the listing. */
   root: string | null = null;
@@ -93,8 +93,8 @@ export class FilesTable extends TableStore<FileRow, FilesView> {
     this.changed();
   }
 
-  /** After a cancel: the files still waiting will not be hashed. */
-  markNotHashed(): void {
+  /** After a cancel or a failure: the files still waiting will not be hashed. */
+  markUnfinished(): void {
     let changed = false;
     for (const row of this.rows) {
       if (row.status === 'queued') {

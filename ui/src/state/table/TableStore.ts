@@ -4,7 +4,7 @@
 // useSyncExternalStore (useTableView), and the store bumps it once per change it is told of.
 // Main thread only; the rows belong to the store, and readers must not change them.
 
-export abstract class TableStore<Row, View extends string> {
+export abstract class TableStore<Row, View extends string, Message> {
   rows: Row[] = [];
   version = 0;
 
@@ -16,6 +16,15 @@ export abstract class TableStore<Row, View extends string> {
   };
 
   getVersion = (): number => this.version;
+
+  /** Forgets every row: a new run begins, or the page was cleared. */
+  abstract reset(): void;
+
+  /** Takes one message the run streamed. */
+  abstract apply(message: Message): void;
+
+  /** The run ended early (cancelled or failed): the rows still waiting will not be settled. */
+  abstract markUnfinished(): void;
 
   /** The indexes of the rows a view shows, in the order shown; null when it shows them all. */
   abstract indexesIn(view: View): number[] | null;

@@ -6,22 +6,31 @@ import { TableStore } from './TableStore';
 import { useTableView } from './useTableView';
 
 /** The smallest table: numbers, shown all or only the even ones. */
-class Numbers extends TableStore<number, 'all' | 'even'> {
+class Numbers extends TableStore<number, 'all' | 'even', number[]> {
+  reset(): void {
+    this.rows = [];
+    this.changed();
+  }
+
+  apply(values: number[]): void {
+    this.rows.push(...values);
+    this.changed();
+  }
+
+  markUnfinished(): void {
+    // A number is settled as it arrives.
+  }
+
   indexesIn(view: 'all' | 'even'): number[] | null {
     if (view === 'all') return null;
     return this.rows.flatMap((value, index) => (value % 2 === 0 ? [index] : []));
-  }
-
-  add(...values: number[]): void {
-    this.rows.push(...values);
-    this.changed();
   }
 }
 
 describe('useTableView', () => {
   it('shows every row or a view of them, and follows rows changed in place', () => {
     const table = new Numbers();
-    table.add(1, 2, 3);
+    table.apply([1, 2, 3]);
     const { result, rerender } = renderHook(({ view }) => useTableView(table, view), {
       initialProps: { view: 'all' as 'all' | 'even' },
     });
@@ -34,7 +43,7 @@ describe('useTableView', () => {
     expect(result.current.rowAt(1)).toBeUndefined();
 
     const before = result.current;
-    act(() => table.add(4, 6));
+    act(() => table.apply([4, 6]));
     expect(result.current.version).toBe(before.version + 1);
     expect(result.current.rowCount).toBe(3);
     expect(result.current.indexAt(2)).toBe(4);
@@ -48,7 +57,7 @@ describe('useTableView', () => {
     });
     const { unmount } = renderHook(() => useTableView(table, 'all'));
     unmount();
-    table.add(1);
+    table.apply([1]);
     expect(calls).toBe(1);
   });
 });

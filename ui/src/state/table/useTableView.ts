@@ -13,7 +13,7 @@ export interface TableView<Row> {
 
 /** The rows of `table` that `view` shows, followed as they change. */
 export function useTableView<Row, View extends string>(
-  table: TableStore<Row, View>,
+  table: TableStore<Row, View, never>,
   view: View,
 ): TableView<Row> {
   const version = useSyncExternalStore(table.subscribe, table.getVersion);

@@ -51,7 +51,7 @@ function rowOf(entry: VerifyListedEntry): VerifyRow {
   };
 }
 
-export class VerifyTable extends TableStore<VerifyRow, VerifyView> {
+export class VerifyTable extends TableStore<VerifyRow, VerifyView, VerifyResultMessage> {
   unreadableLines: UnreadableLine[] = [];
   /** The list and its folder, in page form; null before the listing. */
   list: string | null = null;
@@ -96,7 +96,7 @@ export class VerifyTable extends TableStore<VerifyRow, VerifyView> {
   }
 
   /** A cancelled or failed run: what is still pending was not checked. */
-  markNotChecked(): void {
+  markUnfinished(): void {
     for (const row of this.rows) {
       if (row.status === 'pending') row.status = 'notChecked';
     }
