@@ -5,9 +5,9 @@ import { findPublishedDigest, type PublishedDigest } from '../bridge/verifyComma
 import { CompareHashInput } from '../components/CompareHashInput';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
-import { FileProgress } from '../components/FileProgress';
 import { PageHeader } from '../components/PageHeader';
 import { PathField } from '../components/PathField';
+import { ProgressRow } from '../components/ProgressRow';
 import { ResultList } from '../components/ResultList';
 import { ResultsRegion } from '../components/ResultsRegion';
 import { useMountedRef } from '../components/useMountedRef';
@@ -152,11 +152,7 @@ export function FileHashPage() {
             </Text>
           )}
           {file.loading ? (
-            <FileProgress
-              cancelling={file.cancelling}
-              onCancel={cancelFileCalculation}
-              cancelLabel={t.cancel}
-            />
+            <ProgressRow run="file" cancelling={file.cancelling} onCancel={cancelFileCalculation} />
           ) : (
             <Group justify="space-between" align="center">
               <Group gap={10}>

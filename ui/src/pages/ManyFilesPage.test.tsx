@@ -227,7 +227,10 @@ describe('ManyFilesPage', () => {
       remainingMs: 1200,
     });
     expect(screen.getByTestId('files-progress-counts')).toHaveTextContent('3 of 4 files');
-    expect(screen.getByTestId('files-progress-rate')).toHaveTextContent('1.20 s left');
+    expect(screen.getByTestId('progress-bytes')).toHaveTextContent('10 B / 19 B');
+    expect(screen.getByTestId('progress-percent')).toHaveTextContent('52%');
+    // Rate and time left are the page's own measure, unknown after one message.
+    expect(screen.queryByTestId('progress-remaining')).toBeNull();
     fireEvent.click(screen.getByTestId('files-cancel-button'));
     expect(core.cancels).toEqual([['cancel_files_hash', call.args.calcId]]);
     expect(screen.getByTestId('files-cancel-button')).toBeDisabled();

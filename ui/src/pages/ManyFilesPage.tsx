@@ -33,10 +33,10 @@ import type { ChecksumEntry, ExportedFile } from '../bridge/filesCommands';
 import { exportFileHashes, selectFiles, selectFolders } from '../bridge/filesCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
-import { FilesProgressRow } from '../components/files/FilesProgressRow';
 import { FileTable, type FileTableColumn } from '../components/files/FileTable';
 import { SaveChecksumMenu } from '../components/files/SaveChecksumMenu';
 import { PageHeader } from '../components/PageHeader';
+import { ProgressRow } from '../components/ProgressRow';
 import { useBriefSuccess } from '../components/useBriefSuccess';
 import { useMountedRef } from '../components/useMountedRef';
 import type { MessageKey } from '../i18n/messages';
@@ -417,7 +417,11 @@ export function ManyFilesPage() {
             </Text>
           )}
           {files.loading ? (
-            <FilesProgressRow cancelling={files.cancelling} onCancel={cancelFilesCalculation} />
+            <ProgressRow
+              run="files"
+              cancelling={files.cancelling}
+              onCancel={cancelFilesCalculation}
+            />
           ) : (
             <Group justify="space-between" align="center">
               <Group gap={10}>

@@ -25,9 +25,9 @@ import {
 } from '../bridge/verifyCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
-import { FilesProgressRow } from '../components/files/FilesProgressRow';
 import { FileTable, type FileTableColumn } from '../components/files/FileTable';
 import { PageHeader } from '../components/PageHeader';
+import { ProgressRow } from '../components/ProgressRow';
 import { useMountedRef } from '../components/useMountedRef';
 import type { MessageKey } from '../i18n/messages';
 import { formatDuration, formatRate } from '../lib/format';
@@ -39,7 +39,6 @@ import { useTableView } from '../state/table';
 import {
   useVerify,
   useVerifyActions,
-  useVerifyProgress,
   type VerifyRowStatus,
   type VerifyView,
 } from '../state/verify';
@@ -63,18 +62,6 @@ const COUNT_BADGES: { status: VerifyRowStatus; key: MessageKey }[] = [
 ];
 
 const SHOWN_UNREADABLE_LINES = 5;
-
-// Reads the progress context alone, so a progress message re-renders this row and not the table.
-function VerifyProgressRow({
-  cancelling,
-  onCancel,
-}: {
-  cancelling: boolean;
-  onCancel: () => void;
-}) {
-  const progress = useVerifyProgress();
-  return <FilesProgressRow cancelling={cancelling} onCancel={onCancel} progress={progress} />;
-}
 
 function choiceText(t: Record<MessageKey, string>, choice: AlgorithmChoice): string {
   const values = {
@@ -267,7 +254,7 @@ export function VerifyPage() {
             </Stack>
           </Card>
           {verify.loading ? (
-            <VerifyProgressRow cancelling={verify.cancelling} onCancel={cancelVerify} />
+            <ProgressRow run="verify" cancelling={verify.cancelling} onCancel={cancelVerify} />
           ) : (
             <Group justify="space-between" align="center">
               <Group gap={10}>
