@@ -10,8 +10,8 @@ import {
   type FilesProgress,
 } from '../../bridge/filesCommands';
 import { useHashAlgorithms } from '../hash';
-import { useStreamedRun } from '../run/useStreamedRun';
-import { tableRun } from '../table/tableRun';
+import { useStreamedRun } from '../run';
+import { tableRun } from '../table';
 import {
   type FilesActions,
   FilesActionsContext,

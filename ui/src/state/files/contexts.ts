@@ -1,7 +1,7 @@
 import type { FilesProgress } from '../../bridge/filesCommands';
 import { createSafeContext, useOptionalContext, useSafeContext } from '../createSafeContext';
-import { IDLE_RUN, type RunStatus } from '../run/useStreamedRun';
-import type { RunSummary } from '../table/tableRun';
+import { IDLE_RUN, type RunStatus } from '../run';
+import type { RunSummary } from '../table';
 import type { FilesTable } from './filesTable';
 
 /** What the core's answer said about a finished run. */

@@ -5,7 +5,7 @@
 // short checksums were computed, all of them equal).
 
 import type { FilesResultMessage, SkipKind } from '../../bridge/filesCommands';
-import { TableStore } from '../table/TableStore';
+import { TableStore } from '../table';
 
 export type FileRowStatus = 'queued' | 'hashed' | 'failed' | 'skipped' | 'notHashed';
 

@@ -12,7 +12,7 @@ import {
   type HashProgress,
 } from '../../bridge/commands';
 import { type AlgorithmSelection, DEFAULT_ALGORITHM_SELECTION } from '../../lib/algorithms';
-import { useStreamedRun } from '../run/useStreamedRun';
+import { useStreamedRun } from '../run';
 import {
   loadAlgorithmSelection,
   type SettingsStorage,

@@ -1,7 +1,7 @@
 import type { HashProgress, HashResult } from '../../bridge/commands';
 import type { AlgorithmKey, AlgorithmSelection } from '../../lib/algorithms';
 import { createSafeContext, useOptionalContext, useSafeContext } from '../createSafeContext';
-import { IDLE_RUN, type RunStatus } from '../run/useStreamedRun';
+import { IDLE_RUN, type RunStatus } from '../run';
 import type { FileStats } from './results';
 
 /** What the file page shows besides where its calculation stands. */

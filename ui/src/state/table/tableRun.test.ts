@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { RunStreams } from '../run/useStreamedRun';
+import type { RunStreams } from '../run';
 import { TableStore } from './TableStore';
 import { type RunSummary, summaryOf, type TableRunAnswer, tableRun } from './tableRun';
 

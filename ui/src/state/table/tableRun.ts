@@ -4,7 +4,7 @@
 // begins, and has what the run left waiting marked when it ends early or fails.
 
 import type { FilesProgress } from '../../bridge/filesCommands';
-import type { RunRequest } from '../run/useStreamedRun';
+import type { RunRequest } from '../run';
 import type { TableStore } from './TableStore';
 
 /** What the core's answer says about how a run ended. */

@@ -11,8 +11,8 @@ import {
   type VerifyAnswer,
   verifyChecksumList,
 } from '../../bridge/verifyCommands';
-import { useStreamedRun } from '../run/useStreamedRun';
-import { tableRun } from '../table/tableRun';
+import { useStreamedRun } from '../run';
+import { tableRun } from '../table';
 import {
   INITIAL_VERIFY_DETAILS,
   type VerifyActions,

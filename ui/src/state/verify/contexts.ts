@@ -1,8 +1,8 @@
 import type { FilesProgress } from '../../bridge/filesCommands';
 import type { AlgorithmChoice } from '../../bridge/verifyCommands';
 import { createSafeContext, useOptionalContext, useSafeContext } from '../createSafeContext';
-import { IDLE_RUN, type RunStatus } from '../run/useStreamedRun';
-import type { RunSummary } from '../table/tableRun';
+import { IDLE_RUN, type RunStatus } from '../run';
+import type { RunSummary } from '../table';
 import type { VerifyTable } from './verifyTable';
 
 /** What the core's answer said about a finished run. */

@@ -8,7 +8,7 @@ import type {
   VerifyListedEntry,
   VerifyResultMessage,
 } from '../../bridge/verifyCommands';
-import { TableStore } from '../table/TableStore';
+import { TableStore } from '../table';
 
 export type VerifyRowStatus = Verdict | 'pending' | 'notChecked';
 
