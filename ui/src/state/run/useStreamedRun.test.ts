@@ -68,8 +68,11 @@ describe('useStreamedRun', () => {
     expect(run.now().status).toEqual({ loading: true, cancelling: false, error: null });
     expect(run.now().progress).toEqual({ done: 0 });
     expect(run.taken.starts).toBe(1);
+    // A message changes the progress alone: what the page reads keeps its identity.
+    const status = run.now().status;
     run.progress(sent as Sent, 5);
     expect(run.now().progress).toEqual({ done: 5 });
+    expect(run.now().status).toBe(status);
     await sent?.answer('digests');
     await settled;
     expect(run.taken.answers).toEqual(['digests']);
