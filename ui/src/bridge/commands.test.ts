@@ -14,6 +14,8 @@ import {
   type HashProgress,
   selectFile,
 } from './commands';
+import { exportFileHashes } from './filesCommands';
+import { exportVerifyReport } from './verifyCommands';
 
 let invokeMock: FakeBridge['invoke'];
 const results = [{ type: 'CRC32', hash: 'cbf43926' }];
@@ -55,6 +57,45 @@ describe('exportHashes', () => {
     invokeMock.mockRejectedValue(new Error('Failed to write export file: Permission denied'));
     await expect(exportHashes('json', results)).rejects.toThrow('Failed to write export file');
   });
+});
+
+describe('the export wrappers of the tables', () => {
+  const FILE = { path: 'a.iso', size: 3, status: 'hashed' as const, hashes: results };
+  const REPORT = {
+    line: 2,
+    path: 'a.iso',
+    algorithm: 'SHA-256',
+    verdict: 'mismatch' as const,
+    expected: 'AB',
+    actual: 'CD',
+  };
+
+  it.each([
+    ['export_file_hashes', 'Files', 'files', (f: string) => exportFileHashes(f, [FILE]), [FILE]],
+    [
+      'export_verify_report',
+      'Verify',
+      'rows',
+      (f: string) => exportVerifyReport(f, [REPORT]),
+      [REPORT],
+    ],
+  ])(
+    '%s proposes Tarnvell-%s-<date> and passes the rows as %s',
+    async (command, name, key, run, rows) => {
+      vi.useFakeTimers({ toFake: ['Date'] });
+      vi.setSystemTime(new Date(2026, 2, 7, 12));
+      invokeMock.mockResolvedValueOnce(true).mockResolvedValueOnce('yes');
+      await expect(run('html')).resolves.toBe(true);
+      await expect(run('csv')).resolves.toBe(false);
+      expect(invokeMock).toHaveBeenNthCalledWith(1, command, {
+        format: 'html',
+        defaultFileName: `Tarnvell-${name}-2026-03-07.html`,
+        [key]: rows,
+      });
+      await expect(run('xml')).rejects.toThrow('Unsupported export format: xml');
+      expect(invokeMock).toHaveBeenCalledTimes(2);
+    },
+  );
 });
 
 describe('exportDateStamp', () => {

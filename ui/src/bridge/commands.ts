@@ -80,20 +80,33 @@ export function exportDateStamp(date: Date = new Date()): string {
   return `${date.getFullYear()}-${month}-${day}`;
 }
 
-/** Answers true when a file was written, false when the user dismissed the save dialog. */
-export async function exportHashes(
+/**
+ * Saves rows through one of the export commands, proposing `Tarnvell-<name>-<date>.<format>`.
+ * Answers true when a file was written, false when the user dismissed the save dialog.
+ */
+export async function exportThrough(
+  command: string,
+  name: string,
   format: ExportFormat | string,
-  results: readonly HashResult[],
+  rows: Record<string, unknown>,
 ): Promise<boolean> {
   if (!isExportFormat(format)) {
     throw new Error(`Unsupported export format: ${format}`);
   }
-  const answer = await invoke<unknown>('export_hashes', {
+  const answer = await invoke<unknown>(command, {
     format,
-    defaultFileName: `Tarnvell-Export-${exportDateStamp()}.${format}`,
-    hashes: results,
+    defaultFileName: `Tarnvell-${name}-${exportDateStamp()}.${format}`,
+    ...rows,
   });
   return answer === true;
+}
+
+/** The results of one file or text; true when a file was written. */
+export function exportHashes(
+  format: ExportFormat | string,
+  results: readonly HashResult[],
+): Promise<boolean> {
+  return exportThrough('export_hashes', 'Export', format, { hashes: results });
 }
 
 export async function openHelpDocumentation(): Promise<void> {

@@ -2,8 +2,8 @@
 // folder. Paths go and come in their page form (lib/pagePath).
 
 import type { AlgorithmKey, AlgorithmSelection } from '../lib/algorithms';
-import { type ExportFormat, isExportFormat } from '../state/settings/exportFormats';
-import { exportDateStamp, type HashResult } from './commands';
+import type { ExportFormat } from '../state/settings/exportFormats';
+import { exportThrough, type HashResult } from './commands';
 import { createChannel, invoke } from './native';
 
 export interface FilesProgress {
@@ -153,17 +153,9 @@ export async function saveChecksumFile(
 }
 
 /** The many-files table in one of the export formats; true when a file was written. */
-export async function exportFileHashes(
+export function exportFileHashes(
   format: ExportFormat | string,
   files: readonly ExportedFile[],
 ): Promise<boolean> {
-  if (!isExportFormat(format)) {
-    throw new Error(`Unsupported export format: ${format}`);
-  }
-  const answer = await invoke<unknown>('export_file_hashes', {
-    format,
-    defaultFileName: `Tarnvell-Files-${exportDateStamp()}.${format}`,
-    files,
-  });
-  return answer === true;
+  return exportThrough('export_file_hashes', 'Files', format, { files });
 }

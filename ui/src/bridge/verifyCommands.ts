@@ -1,6 +1,8 @@
-// Client wrappers of the verification commands: check a checksum list and find the digest
-// published next to a file. Paths go and come in their page form.
+// Client wrappers of the verification commands: check a checksum list, export its report and find
+// the digest published next to a file. Paths go and come in their page form.
 
+import type { ExportFormat } from '../state/settings/exportFormats';
+import { exportThrough } from './commands';
 import type { FilesProgress } from './filesCommands';
 import { createChannel, invoke } from './native';
 
@@ -70,6 +72,18 @@ export interface VerifyAnswer {
   choices?: AlgorithmChoice[];
 }
 
+/** One line of an exported verification report; digests in the letter case shown. */
+export interface VerifyReportRow {
+  line: number;
+  /** As the list names it, in page form. */
+  path: string;
+  algorithm: string;
+  verdict: Verdict | 'notChecked';
+  expected: string;
+  actual?: string;
+  reason?: string;
+}
+
 export interface PublishedDigest {
   hash: string;
   candidates: string[];
@@ -113,4 +127,12 @@ export async function findPublishedDigest(filePath: string): Promise<PublishedDi
   return typeof found.hash === 'string' && typeof found.source === 'string'
     ? (found as PublishedDigest)
     : null;
+}
+
+/** The verification report in one of the export formats; true when a file was written. */
+export function exportVerifyReport(
+  format: ExportFormat | string,
+  rows: readonly VerifyReportRow[],
+): Promise<boolean> {
+  return exportThrough('export_verify_report', 'Verify', format, { rows });
 }

@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
 import { act, fireEvent, render, screen } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
-import type { HashResult } from '../bridge/commands';
+import { exportHashes, type HashResult } from '../bridge/commands';
+import { applyHashCaseToList } from '../lib/formatHash';
 import { ExportMenu } from './ExportMenu';
 
 const RESULTS: HashResult[] = [
@@ -22,9 +23,27 @@ afterEach(() => {
 
 const mainButton = () => screen.getByTestId('export-button');
 
+/** The menu as the result pages use it: their list, in the letter case shown. */
+function ResultsMenu({
+  hashes = RESULTS,
+  onError = () => {},
+}: {
+  hashes?: readonly HashResult[];
+  onError?: (message: string) => void;
+}) {
+  return (
+    <ExportMenu
+      rows={(uppercase) => applyHashCaseToList(hashes, uppercase)}
+      write={exportHashes}
+      subject={hashes}
+      onError={onError}
+    />
+  );
+}
+
 describe('ExportMenu', () => {
   it('exports in the remembered format, in the displayed letter case', async () => {
-    render(<ExportMenu hashes={RESULTS} onError={() => {}} />, {
+    render(<ResultsMenu />, {
       storage: new FakeStorage({ exportFormat: 'html', uppercaseHashes: 'true' }),
     });
     expect(mainButton()).toHaveTextContent('Export (HTML)');
@@ -41,7 +60,7 @@ describe('ExportMenu', () => {
   });
 
   it('remembers a format picked from the menu and exports it at once', () => {
-    const { storage } = render(<ExportMenu hashes={RESULTS} onError={() => {}} />);
+    const { storage } = render(<ResultsMenu />);
     fireEvent.click(screen.getByTestId('export-menu-toggle'));
     fireEvent.click(screen.getByTestId('export-format-json'));
     expect(core.last('export_hashes').args.format).toBe('json');
@@ -50,7 +69,7 @@ describe('ExportMenu', () => {
   });
 
   it('ignores further clicks while the save dialog is open', async () => {
-    render(<ExportMenu hashes={RESULTS} onError={() => {}} />);
+    render(<ResultsMenu />);
     fireEvent.click(mainButton());
     fireEvent.click(mainButton());
     expect(core.count('export_hashes')).toBe(1);
@@ -64,7 +83,7 @@ describe('ExportMenu', () => {
 
   it('shows success for 1500 ms after a file was written', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-    render(<ExportMenu hashes={RESULTS} onError={() => {}} />);
+    render(<ResultsMenu />);
     fireEvent.click(mainButton());
     await core.answer(core.last('export_hashes'), true);
     expect(mainButton()).toHaveAttribute('data-exported', 'true');
@@ -74,8 +93,24 @@ describe('ExportMenu', () => {
     expect(mainButton()).not.toHaveAttribute('data-exported');
   });
 
+  it('ends the success look at once when other rows are shown', async () => {
+    const { rerender } = render(<ResultsMenu />);
+    fireEvent.click(mainButton());
+    await core.answer(core.last('export_hashes'), true);
+    expect(mainButton()).toHaveAttribute('data-exported', 'true');
+    rerender(<ResultsMenu hashes={[...RESULTS]} />);
+    expect(mainButton()).not.toHaveAttribute('data-exported');
+  });
+
+  it('exports nothing when there are no rows', () => {
+    render(<ResultsMenu hashes={[]} />);
+    fireEvent.click(mainButton());
+    expect(core.count('export_hashes')).toBe(0);
+    expect(mainButton()).not.toBeDisabled();
+  });
+
   it('shows nothing when the save dialog is dismissed', async () => {
-    render(<ExportMenu hashes={RESULTS} onError={() => {}} />);
+    render(<ResultsMenu />);
     fireEvent.click(mainButton());
     await core.answer(core.last('export_hashes'), false);
     expect(mainButton()).not.toHaveAttribute('data-exported');
@@ -83,7 +118,7 @@ describe('ExportMenu', () => {
 
   it('reports a failure while shown and drops it once gone', async () => {
     const onError = vi.fn();
-    const { unmount } = render(<ExportMenu hashes={RESULTS} onError={onError} />);
+    const { unmount } = render(<ResultsMenu onError={onError} />);
     fireEvent.click(mainButton());
     await core.fail(core.last('export_hashes'), 'Failed to write export file: Disk full');
     expect(onError).toHaveBeenCalledWith('Failed to write export file: Disk full');

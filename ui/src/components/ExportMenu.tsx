@@ -8,12 +8,8 @@ import {
   IconFileText,
   type TablerIcon,
 } from '@tabler/icons-react';
-import { useEffect, useRef, useState } from 'react';
-import { errorText, exportHashes, type HashResult } from '../bridge/commands';
-import { applyHashCaseToList } from '../lib/formatHash';
 import { type ExportFormat, useHashDisplay, useLocale, useSettings } from '../state/settings';
-import { COPY_FEEDBACK_MS } from './feedback';
-import { useMountedRef } from './useMountedRef';
+import { useBriefSuccess } from './useBriefSuccess';
 
 export const EXPORT_MENU_ENTRIES: readonly { id: ExportFormat; label: string; icon: TablerIcon }[] =
   [
@@ -25,56 +21,45 @@ export const EXPORT_MENU_ENTRIES: readonly { id: ExportFormat; label: string; ic
 
 const ALL_FORMAT_LABELS = EXPORT_MENU_ENTRIES.map((entry) => entry.label).join(', ');
 
-export interface ExportMenuProps {
-  hashes: readonly HashResult[] | null;
+export interface ExportMenuProps<Row> {
+  /**
+   * The rows as shown, digests in the letter case on screen; built when the user exports, not on
+   * every render. Nothing is exported when there are none.
+   */
+  rows: (uppercaseHashes: boolean) => readonly Row[];
+  /** Saves the rows in a format: true when a file was written, false when the user dismissed. */
+  write: (format: ExportFormat, rows: readonly Row[]) => Promise<boolean>;
+  /** What the rows are now (a result list, a table's version): a change ends the success look. */
+  subject: unknown;
   onError: (message: string) => void;
 }
 
-/** A split button: the main half exports in the remembered format, the menu picks another. */
-export function ExportMenu({ hashes, onError }: ExportMenuProps) {
+/**
+ * The export button of every page with results: a split button whose main half exports the
+ * current rows in the remembered format, and whose menu picks another and remembers it.
+ */
+export function ExportMenu<Row>({ rows, write, subject, onError }: ExportMenuProps<Row>) {
   const { t } = useLocale();
   const { exportFormat, setExportFormat } = useSettings();
   const { uppercaseHashes } = useHashDisplay();
-  const mounted = useMountedRef();
-  const [busy, setBusy] = useState(false);
-  // The rendered flag lags a render behind; the guard stops a second click before the redraw.
-  const busyGuard = useRef(false);
-  const [exportedList, setExportedList] = useState<readonly HashResult[] | null>(null);
-  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const feedback = useBriefSuccess(onError);
 
-  useEffect(() => () => clearTimeout(timer.current), []);
+  const runExport = (format: ExportFormat) =>
+    feedback.runAlone(() => {
+      const shown = rows(uppercaseHashes);
+      return shown.length === 0 ? null : write(format, shown);
+    }, subject);
 
-  const runExport = async (format: ExportFormat) => {
-    if (!hashes || hashes.length === 0 || busyGuard.current) return;
-    const list = hashes;
-    busyGuard.current = true;
-    setBusy(true);
-    clearTimeout(timer.current);
-    setExportedList(null);
-    try {
-      const written = await exportHashes(format, applyHashCaseToList(list, uppercaseHashes));
-      if (written && mounted.current) {
-        setExportedList(list);
-        timer.current = setTimeout(() => setExportedList(null), COPY_FEEDBACK_MS);
-      }
-    } catch (reason) {
-      if (mounted.current) onError(errorText(reason));
-    } finally {
-      busyGuard.current = false;
-      if (mounted.current) setBusy(false);
-    }
-  };
-
-  const exported = exportedList !== null && exportedList === hashes;
+  const exported = feedback.isShown(subject);
   const color = exported ? 'green' : undefined;
 
   return (
     <Button.Group>
       <Button
         color={color}
-        loading={busy}
+        loading={feedback.busy}
         leftSection={exported ? <IconCheck size={16} /> : undefined}
-        onClick={() => void runExport(exportFormat)}
+        onClick={() => runExport(exportFormat)}
         data-testid="export-button"
         data-exported={exported || undefined}
       >
@@ -84,7 +69,7 @@ export function ExportMenu({ hashes, onError }: ExportMenuProps) {
         <Menu.Target>
           <Button
             color={color}
-            disabled={busy}
+            disabled={feedback.busy}
             px={8}
             aria-label={`${t.export} (${ALL_FORMAT_LABELS})`}
             data-testid="export-menu-toggle"
@@ -100,7 +85,7 @@ export function ExportMenu({ hashes, onError }: ExportMenuProps) {
               rightSection={id === exportFormat ? <IconCheck size={14} /> : undefined}
               onClick={() => {
                 setExportFormat(id);
-                void runExport(id);
+                runExport(id);
               }}
               data-testid={`export-format-${id}`}
             >

@@ -6,7 +6,7 @@ import { applyHashCase } from '../lib/formatHash';
 import { useHashDisplay } from '../state/settings';
 import { ContextMenuArea } from './ContextMenuArea';
 import { CopyDigestButton, MatchBadge } from './DigestMarks';
-import { useCopyFeedback } from './useCopyFeedback';
+import { useBriefSuccess } from './useBriefSuccess';
 
 export interface HashResultCardProps {
   hashType: string;
@@ -24,7 +24,8 @@ export const HashResultCard = memo(function HashResultCard({
   onError,
 }: HashResultCardProps) {
   const { uppercaseHashes } = useHashDisplay();
-  const { copied, track } = useCopyFeedback(onError);
+  const { isShown, track } = useBriefSuccess(onError);
+  const copied = isShown();
   const digestRef = useRef<HTMLParagraphElement>(null);
 
   const displayed = applyHashCase(hash, uppercaseHashes);

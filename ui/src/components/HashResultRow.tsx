@@ -6,7 +6,7 @@ import { applyHashCase } from '../lib/formatHash';
 import { useHashDisplay } from '../state/settings';
 import { ContextMenuArea } from './ContextMenuArea';
 import { CopyDigestButton, MatchBadge } from './DigestMarks';
-import { useCopyFeedback } from './useCopyFeedback';
+import { useBriefSuccess } from './useBriefSuccess';
 
 export interface HashResultRowProps {
   hashType: string;
@@ -35,7 +35,8 @@ export const HashResultRow = memo(function HashResultRow({
   onError,
 }: HashResultRowProps) {
   const { uppercaseHashes } = useHashDisplay();
-  const { copied, track } = useCopyFeedback(onError);
+  const { isShown, track } = useBriefSuccess(onError);
+  const copied = isShown();
   const digestRef = useRef<HTMLDivElement>(null);
 
   const displayed = applyHashCase(hash, uppercaseHashes);

@@ -23,8 +23,8 @@ import {
   IconList,
   IconX,
 } from '@tabler/icons-react';
-import { useEffect, useMemo, useRef, useState } from 'react';
-import { errorText, type HashResult } from '../bridge/commands';
+import { useMemo } from 'react';
+import type { HashResult } from '../bridge/commands';
 import { writeClipboardText } from '../lib/clipboard';
 import { formatBytes, formatDuration, formatRate } from '../lib/format';
 import { formatHashLines } from '../lib/formatHash';
@@ -32,10 +32,9 @@ import { formatMessage } from '../lib/formatMessage';
 import { compareHashes } from '../lib/hashDetection';
 import { useHashAlgorithms } from '../state/hash';
 import { useHashDisplay, useLocale, useSettingsActions } from '../state/settings';
-import { COPY_FEEDBACK_MS } from './feedback';
 import { HashResultCard } from './HashResultCard';
 import { HashResultRow } from './HashResultRow';
-import { useMountedRef } from './useMountedRef';
+import { useBriefSuccess } from './useBriefSuccess';
 
 export interface HashStats {
   totalBytes: number;
@@ -57,12 +56,8 @@ export function ResultList({ hashes, compareHash, stats, onError }: ResultListPr
   const { uppercaseHashes, compactResults } = useHashDisplay();
   const { setUppercaseHashes, setCompactResults } = useSettingsActions();
   const { algorithms } = useHashAlgorithms();
-  const mounted = useMountedRef();
   // The success look belongs to the list that was copied, so a new calculation ends it at once.
-  const [copiedList, setCopiedList] = useState<readonly HashResult[] | null>(null);
-  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-
-  useEffect(() => () => clearTimeout(timer.current), []);
+  const copyFeedback = useBriefSuccess(onError);
 
   const comparison = useMemo(
     () => compareHashes(hashes, compareHash, algorithms),
@@ -72,21 +67,9 @@ export function ResultList({ hashes, compareHash, stats, onError }: ResultListPr
 
   if (hashes === null || hashes.length === 0) return null;
 
-  const copyAll = () => {
-    const list = hashes;
-    writeClipboardText(formatHashLines(list, uppercaseHashes)).then(
-      () => {
-        if (!mounted.current) return;
-        setCopiedList(list);
-        clearTimeout(timer.current);
-        timer.current = setTimeout(() => setCopiedList(null), COPY_FEEDBACK_MS);
-      },
-      (reason: unknown) => {
-        if (mounted.current) onError(errorText(reason));
-      },
-    );
-  };
-  const copiedAll = copiedList === hashes;
+  const copyAll = () =>
+    copyFeedback.track(writeClipboardText(formatHashLines(hashes, uppercaseHashes)), hashes);
+  const copiedAll = copyFeedback.isShown(hashes);
   const rate = stats ? formatRate(stats.totalBytes, stats.elapsedMs) : null;
 
   return (

@@ -11,6 +11,7 @@
 import { useReducedMotion } from '@mantine/hooks';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { HashProgress } from '../bridge/commands';
+import type { FilesProgress } from '../bridge/filesCommands';
 import {
   currentRate,
   type RateEstimate,
@@ -24,11 +25,40 @@ export const PROGRESS_FRAME_MS = 250;
 export const STRIPE_STEP_PX = 5;
 const STRIPE_PERIOD_PX = 20;
 
+/** What every run's progress gives the row, whichever command reports it. */
+export interface RunProgress {
+  bytesDone: number;
+  bytesTotal: number;
+  percentage: number;
+  /** A run over many files: files done of the total, which grows while the walk still counts. */
+  files?: { done: number; total: number; counting: boolean };
+}
+
+export function runProgressOf(progress: HashProgress | FilesProgress): RunProgress {
+  if ('filesDone' in progress) {
+    return {
+      bytesDone: progress.bytesDone,
+      bytesTotal: progress.bytesTotal,
+      percentage: progress.percentage,
+      files: {
+        done: progress.filesDone,
+        total: progress.filesTotal,
+        counting: progress.listingDone === false,
+      },
+    };
+  }
+  return {
+    bytesDone: progress.bytesProcessed,
+    bytesTotal: progress.totalBytes,
+    percentage: progress.percentage,
+  };
+}
+
 export interface ProgressFrame {
-  progress: HashProgress | null;
+  progress: RunProgress | null;
   /** Bytes per second, or null while unknown. */
   rate: number | null;
-  /** Milliseconds still needed, or null while unknown. */
+  /** Milliseconds still needed, or null while unknown (and while the walk still counts). */
   remainingMs: number | null;
   /** Horizontal position of the stripes in pixels. */
   stripeOffset: number;
@@ -39,7 +69,7 @@ export interface ProgressFrame {
  * hand in their own.
  */
 export function useProgressFrames(
-  progress: HashProgress | null,
+  progress: RunProgress | null,
   now: () => number = () => performance.now(),
 ): ProgressFrame {
   const reducedMotion = useReducedMotion();
@@ -74,7 +104,10 @@ export function useProgressFrames(
     state.drawnAt = state.now();
     state.shown = shown;
     const rate = currentRate(state.estimate);
-    const left = remainingMs(state.estimate, shown?.totalBytes ?? 0);
+    // While the walk still finds files the total grows, and a time left would only shrink back.
+    const left = shown?.files?.counting
+      ? null
+      : remainingMs(state.estimate, shown?.bytesTotal ?? 0);
     setFrame((previous) => ({
       progress: shown,
       rate,
@@ -104,7 +137,7 @@ export function useProgressFrames(
     const state = live.current;
     if (state.progress === progress) return;
     state.progress = progress;
-    state.estimate = updateRateEstimate(state.estimate, progress?.bytesProcessed ?? 0, state.now());
+    state.estimate = updateRateEstimate(state.estimate, progress?.bytesDone ?? 0, state.now());
     if (state.now() - state.drawnAt >= PROGRESS_FRAME_MS) {
       draw();
     }

@@ -1,18 +1,19 @@
 import { Button, Card, Checkbox, Container, Group, Stack, Text } from '@mantine/core';
 import { useEffect, useRef, useState } from 'react';
-import { errorText, selectFile } from '../bridge/commands';
+import { errorText, exportHashes, selectFile } from '../bridge/commands';
 import { findPublishedDigest, type PublishedDigest } from '../bridge/verifyCommands';
 import { CompareHashInput } from '../components/CompareHashInput';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
-import { FileProgress } from '../components/FileProgress';
 import { PageHeader } from '../components/PageHeader';
 import { PathField } from '../components/PathField';
+import { ProgressRow } from '../components/ProgressRow';
 import { ResultList } from '../components/ResultList';
 import { ResultsRegion } from '../components/ResultsRegion';
 import { useMountedRef } from '../components/useMountedRef';
 import { useResultsFocus } from '../components/useResultsFocus';
 import { VirusTotalButton } from '../components/VirusTotalButton';
+import { applyHashCaseToList } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { displayPath } from '../lib/pagePath';
 import { useHashActions, useHashAlgorithms, useHashFile } from '../state/hash';
@@ -151,11 +152,7 @@ export function FileHashPage() {
             </Text>
           )}
           {file.loading ? (
-            <FileProgress
-              cancelling={file.cancelling}
-              onCancel={cancelFileCalculation}
-              cancelLabel={t.cancel}
-            />
+            <ProgressRow run="file" cancelling={file.cancelling} onCancel={cancelFileCalculation} />
           ) : (
             <Group justify="space-between" align="center">
               <Group gap={10}>
@@ -167,7 +164,12 @@ export function FileHashPage() {
                 {hasResults && (
                   <>
                     <VirusTotalButton hashes={file.hashes} onError={setFileError} />
-                    <ExportMenu hashes={file.hashes} onError={setFileError} />
+                    <ExportMenu
+                      rows={(uppercase) => applyHashCaseToList(file.hashes, uppercase)}
+                      write={exportHashes}
+                      subject={file.hashes}
+                      onError={setFileError}
+                    />
                   </>
                 )}
               </Group>

@@ -185,7 +185,7 @@ describe('ManyFilesPage', () => {
 
   it('exports the table with its file column', async () => {
     await calculated();
-    fireEvent.click(screen.getByTestId('files-export-button'));
+    fireEvent.click(screen.getByTestId('export-button'));
     const exported = core.last('export_file_hashes');
     expect(exported.args.format).toBe('csv');
     expect(exported.args.defaultFileName).toMatch(/^Tarnvell-Files-\d{4}-\d\d-\d\d\.csv$/);
@@ -220,7 +220,10 @@ describe('ManyFilesPage', () => {
       remainingMs: 1200,
     });
     expect(screen.getByTestId('files-progress-counts')).toHaveTextContent('3 of 4 files');
-    expect(screen.getByTestId('files-progress-rate')).toHaveTextContent('1.20 s left');
+    expect(screen.getByTestId('progress-bytes')).toHaveTextContent('10 B / 19 B');
+    expect(screen.getByTestId('progress-percent')).toHaveTextContent('52%');
+    // Rate and time left are the page's own measure, unknown after one message.
+    expect(screen.queryByTestId('progress-remaining')).toBeNull();
     fireEvent.click(screen.getByTestId('files-cancel-button'));
     expect(core.cancels).toEqual([['cancel_files_hash', call.args.calcId]]);
     expect(screen.getByTestId('files-cancel-button')).toBeDisabled();

@@ -27,17 +27,17 @@ import {
   IconFolder,
   IconInfoCircle,
 } from '@tabler/icons-react';
-import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
 import type { ChecksumEntry, ExportedFile } from '../bridge/filesCommands';
-import { selectFiles, selectFolders } from '../bridge/filesCommands';
+import { exportFileHashes, selectFiles, selectFolders } from '../bridge/filesCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
-import { COPY_FEEDBACK_MS } from '../components/feedback';
-import { FilesExportMenu } from '../components/files/FilesExportMenu';
-import { FilesProgressRow } from '../components/files/FilesProgressRow';
+import { ExportMenu } from '../components/ExportMenu';
 import { FileTable, type FileTableColumn } from '../components/files/FileTable';
 import { SaveChecksumMenu } from '../components/files/SaveChecksumMenu';
 import { PageHeader } from '../components/PageHeader';
+import { ProgressRow } from '../components/ProgressRow';
+import { useBriefSuccess } from '../components/useBriefSuccess';
 import { useMountedRef } from '../components/useMountedRef';
 import type { MessageKey } from '../i18n/messages';
 import { ALL_ALGORITHMS, type AlgorithmKey } from '../lib/algorithms';
@@ -46,11 +46,16 @@ import { formatBytes, formatDuration, formatRate } from '../lib/format';
 import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { displayPath } from '../lib/pagePath';
-import { type FileRow, type FileRowStatus, useFiles, useFilesActions } from '../state/files';
+import {
+  type FileRow,
+  type FileRowStatus,
+  type FilesView,
+  useFiles,
+  useFilesActions,
+} from '../state/files';
 import { useHashAlgorithms } from '../state/hash';
 import { useHashDisplay, useLocale } from '../state/settings';
-
-type View = 'all' | 'identical' | 'problems';
+import { useTableView } from '../state/table';
 
 const STATUS_LOOK: Record<FileRowStatus, { key: MessageKey; color: string }> = {
   queued: { key: 'filesStatusQueued', color: 'gray' },
@@ -140,7 +145,6 @@ export function ManyFilesPage() {
   const { files, table, runFilesCalculation } = useFiles();
   const { setFilesSelection, clearFiles, cancelFilesCalculation, setFilesError } =
     useFilesActions();
-  const version = useSyncExternalStore(table.subscribe, table.getVersion);
 
   const mounted = useMountedRef();
   const dialogBusy = useRef(false);
@@ -149,11 +153,13 @@ export function ManyFilesPage() {
     loadingMirror.current = files.loading;
   });
 
-  const [view, setView] = useState<View>('all');
+  const [view, setView] = useState<FilesView>('all');
+  const rows = useTableView(table, view);
+  const { version, rowCount, indexAt, rowAt } = rows;
   const [chosenColumn, setChosenColumn] = useState<string | null>(null);
-  const [copied, setCopied] = useState<{ what: number | 'all'; version: number } | null>(null);
-  const copyTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  useEffect(() => () => clearTimeout(copyTimer.current), []);
+  // A copy's look belongs to the row (or all rows) at the table's version it was made at.
+  const copyFeedback = useBriefSuccess(setFilesError);
+  const copySubject = (what: number | 'all') => `${version}:${what}`;
 
   const openDialog = (select: () => Promise<string[] | null>) => {
     if (files.loading || dialogBusy.current) return;
@@ -179,34 +185,9 @@ export function ManyFilesPage() {
   const columnKey: AlgorithmKey | undefined =
     columnLabel === null ? undefined : KEY_BY_LABEL.get(columnLabel);
 
-  // biome-ignore lint/correctness/useExhaustiveDependencies: the rows change in place; the version says when
-  const shown = useMemo<number[] | null>(() => {
-    if (view === 'identical') return table.identicalIndexes();
-    if (view === 'problems') return table.problemIndexes();
-    return null;
-  }, [view, table, version]);
-  const rowCount = shown === null ? table.rows.length : shown.length;
-  const indexAt = (position: number): number =>
-    shown === null ? position : (shown[position] ?? -1);
-  const rowAt = (position: number): FileRow | undefined => table.rows[indexAt(position)];
-
-  const markCopied = (what: number | 'all') => {
-    setCopied({ what, version });
-    clearTimeout(copyTimer.current);
-    copyTimer.current = setTimeout(() => setCopied(null), COPY_FEEDBACK_MS);
-  };
-  const copyText = (text: string, what: number | 'all') => {
-    writeClipboardText(text).then(
-      () => {
-        if (mounted.current) markCopied(what);
-      },
-      (reason: unknown) => {
-        if (mounted.current) setFilesError(errorText(reason));
-      },
-    );
-  };
-  const isCopied = (what: number | 'all') =>
-    copied !== null && copied.what === what && copied.version === version;
+  const copyText = (text: string, what: number | 'all') =>
+    copyFeedback.track(writeClipboardText(text), copySubject(what));
+  const isCopied = (what: number | 'all') => copyFeedback.isShown(copySubject(what));
 
   // biome-ignore lint/correctness/useExhaustiveDependencies: the rows change in place; the version says when
   const columns = useMemo<FileTableColumn[]>(() => {
@@ -333,7 +314,7 @@ export function ManyFilesPage() {
         },
       },
     ];
-  }, [t, shown, column, columnLabel, uppercaseHashes, version, copied]);
+  }, [t, rows, column, columnLabel, uppercaseHashes, copyFeedback.isShown]);
 
   const counts = table.counts;
   const hasRows = table.rows.length > 0;
@@ -349,7 +330,7 @@ export function ManyFilesPage() {
         ? [{ path: current.path, hash: digest }]
         : [];
     });
-  const exportedFiles = (): ExportedFile[] =>
+  const exportedFiles = (uppercase: boolean): ExportedFile[] =>
     table.rows.map((current) => ({
       path: current.path,
       size: current.status === 'skipped' || current.status === 'failed' ? null : current.size,
@@ -361,7 +342,7 @@ export function ManyFilesPage() {
           : current.reason,
       hashes: (current.hashes ?? []).map((hash, at) => ({
         type: algorithms[at] ?? '',
-        hash: applyHashCase(hash, uppercaseHashes),
+        hash: applyHashCase(hash, uppercase),
       })),
     }));
   const copyAll = () => {
@@ -436,7 +417,11 @@ export function ManyFilesPage() {
             </Text>
           )}
           {files.loading ? (
-            <FilesProgressRow cancelling={files.cancelling} onCancel={cancelFilesCalculation} />
+            <ProgressRow
+              run="files"
+              cancelling={files.cancelling}
+              onCancel={cancelFilesCalculation}
+            />
           ) : (
             <Group justify="space-between" align="center">
               <Group gap={10}>
@@ -455,8 +440,9 @@ export function ManyFilesPage() {
                   />
                 )}
                 {hasRows && (
-                  <FilesExportMenu
-                    files={exportedFiles}
+                  <ExportMenu
+                    rows={exportedFiles}
+                    write={exportFileHashes}
                     subject={version}
                     onError={setFilesError}
                   />
@@ -536,7 +522,7 @@ export function ManyFilesPage() {
               <Group justify="space-between" align="flex-end" gap={10}>
                 <SegmentedControl
                   value={view}
-                  onChange={(value) => setView(value as View)}
+                  onChange={(value) => setView(value as FilesView)}
                   data={[
                     { value: 'all', label: t.filesViewAll },
                     { value: 'identical', label: t.filesViewIdentical },

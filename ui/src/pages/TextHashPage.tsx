@@ -10,7 +10,7 @@ import {
   Textarea,
 } from '@mantine/core';
 import { useEffect, useRef } from 'react';
-import { errorText } from '../bridge/commands';
+import { errorText, exportHashes } from '../bridge/commands';
 import { CompareHashInput } from '../components/CompareHashInput';
 import { ContextMenuArea } from '../components/ContextMenuArea';
 import { ErrorDialog } from '../components/ErrorDialog';
@@ -26,6 +26,7 @@ import {
   insertAtSelection,
   readClipboardText,
 } from '../lib/clipboard';
+import { applyHashCaseToList } from '../lib/formatHash';
 import { useHashActions, useHashAlgorithms, useHashText } from '../state/hash';
 import { usePageShortcuts } from '../state/pageShortcuts';
 import { useLocale } from '../state/settings';
@@ -151,7 +152,14 @@ export function TextHashPage() {
                   {t.clear}
                 </Button>
               )}
-              {hasResults && <ExportMenu hashes={text.hashes} onError={setTextError} />}
+              {hasResults && (
+                <ExportMenu
+                  rows={(uppercase) => applyHashCaseToList(text.hashes, uppercase)}
+                  write={exportHashes}
+                  subject={text.hashes}
+                  onError={setTextError}
+                />
+              )}
             </Group>
             {text.loading ? (
               <Loader size="sm" data-testid="text-loader" />

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
 import { fireEvent, render, screen, within } from '../../test-utils/render';
+import { FakeStorage } from '../../test-utils/storage';
 import { VerifyPage } from './VerifyPage';
 
 const A = 'a'.repeat(64);
@@ -125,31 +126,75 @@ describe('VerifyPage', () => {
     fireEvent.click(within(screen.getByTestId('verify-view')).getByText('Problems only'));
     expect(rows().map((row) => row.getAttribute('data-status'))).toEqual(['mismatch', 'missing']);
 
-    fireEvent.click(screen.getByTestId('files-export-button'));
-    const exported = core.last('export_file_hashes');
-    expect(exported.args.files).toEqual([
+    fireEvent.click(screen.getByTestId('export-button'));
+    const exported = core.last('export_verify_report');
+    expect(exported.args.format).toBe('csv');
+    expect(exported.args.defaultFileName).toMatch(/^Tarnvell-Verify-\d{4}-\d\d-\d\d\.csv$/);
+    expect(exported.args.rows).toEqual([
+      { line: 1, path: 'good.iso', algorithm: 'BLAKE3', verdict: 'ok', expected: A, actual: A },
       {
-        path: 'good.iso',
-        size: null,
-        status: 'hashed',
-        reason: 'OK',
-        hashes: [{ type: 'BLAKE3', hash: A }],
-      },
-      {
+        line: 2,
         path: 'bad.iso',
-        size: null,
-        status: 'failed',
-        reason: `Mismatch: Expected: ${A}`,
-        hashes: [{ type: 'BLAKE3', hash: B }],
+        algorithm: 'BLAKE3',
+        verdict: 'mismatch',
+        expected: A,
+        actual: B,
       },
       {
+        line: 3,
         path: 'gone.iso',
-        size: null,
-        status: 'failed',
-        reason: 'Missing: No such file or directory',
-        hashes: [],
+        algorithm: 'SHA-256',
+        verdict: 'missing',
+        expected: A,
+        reason: 'No such file or directory',
       },
     ]);
+  });
+
+  it('exports the report in the letter case shown, and what a cancel left as not checked', async () => {
+    render(<VerifyPage />, {
+      route: '/verify',
+      storage: new FakeStorage({ uppercaseHashes: 'true' }),
+    });
+    fireEvent.click(screen.getByTestId('choose-checksum-list'));
+    await core.answer(core.last('plugin:dialog|open'), '/isos/CHECKSUMS');
+    const call = core.last('verify_checksum_list');
+    core.send(call, 'onResult', {
+      kind: 'listed',
+      list: '/isos/CHECKSUMS',
+      folder: '/isos',
+      offset: 0,
+      entries: [entry(1, 'good.iso'), entry(2, 'later.iso')],
+      unreadable: [],
+    });
+    core.send(call, 'onResult', {
+      kind: 'verdicts',
+      rows: [{ index: 0, verdict: 'ok', algorithm: 'SHA-256', actual: A }],
+    });
+    await core.answer(call, { status: 'cancelled', choices: [] });
+    fireEvent.click(screen.getByTestId('export-menu-toggle'));
+    fireEvent.click(await screen.findByTestId('export-format-json'));
+    const exported = core.last('export_verify_report');
+    expect(exported.args.format).toBe('json');
+    expect(exported.args.rows).toEqual([
+      {
+        line: 1,
+        path: 'good.iso',
+        algorithm: 'SHA-256',
+        verdict: 'ok',
+        expected: A.toUpperCase(),
+        actual: A.toUpperCase(),
+      },
+      {
+        line: 2,
+        path: 'later.iso',
+        algorithm: 'SHA-256',
+        verdict: 'notChecked',
+        expected: A.toUpperCase(),
+      },
+    ]);
+    await core.answer(exported, true);
+    expect(screen.getByTestId('export-button')).toHaveAttribute('data-exported', 'true');
   });
 
   it('cancels: the rest is not checked, and Verify again runs the list anew', async () => {

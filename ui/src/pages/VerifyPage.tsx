@@ -15,15 +15,19 @@ import {
   Text,
 } from '@mantine/core';
 import { IconBolt, IconClock, IconFileCheck, IconInfoCircle } from '@tabler/icons-react';
-import { useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
-import type { ExportedFile } from '../bridge/filesCommands';
-import { type AlgorithmChoice, selectChecksumList } from '../bridge/verifyCommands';
+import {
+  type AlgorithmChoice,
+  exportVerifyReport,
+  selectChecksumList,
+  type VerifyReportRow,
+} from '../bridge/verifyCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
-import { FilesExportMenu } from '../components/files/FilesExportMenu';
-import { FilesProgressRow } from '../components/files/FilesProgressRow';
+import { ExportMenu } from '../components/ExportMenu';
 import { FileTable, type FileTableColumn } from '../components/files/FileTable';
 import { PageHeader } from '../components/PageHeader';
+import { ProgressRow } from '../components/ProgressRow';
 import { useMountedRef } from '../components/useMountedRef';
 import type { MessageKey } from '../i18n/messages';
 import { formatDuration, formatRate } from '../lib/format';
@@ -31,15 +35,13 @@ import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { displayPath } from '../lib/pagePath';
 import { useHashDisplay, useLocale } from '../state/settings';
+import { useTableView } from '../state/table';
 import {
   useVerify,
   useVerifyActions,
-  useVerifyProgress,
-  type VerifyRow,
   type VerifyRowStatus,
+  type VerifyView,
 } from '../state/verify';
-
-type View = 'all' | 'problems';
 
 const STATUS_LOOK: Record<VerifyRowStatus, { key: MessageKey; color: string }> = {
   pending: { key: 'verifyStatusPending', color: 'gray' },
@@ -61,18 +63,6 @@ const COUNT_BADGES: { status: VerifyRowStatus; key: MessageKey }[] = [
 
 const SHOWN_UNREADABLE_LINES = 5;
 
-// Reads the progress context alone, so a progress message re-renders this row and not the table.
-function VerifyProgressRow({
-  cancelling,
-  onCancel,
-}: {
-  cancelling: boolean;
-  onCancel: () => void;
-}) {
-  const progress = useVerifyProgress();
-  return <FilesProgressRow cancelling={cancelling} onCancel={onCancel} progress={progress} />;
-}
-
 function choiceText(t: Record<MessageKey, string>, choice: AlgorithmChoice): string {
   const values = {
     chosen: choice.chosen,
@@ -90,10 +80,11 @@ export function VerifyPage() {
   const { uppercaseHashes } = useHashDisplay();
   const { verify, table } = useVerify();
   const { verifyList, verifyAgain, clearVerify, cancelVerify, setVerifyError } = useVerifyActions();
-  const version = useSyncExternalStore(table.subscribe, table.getVersion);
   const mounted = useMountedRef();
   const dialogBusy = useRef(false);
-  const [view, setView] = useState<View>('all');
+  const [view, setView] = useState<VerifyView>('all');
+  const rows = useTableView(table, view);
+  const { version, rowCount, rowAt } = rows;
 
   const openList = () => {
     if (verify.loading || dialogBusy.current) return;
@@ -109,15 +100,6 @@ export function VerifyPage() {
         dialogBusy.current = false;
       });
   };
-
-  // biome-ignore lint/correctness/useExhaustiveDependencies: the rows change in place; the version says when
-  const shown = useMemo<number[] | null>(
-    () => (view === 'problems' ? table.problemIndexes() : null),
-    [view, table, version],
-  );
-  const rowCount = shown === null ? table.rows.length : shown.length;
-  const rowAt = (position: number): VerifyRow | undefined =>
-    table.rows[shown === null ? position : (shown[position] ?? -1)];
 
   // biome-ignore lint/correctness/useExhaustiveDependencies: the rows change in place; the version says when
   const columns = useMemo<FileTableColumn[]>(
@@ -214,7 +196,7 @@ export function VerifyPage() {
         },
       },
     ],
-    [t, shown, uppercaseHashes, version],
+    [t, rows, uppercaseHashes],
   );
 
   const counts = table.counts;
@@ -225,29 +207,17 @@ export function VerifyPage() {
     counts.mismatch + counts.missing + counts.unreadable + counts.notRegular + counts.notChecked;
   const unreadableLines = table.unreadableLines;
 
-  const exportedFiles = (): ExportedFile[] =>
-    table.rows.map((row) => {
-      const verdict = t[STATUS_LOOK[row.status].key];
-      const detail =
-        row.status === 'mismatch'
-          ? `${t.verifyExpected}: ${applyHashCase(row.expected, uppercaseHashes)}`
-          : row.reason;
-      return {
-        path: row.path,
-        size: null,
-        status:
-          row.status === 'ok'
-            ? 'hashed'
-            : row.status === 'pending' || row.status === 'notChecked'
-              ? 'pending'
-              : 'failed',
-        reason: detail ? `${verdict}: ${detail}` : verdict,
-        hashes:
-          row.actual === undefined
-            ? []
-            : [{ type: row.algorithm, hash: applyHashCase(row.actual, uppercaseHashes) }],
-      };
-    });
+  const reportRows = (uppercase: boolean): VerifyReportRow[] =>
+    table.rows.map((row) => ({
+      line: row.line,
+      path: row.path,
+      algorithm: row.algorithm,
+      // A verdict that trails the run's answer may still be on its way: not checked, as of now.
+      verdict: row.status === 'pending' ? 'notChecked' : row.status,
+      expected: applyHashCase(row.expected, uppercase),
+      actual: row.actual === undefined ? undefined : applyHashCase(row.actual, uppercase),
+      reason: row.reason,
+    }));
 
   return (
     <>
@@ -284,7 +254,7 @@ export function VerifyPage() {
             </Stack>
           </Card>
           {verify.loading ? (
-            <VerifyProgressRow cancelling={verify.cancelling} onCancel={cancelVerify} />
+            <ProgressRow run="verify" cancelling={verify.cancelling} onCancel={cancelVerify} />
           ) : (
             <Group justify="space-between" align="center">
               <Group gap={10}>
@@ -294,8 +264,9 @@ export function VerifyPage() {
                   </Button>
                 )}
                 {hasRows && (
-                  <FilesExportMenu
-                    files={exportedFiles}
+                  <ExportMenu
+                    rows={reportRows}
+                    write={exportVerifyReport}
                     subject={version}
                     onError={setVerifyError}
                   />
@@ -409,7 +380,7 @@ export function VerifyPage() {
               {hasRows && (
                 <SegmentedControl
                   value={view}
-                  onChange={(value) => setView(value as View)}
+                  onChange={(value) => setView(value as VerifyView)}
                   data={[
                     { value: 'all', label: t.filesViewAll },
                     { value: 'problems', label: t.verifyViewProblems },

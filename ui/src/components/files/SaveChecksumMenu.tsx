@@ -1,7 +1,5 @@
 import { Button, Menu } from '@mantine/core';
 import { IconCheck, IconChevronDown, IconDeviceFloppy } from '@tabler/icons-react';
-import { useEffect, useRef, useState } from 'react';
-import { errorText } from '../../bridge/commands';
 import {
   type ChecksumEntry,
   type ChecksumFormat,
@@ -12,8 +10,7 @@ import { checksumFormatsFor, proposedChecksumName } from '../../lib/checksumFile
 import { formatMessage } from '../../lib/formatMessage';
 import { displayPath } from '../../lib/pagePath';
 import { useLocale } from '../../state/settings';
-import { COPY_FEEDBACK_MS } from '../feedback';
-import { useMountedRef } from '../useMountedRef';
+import { useBriefSuccess } from '../useBriefSuccess';
 
 export interface SaveChecksumMenuProps {
   algorithm: AlgorithmKey;
@@ -41,45 +38,25 @@ export function SaveChecksumMenu({
   onError,
 }: SaveChecksumMenuProps) {
   const { t } = useLocale();
-  const mounted = useMountedRef();
-  const [busy, setBusy] = useState(false);
-  const busyGuard = useRef(false);
-  const [savedFor, setSavedFor] = useState<unknown>(null);
-  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  useEffect(() => () => clearTimeout(timer.current), []);
+  const feedback = useBriefSuccess(onError);
 
   const shownRoot = root === null ? '' : displayPath(root);
-  const save = async (format: ChecksumFormat) => {
-    if (busyGuard.current) return;
-    const list = entries();
-    if (list.length === 0) return;
-    busyGuard.current = true;
-    setBusy(true);
-    setSavedFor(null);
-    clearTimeout(timer.current);
-    try {
+  const save = (format: ChecksumFormat) =>
+    feedback.runAlone(() => {
+      const list = entries();
+      if (list.length === 0) return null;
       const name = proposedChecksumName(format, algorithm, shownRoot);
-      const written = await saveChecksumFile(format, algorithm, name, root, list);
-      if (written && mounted.current) {
-        setSavedFor(subject);
-        timer.current = setTimeout(() => setSavedFor(null), COPY_FEEDBACK_MS);
-      }
-    } catch (reason) {
-      if (mounted.current) onError(errorText(reason));
-    } finally {
-      busyGuard.current = false;
-      if (mounted.current) setBusy(false);
-    }
-  };
+      return saveChecksumFile(format, algorithm, name, root, list);
+    }, subject);
 
-  const saved = savedFor !== null && savedFor === subject;
+  const saved = feedback.isShown(subject);
   return (
     <Menu position="bottom-start" shadow="md">
       <Menu.Target>
         <Button
           variant="default"
           color={saved ? 'green' : undefined}
-          loading={busy}
+          loading={feedback.busy}
           leftSection={saved ? <IconCheck size={16} /> : <IconDeviceFloppy size={16} />}
           rightSection={<IconChevronDown size={16} />}
           data-testid="save-checksum-button"
@@ -92,7 +69,7 @@ export function SaveChecksumMenu({
         {checksumFormatsFor(algorithm).map((format) => (
           <Menu.Item
             key={format}
-            onClick={() => void save(format)}
+            onClick={() => save(format)}
             data-testid={`save-checksum-${format}`}
           >
             {formatMessage(t[FORMAT_LABEL_KEYS[format]], {

@@ -101,7 +101,6 @@ const de: MessageTable = {
   filesNothingChosen: 'Keine Dateien oder Ordner gewählt',
   filesChosenMore: 'und {x} weitere',
   filesProgressFiles: '{done} von {total} Dateien',
-  filesTimeLeft: 'noch {x}',
   filesColumnPath: 'Pfad',
   filesColumnSize: 'Größe',
   filesColumnStatus: 'Status',

@@ -99,7 +99,6 @@ export const en = {
   filesNothingChosen: 'No files or folders chosen',
   filesChosenMore: 'and {x} more',
   filesProgressFiles: '{done} of {total} files',
-  filesTimeLeft: '{x} left',
   filesColumnPath: 'Path',
   filesColumnSize: 'Size',
   filesColumnStatus: 'Status',

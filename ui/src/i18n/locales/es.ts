@@ -100,7 +100,6 @@ const es: MessageTable = {
   filesNothingChosen: 'No se ha elegido ningún archivo ni carpeta',
   filesChosenMore: 'y {x} más',
   filesProgressFiles: '{done} de {total} archivos',
-  filesTimeLeft: 'quedan {x}',
   filesColumnPath: 'Ruta',
   filesColumnSize: 'Tamaño',
   filesColumnStatus: 'Estado',

@@ -101,7 +101,6 @@ const fr: MessageTable = {
   filesNothingChosen: 'Aucun fichier ni dossier choisi',
   filesChosenMore: 'et {x} de plus',
   filesProgressFiles: '{done} fichiers sur {total}',
-  filesTimeLeft: '{x} restant',
   filesColumnPath: 'Chemin',
   filesColumnSize: 'Taille',
   filesColumnStatus: 'État',

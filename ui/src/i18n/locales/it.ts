@@ -100,7 +100,6 @@ const it: MessageTable = {
   filesNothingChosen: 'Nessun file o cartella scelti',
   filesChosenMore: 'e altri {x}',
   filesProgressFiles: '{done} di {total} file',
-  filesTimeLeft: '{x} rimanenti',
   filesColumnPath: 'Percorso',
   filesColumnSize: 'Dimensione',
   filesColumnStatus: 'Stato',

@@ -99,7 +99,6 @@ const ja: MessageTable = {
   filesNothingChosen: 'ファイルもフォルダーも選択されていません',
   filesChosenMore: 'ほか {x} 件',
   filesProgressFiles: '{total} 件中 {done} 件のファイル',
-  filesTimeLeft: '残り {x}',
   filesColumnPath: 'パス',
   filesColumnSize: 'サイズ',
   filesColumnStatus: '状態',

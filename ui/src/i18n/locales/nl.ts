@@ -100,7 +100,6 @@ const nl: MessageTable = {
   filesNothingChosen: 'Geen bestanden of mappen gekozen',
   filesChosenMore: 'en nog {x}',
   filesProgressFiles: '{done} van {total} bestanden',
-  filesTimeLeft: 'nog {x}',
   filesColumnPath: 'Pad',
   filesColumnSize: 'Grootte',
   filesColumnStatus: 'Status',

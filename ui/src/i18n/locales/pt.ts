@@ -100,7 +100,6 @@ const pt: MessageTable = {
   filesNothingChosen: 'Nenhum arquivo ou pasta escolhido',
   filesChosenMore: 'e mais {x}',
   filesProgressFiles: '{done} de {total} arquivos',
-  filesTimeLeft: 'faltam {x}',
   filesColumnPath: 'Caminho',
   filesColumnSize: 'Tamanho',
   filesColumnStatus: 'Estado',

@@ -102,7 +102,6 @@ const ru: MessageTable = {
   filesNothingChosen: 'Файлы и папки не выбраны',
   filesChosenMore: 'и ещё {x}',
   filesProgressFiles: 'Файлов: {done} из {total}',
-  filesTimeLeft: 'осталось {x}',
   filesColumnPath: 'Путь',
   filesColumnSize: 'Размер',
   filesColumnStatus: 'Состояние',

@@ -99,7 +99,6 @@ const tr: MessageTable = {
   filesNothingChosen: 'Dosya veya klasör seçilmedi',
   filesChosenMore: 've {x} tane daha',
   filesProgressFiles: '{total} dosyadan {done} tanesi',
-  filesTimeLeft: '{x} kaldı',
   filesColumnPath: 'Yol',
   filesColumnSize: 'Boyut',
   filesColumnStatus: 'Durum',

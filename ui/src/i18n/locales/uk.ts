@@ -102,7 +102,6 @@ const uk: MessageTable = {
   filesNothingChosen: 'Файли й теки не вибрано',
   filesChosenMore: 'і ще {x}',
   filesProgressFiles: 'Файлів: {done} з {total}',
-  filesTimeLeft: 'залишилося {x}',
   filesColumnPath: 'Шлях',
   filesColumnSize: 'Розмір',
   filesColumnStatus: 'Стан',

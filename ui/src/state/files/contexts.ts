@@ -1,30 +1,29 @@
 import type { FilesProgress } from '../../bridge/filesCommands';
 import { createSafeContext, useOptionalContext, useSafeContext } from '../createSafeContext';
+import { IDLE_RUN, type RunStatus } from '../run';
+import type { RunSummary } from '../table';
 import type { FilesTable } from './filesTable';
 
 /** What the core's answer said about a finished run. */
-export interface FilesSummary {
-  /** Cancelled: the rows that finished are all there is. */
-  partial: boolean;
-  totalBytes: number;
-  elapsedMs: number;
-}
+export type FilesSummary = RunSummary;
 
-export interface FilesState {
+/** What the many-files page shows besides where its run stands. */
+export interface FilesDetails {
   /** The chosen files and folders, in page form. */
   selection: string[];
-  loading: boolean;
-  cancelling: boolean;
-  error: string | null;
   summary: FilesSummary | null;
 }
 
-export const INITIAL_FILES_STATE: Readonly<FilesState> = Object.freeze({
+export interface FilesState extends FilesDetails, RunStatus {}
+
+export const INITIAL_FILES_DETAILS: Readonly<FilesDetails> = Object.freeze({
   selection: [],
-  loading: false,
-  cancelling: false,
-  error: null,
   summary: null,
+});
+
+export const INITIAL_FILES_STATE: Readonly<FilesState> = Object.freeze({
+  ...INITIAL_FILES_DETAILS,
+  ...IDLE_RUN,
 });
 
 export interface FilesActions {

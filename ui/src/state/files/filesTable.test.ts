@@ -100,7 +100,7 @@ describe('FilesTable', () => {
     const table = new FilesTable();
     table.apply(listed());
     table.apply({ kind: 'hashed', rows: [{ index: 0, bytes: 3, hashes: [A] }] });
-    table.markNotHashed();
+    table.markUnfinished();
     expect(table.counts).toMatchObject({ queued: 0, notHashed: 4, hashed: 1 });
     expect(table.problemIndexes()).toEqual([1, 2, 3, 4, 5]);
     table.reset();

@@ -1,12 +1,11 @@
 // The rows of a many-files calculation as they stream in: the listing first, then each finished
-// file. Kept outside rendered state and changed in place, because a folder may hold 100,000 files
-// and a batch may finish thousands of them: components read it through its version number
-// (useSyncExternalStore), which changes once per message.
+// file, in a TableStore (a folder may hold 100,000 files and a batch may finish thousands).
 //
 // Identical files are grouped as rows finish: equal size and equal strongest digest (or, when only
 // short checksums were computed, all of them equal).
 
 import type { FilesResultMessage, SkipKind } from '../../bridge/filesCommands';
+import { TableStore } from '../table';
 
 export type FileRowStatus = 'queued' | 'hashed' | 'failed' | 'skipped' | 'notHashed';
 
@@ -22,6 +21,9 @@ export interface FileRow {
   /** The identical-files group, once another row with the same content has finished. */
   group?: number;
 }
+
+/** All rows, the rows with an identical twin, or those that failed, were skipped or left. */
+export type FilesView = 'all' | 'identical' | 'problems';
 
 export interface FileCounts {
   listed: number;
@@ -61,25 +63,15 @@ const EMPTY_COUNTS: FileCounts = {
   identical: 0,
 };
 
-export class FilesTable {
-  rows: FileRow[] = [];
+export class FilesTable extends TableStore<FileRow, FilesView, FilesResultMessage> {
   algorithms: string[] = [];
   /** The folder the rows' paths start from, in page form; null before the listing. */
   root: string | null = null;
   counts: FileCounts = { ...EMPTY_COUNTS };
-  version = 0;
 
-  private listeners = new Set<() => void>();
   private members = new Map<string, number[]>();
   private groups = 0;
   private identityColumn: number | null = null;
-
-  subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
-
-  getVersion = (): number => this.version;
 
   reset(): void {
     this.rows = [];
@@ -101,8 +93,8 @@ export class FilesTable {
     this.changed();
   }
 
-  /** After a cancel: the files still waiting will not be hashed. */
-  markNotHashed(): void {
+  /** After a cancel or a failure: the files still waiting will not be hashed. */
+  markUnfinished(): void {
     let changed = false;
     for (const row of this.rows) {
       if (row.status === 'queued') {
@@ -113,6 +105,12 @@ export class FilesTable {
       }
     }
     if (changed) this.changed();
+  }
+
+  indexesIn(view: FilesView): number[] | null {
+    if (view === 'identical') return this.identicalIndexes();
+    if (view === 'problems') return this.problemIndexes();
+    return null;
   }
 
   /** Indexes of the rows that have a twin, group by group, each group in list order. */
@@ -195,10 +193,5 @@ export class FilesTable {
       this.counts.identical += 1;
     }
     row.group = first.group;
-  }
-
-  private changed(): void {
-    this.version += 1;
-    for (const listener of this.listeners) listener();
   }
 }

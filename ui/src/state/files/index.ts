@@ -9,4 +9,10 @@ export {
   useFilesProgress,
 } from './contexts';
 export { FilesProvider } from './FilesProvider';
-export { type FileCounts, type FileRow, type FileRowStatus, FilesTable } from './filesTable';
+export {
+  type FileCounts,
+  type FileRow,
+  type FileRowStatus,
+  FilesTable,
+  type FilesView,
+} from './filesTable';

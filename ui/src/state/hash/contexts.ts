@@ -1,49 +1,58 @@
 import type { HashProgress, HashResult } from '../../bridge/commands';
 import type { AlgorithmKey, AlgorithmSelection } from '../../lib/algorithms';
 import { createSafeContext, useOptionalContext, useSafeContext } from '../createSafeContext';
+import { IDLE_RUN, type RunStatus } from '../run';
 import type { FileStats } from './results';
 
-export interface FileState {
+/** What the file page shows besides where its calculation stands. */
+export interface FileDetails {
   path: string | null;
   hashes: HashResult[] | null;
   stats: FileStats | null;
   comparing: boolean;
   compareHash: string;
-  loading: boolean;
-  cancelling: boolean;
   /** The last calculation ended cancelled; the page says so where the results would be. */
   cancelled: boolean;
-  error: string | null;
 }
 
-export interface TextState {
+export interface FileState extends FileDetails, RunStatus {}
+
+/** What the text page shows besides where its calculation stands. */
+export interface TextDetails {
   input: string;
   hashes: HashResult[] | null;
   comparing: boolean;
   compareHash: string;
-  loading: boolean;
-  error: string | null;
 }
 
-export const INITIAL_FILE_STATE: Readonly<FileState> = Object.freeze({
+/** The text page offers no cancel (a change of the text abandons the run), so no cancelling. */
+export interface TextState extends TextDetails, Pick<RunStatus, 'loading' | 'error'> {}
+
+export const INITIAL_FILE_DETAILS: Readonly<FileDetails> = Object.freeze({
   path: null,
   hashes: null,
   stats: null,
   comparing: false,
   compareHash: '',
-  loading: false,
-  cancelling: false,
   cancelled: false,
-  error: null,
 });
 
-export const INITIAL_TEXT_STATE: Readonly<TextState> = Object.freeze({
+export const INITIAL_TEXT_DETAILS: Readonly<TextDetails> = Object.freeze({
   input: '',
   hashes: null,
   comparing: false,
   compareHash: '',
-  loading: false,
-  error: null,
+});
+
+export const INITIAL_FILE_STATE: Readonly<FileState> = Object.freeze({
+  ...INITIAL_FILE_DETAILS,
+  ...IDLE_RUN,
+});
+
+export const INITIAL_TEXT_STATE: Readonly<TextState> = Object.freeze({
+  ...INITIAL_TEXT_DETAILS,
+  loading: IDLE_RUN.loading,
+  error: IDLE_RUN.error,
 });
 
 export interface HashActions {

@@ -1,5 +1,5 @@
-export { CalculationTracker } from './CalculationTracker';
 export {
+  type FileDetails,
   type FileState,
   type HashActions,
   type HashAlgorithmsValue,
@@ -7,6 +7,7 @@ export {
   type HashTextValue,
   INITIAL_FILE_STATE,
   INITIAL_TEXT_STATE,
+  type TextDetails,
   type TextState,
   useHashActions,
   useHashAlgorithms,

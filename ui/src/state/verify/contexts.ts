@@ -1,31 +1,33 @@
 import type { FilesProgress } from '../../bridge/filesCommands';
 import type { AlgorithmChoice } from '../../bridge/verifyCommands';
 import { createSafeContext, useOptionalContext, useSafeContext } from '../createSafeContext';
+import { IDLE_RUN, type RunStatus } from '../run';
+import type { RunSummary } from '../table';
 import type { VerifyTable } from './verifyTable';
 
 /** What the core's answer said about a finished run. */
-export interface VerifySummary {
-  partial: boolean;
-  totalBytes: number;
-  elapsedMs: number;
+export interface VerifySummary extends RunSummary {
+  /** How the algorithm was settled for lengths that fit several. */
   choices: AlgorithmChoice[];
 }
 
-export interface VerifyState {
+/** What the Verify page shows besides where its run stands. */
+export interface VerifyDetails {
   /** The checksum list chosen, in page form; null before one is. */
   listPath: string | null;
-  loading: boolean;
-  cancelling: boolean;
-  error: string | null;
   summary: VerifySummary | null;
 }
 
-export const INITIAL_VERIFY_STATE: Readonly<VerifyState> = Object.freeze({
+export interface VerifyState extends VerifyDetails, RunStatus {}
+
+export const INITIAL_VERIFY_DETAILS: Readonly<VerifyDetails> = Object.freeze({
   listPath: null,
-  loading: false,
-  cancelling: false,
-  error: null,
   summary: null,
+});
+
+export const INITIAL_VERIFY_STATE: Readonly<VerifyState> = Object.freeze({
+  ...INITIAL_VERIFY_DETAILS,
+  ...IDLE_RUN,
 });
 
 export interface VerifyActions {

@@ -14,4 +14,5 @@ export {
   type VerifyRow,
   type VerifyRowStatus,
   VerifyTable,
+  type VerifyView,
 } from './verifyTable';

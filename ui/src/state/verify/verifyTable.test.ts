@@ -50,7 +50,7 @@ describe('VerifyTable', () => {
     expect(table.rows[2]?.algorithm).toBe('BLAKE3');
     expect(table.problemIndexes()).toEqual([1, 3]);
 
-    table.markNotChecked();
+    table.markUnfinished();
     expect(table.counts).toMatchObject({ pending: 0, notChecked: 1 });
     expect(table.problemIndexes()).toEqual([1, 3, 4]);
   });

@@ -1,6 +1,6 @@
-// The rows of a verification as they stream in: the list's entries first, then each verdict.
-// Changed in place and read through its version number, like the many-files table, because a list
-// may name 100,000 files and a batch may settle thousands of them.
+// The rows of a verification as they stream in: the list's entries first, then each verdict, in a
+// TableStore like the many-files table (a list may name 100,000 files and a batch may settle
+// thousands of them).
 
 import type {
   UnreadableLine,
@@ -8,6 +8,7 @@ import type {
   VerifyListedEntry,
   VerifyResultMessage,
 } from '../../bridge/verifyCommands';
+import { TableStore } from '../table';
 
 export type VerifyRowStatus = Verdict | 'pending' | 'notChecked';
 
@@ -25,6 +26,9 @@ export interface VerifyRow {
 }
 
 export type VerifyCounts = Record<VerifyRowStatus, number>;
+
+/** All rows, or those whose file did not check out. */
+export type VerifyView = 'all' | 'problems';
 
 const EMPTY_COUNTS: VerifyCounts = {
   pending: 0,
@@ -47,8 +51,7 @@ function rowOf(entry: VerifyListedEntry): VerifyRow {
   };
 }
 
-export class VerifyTable {
-  rows: VerifyRow[] = [];
+export class VerifyTable extends TableStore<VerifyRow, VerifyView, VerifyResultMessage> {
   unreadableLines: UnreadableLine[] = [];
   /** The list and its folder, in page form; null before the listing. */
   list: string | null = null;
@@ -56,16 +59,6 @@ export class VerifyTable {
   counts: VerifyCounts = { ...EMPTY_COUNTS };
   /** Entries read with a tolerance some checking tools lack. */
   lenientLines = 0;
-  version = 0;
-
-  private listeners = new Set<() => void>();
-
-  subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
-
-  getVersion = (): number => this.version;
 
   reset(): void {
     this.rows = [];
@@ -103,13 +96,17 @@ export class VerifyTable {
   }
 
   /** A cancelled or failed run: what is still pending was not checked. */
-  markNotChecked(): void {
+  markUnfinished(): void {
     for (const row of this.rows) {
       if (row.status === 'pending') row.status = 'notChecked';
     }
     this.counts.notChecked += this.counts.pending;
     this.counts.pending = 0;
     this.changed();
+  }
+
+  indexesIn(view: VerifyView): number[] | null {
+    return view === 'problems' ? this.problemIndexes() : null;
   }
 
   /** Rows whose file did not check out (anything but OK and still pending). */
@@ -119,10 +116,5 @@ export class VerifyTable {
       if (row.status !== 'ok' && row.status !== 'pending') indexes.push(index);
     });
     return indexes;
-  }
-
-  private changed(): void {
-    this.version += 1;
-    for (const listener of this.listeners) listener();
   }
 }

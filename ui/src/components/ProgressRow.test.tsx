@@ -1,8 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, render, screen } from '../../test-utils/render';
 import type { HashProgress } from '../bridge/commands';
+import type { FilesProgress } from '../bridge/filesCommands';
+import { FilesProgressContext } from '../state/files/contexts';
 import { HashProgressContext } from '../state/hash/contexts';
-import { FileProgress } from './FileProgress';
+import { VerifyProgressContext } from '../state/verify/contexts';
+import { ProgressRow } from './ProgressRow';
 import { PROGRESS_FRAME_MS, STRIPE_STEP_PX } from './useProgressFrames';
 
 const MIB = 1024 * 1024;
@@ -17,7 +20,7 @@ const at = (bytes: number): HashProgress => ({
 function Row({ progress }: { progress: HashProgress | null }) {
   return (
     <HashProgressContext.Provider value={progress}>
-      <FileProgress cancelling={false} onCancel={() => {}} cancelLabel="Cancel" />
+      <ProgressRow run="file" cancelling={false} onCancel={() => {}} />
     </HashProgressContext.Provider>
   );
 }
@@ -52,7 +55,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe('FileProgress', () => {
+describe('ProgressRow of one file', () => {
   it('shows the first message at once, and what follows at most once per frame', () => {
     const row = running();
     row.message(at(10 * MIB));
@@ -117,5 +120,83 @@ describe('FileProgress', () => {
     } finally {
       window.matchMedia = original;
     }
+  });
+});
+
+const MANY = (over: Partial<FilesProgress>): FilesProgress => ({
+  filesDone: 3,
+  filesTotal: 4,
+  bytesDone: 10,
+  bytesTotal: 19,
+  listingDone: true,
+  elapsedMs: 400,
+  percentage: 52.5,
+  bytesPerSecond: 25,
+  remainingMs: 1200,
+  ...over,
+});
+
+const MANY_RUNS = [
+  ['many files', 'files', FilesProgressContext],
+  ['verification', 'verify', VerifyProgressContext],
+] as const;
+
+describe('ProgressRow of a run over many files', () => {
+  it.each(MANY_RUNS)(
+    'shows files done of the total and the bytes of the %s',
+    (_name, run, source) => {
+      render(
+        <source.Provider value={MANY({ listingDone: false })}>
+          <ProgressRow run={run} cancelling={false} onCancel={() => {}} />
+        </source.Provider>,
+      );
+      expect(screen.getByTestId('files-progress')).toBeInTheDocument();
+      // The walk still counts: the total is not final yet.
+      expect(text('files-progress-counts')).toBe('3 of 4… files');
+      expect(text('progress-bytes')).toBe('10 B / 19 B');
+      expect(text('progress-percent')).toBe('52%');
+      expect(screen.getByTestId('files-cancel-button')).toHaveTextContent('Cancel');
+    },
+  );
+
+  it('measures rate and time left itself, not from the core’s figures, and says no time left while the walk counts', () => {
+    let bytes = 0;
+    const at = (listingDone: boolean) => {
+      bytes += 5 * MIB;
+      return MANY({ bytesDone: bytes, bytesTotal: TOTAL, listingDone, remainingMs: 1 });
+    };
+    const view = render(
+      <FilesProgressContext.Provider value={at(false)}>
+        <ProgressRow run="files" cancelling={false} onCancel={() => {}} />
+      </FilesProgressContext.Provider>,
+    );
+    const advance = (ms: number, listingDone: boolean) => {
+      for (let passed = 0; passed < ms; passed += 50) {
+        act(() => vi.advanceTimersByTime(50));
+        view.rerender(
+          <FilesProgressContext.Provider value={at(listingDone)}>
+            <ProgressRow run="files" cancelling={false} onCancel={() => {}} />
+          </FilesProgressContext.Provider>,
+        );
+      }
+    };
+    expect(text('progress-remaining')).toBeNull();
+    advance(1500, false);
+    expect(text('progress-rate')).toBe('100 MB/s');
+    expect(text('progress-remaining')).toBeNull();
+    advance(300, true);
+    expect(text('progress-remaining')).toMatch(/^\d+ s left$/);
+  });
+
+  it('follows its own run only', () => {
+    render(
+      <FilesProgressContext.Provider value={MANY({ filesDone: 1 })}>
+        <VerifyProgressContext.Provider value={MANY({ filesDone: 2 })}>
+          <ProgressRow run="verify" cancelling onCancel={() => {}} />
+        </VerifyProgressContext.Provider>
+      </FilesProgressContext.Provider>,
+    );
+    expect(text('files-progress-counts')).toBe('2 of 4 files');
+    expect(screen.getByTestId('files-cancel-button')).toBeDisabled();
   });
 });

@@ -1,6 +1,7 @@
 // Decides synchronously, inside an event handler and before any redraw, whether a calculation may
-// start and whether an answer is still wanted. One tracker per kind (files, texts); ids of the two
-// kinds are unrelated. Plain mutable record on purpose: rendered state would lag one redraw behind.
+// start and whether an answer is still wanted. One tracker per kind of run (useStreamedRun makes
+// it); ids of different kinds are unrelated. Plain mutable record on purpose: rendered state would
+// lag one redraw behind.
 //
 // Ids start above the current time, not at 0. The core's cancellation registries live as long as
 // the process and answer every id not greater than the highest one they accepted as cancelled, so

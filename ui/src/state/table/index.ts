@@ -1,0 +1,9 @@
+export { TableStore } from './TableStore';
+export {
+  type RunSummary,
+  summaryOf,
+  type TableRunAnswer,
+  type TableRunRequest,
+  tableRun,
+} from './tableRun';
+export { type TableView, useTableView } from './useTableView';
