@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -131,6 +132,11 @@ class TempDir {
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Runs `look` where permission bits hold and answers what it returned: in this process for an
+// ordinary user, and in a child forked as an unprivileged user (uid and gid 65534) for root,
+// whom no permission bit stops. Whatever the child must reach has to be open to others.
+std::string as_unprivileged(const std::function<std::string()>& look);
 
 // Open descriptors and threads of this process, from /proc/self.
 std::size_t open_descriptor_count();
