@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "hasher/file_list.h"
+#include "tarnvell/file_system.h"
 #include "tarnvell/os_error.h"
 
 namespace tarnvell::core {
@@ -29,10 +30,6 @@ constexpr double RUNNING_PERCENT_CAP = 99.9;
 
 double milliseconds_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::string join(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 std::string folder_of(const std::string& path) {
@@ -363,55 +360,25 @@ Result<LoadedList> load_checksum_list(const std::string& list_path) {
     if (here == nullptr) {
       return fail("Cannot read the checksum list: " + os_error_text(errno));
     }
-    loaded.path = join(here, list_path);
+    loaded.path = join_path(here, list_path);
     std::free(here);
   }
   loaded.folder = folder_of(loaded.path);
   loaded.name = loaded.path.substr(loaded.path.rfind('/') + 1);
 
-  const int fd = ::open(loaded.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return fail("Cannot read the checksum list: " + os_error_text(errno));
-  }
-  std::string bytes;
-
-  struct stat info {};
-
-  int error = 0;
-  if (::fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-  } else if (static_cast<std::uint64_t>(info.st_size) > LIST_SIZE_LIMIT) {
-    ::close(fd);
+  const auto bytes = read_file_start(loaded.path, LIST_SIZE_LIMIT, WhenLarger::refuse);
+  if (!bytes && bytes.error() == EFBIG) {
     return fail("The checksum list is larger than 256 MiB");
-  } else {
-    char buffer[65'536];
-    for (;;) {
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got < 0) {
-        error = errno;
-        break;
-      }
-      if (got == 0 || bytes.size() + static_cast<std::size_t>(got) > LIST_SIZE_LIMIT) {
-        break;
-      }
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    }
   }
-  ::close(fd);
-  if (error != 0) {
-    return fail("Cannot read the checksum list: " + os_error_text(error));
+  if (!bytes) {
+    return fail("Cannot read the checksum list: " + os_error_text(bytes.error()));
   }
-  loaded.list = read_checksum_list(bytes, loaded.name);
+  loaded.list = read_checksum_list(*bytes, loaded.name);
   return loaded;
 }
 
 std::string entry_path(const LoadedList& loaded, const ListEntry& entry) {
-  return entry.path.starts_with('/') ? entry.path : join(loaded.folder, entry.path);
+  return entry.path.starts_with('/') ? entry.path : join_path(loaded.folder, entry.path);
 }
 
 VerifySummary verify_list(const LoadedList& loaded, const hasher::CancelToken& token,

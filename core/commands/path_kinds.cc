@@ -1,19 +1,24 @@
 #include "core/commands/path_kinds.h"
 
-#include <sys/stat.h>
+#include "tarnvell/file_system.h"
 
 namespace tarnvell::core {
 
 std::string_view path_kind(const std::string& path) {
-  struct stat info {};
-
-  if (::stat(path.c_str(), &info) != 0) {
-    return "missing";
+  switch (examine_path(path).kind) {
+    case PathKind::regular_file:
+      return "file";
+    case PathKind::folder:
+      return "folder";
+    case PathKind::missing:
+      return "missing";
+    case PathKind::unreadable:
+      return "unreadable";
+    case PathKind::link:
+    case PathKind::special:
+      break;
   }
-  if (S_ISREG(info.st_mode)) {
-    return "file";
-  }
-  return S_ISDIR(info.st_mode) ? "folder" : "other";
+  return "other";
 }
 
 std::string path_kinds_json(std::span<const std::string> paths) {

@@ -9,7 +9,8 @@
 
 namespace tarnvell::core {
 
-// "file", "folder", "other" (a FIFO, socket or device) or "missing" (cannot be examined).
+// "file", "folder", "other" (a FIFO, socket or device), "missing" (nothing there) or "unreadable"
+// (it cannot be examined: a folder on the way the user may not enter, say).
 std::string_view path_kind(const std::string& path);
 
 // A JSON array of path_kind, one per path, in order.

@@ -251,17 +251,27 @@ TEST_F(FilesCommands, ACancelAnswersThePartialCountsAndKeepsTheRowsSent) {
   EXPECT_EQ(json::parse(again->text)["status"], "completed");
 }
 
+// A path in a folder the user may not enter exists, though it cannot be examined: it is
+// "unreadable", never "missing".
 TEST_F(FilesCommands, ClassifyPathsSaysWhatEachPathNames) {
+  fs::permissions(dir_.path(), fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
   testing::write_file(dir_ / "file", "x");
   fs::create_directories(dir_ / "folder");
+  fs::create_directories(dir_ / "locked");
+  testing::write_file(dir_ / "locked" / "inside", "x");
   fs::create_symlink("file", dir_ / "link");
   ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  fs::permissions(dir_ / "locked", fs::perms::none);
   json args = {{"paths", json::array()}};
-  for (const char* name : {"file", "folder", "link", "pipe", "missing"}) {
+  for (const char* name : {"file", "folder", "link", "pipe", "missing", "locked/inside"}) {
     args["paths"].push_back((dir_ / name).string());
   }
-  EXPECT_EQ(call("classify_paths", args.dump()),
-            resolved(R"(["file","folder","file","other","missing"])"));
+  const std::string answer = testing::as_unprivileged([&] {
+    const auto reply = call("classify_paths", args.dump());
+    return reply && reply->resolved ? reply->text : "no answer";
+  });
+  fs::permissions(dir_ / "locked", fs::perms::owner_all);
+  EXPECT_EQ(answer, R"(["file","folder","file","other","missing","unreadable"])");
 }
 
 TEST_F(FilesCommands, SaveChecksumFileWritesWhereTheDialogSaysNamedFromThere) {

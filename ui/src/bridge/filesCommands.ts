@@ -51,7 +51,7 @@ export interface FilesAnswer {
   elapsedMs?: number;
 }
 
-export type PathKind = 'file' | 'folder' | 'other' | 'missing';
+export type PathKind = 'file' | 'folder' | 'other' | 'missing' | 'unreadable';
 
 export type ChecksumFormat = 'gnu' | 'bsd' | 'sfv';
 
