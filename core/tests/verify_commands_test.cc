@@ -235,12 +235,11 @@ TEST_F(VerifyCommands, ADigestLengthOfSeveralAlgorithmsIsSettledOnTheFirstFileTh
   }
 }
 
+// However often a file is listed, and with whatever algorithms, it is examined and hashed once,
+// with all of them: its bytes count once in the progress and in the answer.
 TEST_F(VerifyCommands, AFileListedTwiceGetsTwoVerdictsAndIsHashedOnce) {
   testing::write_file(dir_ / "a", std::string(70'000, 'a'));
   testing::write_file(dir_ / "b", "bravo\n");
-  const fs::path list =
-      write_list("SHA256SUMS", {line(HashAlgorithm::sha256, "a"), line(HashAlgorithm::sha256, "b"),
-                                std::string(64, 'f') + "  a"});
   std::mutex mutex;
   std::map<std::string, int> opened;
   state_.engine.read = [&](int fd, void* buffer, std::size_t size) -> ssize_t {
@@ -250,19 +249,46 @@ TEST_F(VerifyCommands, AFileListedTwiceGetsTwoVerdictsAndIsHashedOnce) {
     }
     return ::read(fd, buffer, size);
   };
-  const Checked checked = verify(list, 1);
-  ASSERT_EQ(checked.verdicts.size(), 3u);
-  EXPECT_EQ(checked.verdicts.at(0)["verdict"], "ok");
-  EXPECT_EQ(checked.verdicts.at(1)["verdict"], "ok");
-  EXPECT_EQ(checked.verdicts.at(2)["verdict"], "mismatch");
-  EXPECT_EQ(checked.verdicts.at(2)["actual"], checked.verdicts.at(0)["actual"]);
-  EXPECT_EQ(opened, (std::map<std::string, int>{{"a", 1}, {"b", 1}}));
-  ASSERT_FALSE(checked.progress.empty());
-  const json& last = checked.progress.back();
-  EXPECT_EQ(last["filesTotal"], 2);
-  EXPECT_EQ(last["filesDone"], 2);
-  EXPECT_EQ(last["bytesTotal"], 70'006);
-  EXPECT_EQ(last["bytesDone"], 70'006);
+  const auto tagged = [this](HashAlgorithm algorithm, const std::string& tag,
+                             const std::string& name) {
+    return tag + " (" + name + ") = " + digest_of(algorithm, testing::read_file(dir_ / name));
+  };
+  using enum HashAlgorithm;
+
+  struct Case {
+    std::string list;
+    std::vector<std::string> lines;
+    std::vector<std::string> verdicts;
+  };
+
+  const Case cases[] = {
+      {"SHA256SUMS",
+       {line(sha256, "a"), line(sha256, "b"), std::string(64, 'f') + "  a"},
+       {"ok", "ok", "mismatch"}},
+      {"SUMS.bsd",
+       {tagged(md5, "MD5", "a"), tagged(sha256, "SHA256", "a"), line(sha1, "b")},
+       {"ok", "ok", "ok"}},
+      // The file that settles one length is hashed with the candidates of the other length too.
+      {"CHECKSUMS", {line(sha512, "a"), line(blake3, "b"), line(blake3, "a")}, {"ok", "ok", "ok"}},
+  };
+  std::uint64_t id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    opened.clear();
+    const Checked checked = verify(write_list(c.list, c.lines), ++id);
+    ASSERT_EQ(checked.verdicts.size(), c.verdicts.size());
+    for (std::size_t i = 0; i < c.verdicts.size(); ++i) {
+      EXPECT_EQ(checked.verdicts.at(i)["verdict"], c.verdicts[i]) << "entry " << i;
+    }
+    EXPECT_EQ(opened, (std::map<std::string, int>{{"a", 1}, {"b", 1}}));
+    EXPECT_EQ(checked.answer["totalBytes"], 70'006);
+    ASSERT_FALSE(checked.progress.empty());
+    const json& last = checked.progress.back();
+    EXPECT_EQ(last["filesTotal"], 2);
+    EXPECT_EQ(last["filesDone"], 2);
+    EXPECT_EQ(last["bytesTotal"], 70'006);
+    EXPECT_EQ(last["bytesDone"], 70'006);
+  }
 }
 
 // The list names every file before the first is checked, so the totals are final from the start:

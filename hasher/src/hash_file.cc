@@ -116,10 +116,8 @@ FileHashOutcome open_and_hash(const std::string& path, const HashOptions& option
   detail::ProgressReporter progress(on_progress, size);
   progress.first();
 
-  const detail::LoneRun lone =
-      list.size() == 1 ? detail::lone_run(list.front().algorithm()) : detail::LoneRun::pipelined;
-  const detail::FilePlan plan = detail::plan_file(size, list.size(), total_weight(list),
-                                                  detail::resolve_processors(settings), lone);
+  const detail::FilePlan plan =
+      detail::plan_file(size, options, detail::resolve_processors(settings));
   const detail::FileInput input(file.get(), settings.read, size);
   FileHashOutcome outcome = run_mode(plan, input, std::move(list), token, progress);
   file.close();
