@@ -71,24 +71,24 @@ class FilesTask::Run {
     last_hand_over_ = start_;
     in_flight_ = std::make_unique<std::atomic<std::uint64_t>[]>(processors_);
     running_ = processors_;
-    for (std::size_t slot = 0; slot < processors_; ++slot) {
-      threads_.emplace_back(&Run::work, this, slot);
+    try {
+      for (std::size_t slot = 0; slot < processors_; ++slot) {
+        threads_.emplace_back(&Run::work, this, slot);
+      }
+    } catch (...) {
+      // No destructor runs for a half-built run: the threads started must be let go here, before
+      // the members that join them are destroyed.
+      abandon();
+      throw;
     }
   }
 
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
-  ~Run() {
-    // Reached before finish() only when the coordinator itself threw: the threads must not wait
-    // forever.
-    {
-      const std::lock_guard lock(mutex_);
-      closed_ = true;
-      abandoned_ = true;
-    }
-    work_ready_.notify_all();
-  }
+  // Reached before finish() only when the coordinator itself threw: the threads must not wait
+  // forever.
+  ~Run() { abandon(); }
 
   void set_totals(std::uint64_t files, std::uint64_t bytes) {
     files_total_ = files;
@@ -166,6 +166,15 @@ class FilesTask::Run {
   }
 
  private:
+  void abandon() {
+    {
+      const std::lock_guard lock(mutex_);
+      closed_ = true;
+      abandoned_ = true;
+    }
+    work_ready_.notify_all();
+  }
+
   void count(const FileWork& work) {
     if (!totals_set_) {
       ++files_total_;
