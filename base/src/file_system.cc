@@ -43,25 +43,6 @@ PathInfo from_stat(const struct stat& info, bool through_link) {
   return out;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 PathInfo examine_path(const std::string& path, Links links) {
@@ -93,13 +74,11 @@ PathInfo examine_open(int fd) {
   return from_stat(info, false);
 }
 
-tl::expected<std::string, int> read_file_start(const std::string& path, std::size_t limit,
-                                               WhenLarger larger) {
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.get() < 0) {
-    return tl::unexpected(errno);
-  }
-  const PathInfo opened = examine_open(file.get());
+namespace {
+
+// read_file_start once the file is open; the descriptor stays the caller's.
+tl::expected<std::string, int> read_opened_start(int fd, std::size_t limit, WhenLarger larger) {
+  const PathInfo opened = examine_open(fd);
   switch (opened.kind) {
     case PathKind::regular_file:
       break;
@@ -117,14 +96,13 @@ tl::expected<std::string, int> read_file_start(const std::string& path, std::siz
   }
   std::string bytes;
   std::size_t have = 0;
-  const std::size_t expected =
-      static_cast<std::size_t>(std::min<std::uint64_t>(opened.size, limit));
+  const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(opened.size, limit));
   while (have < limit) {
     if (have == bytes.size()) {
       // Room for the size the file claims, and a step more each time it turns out longer.
       bytes.resize(std::min(limit, std::max(expected, have + READ_STEP)));
     }
-    const ssize_t got = ::read(file.get(), bytes.data() + have, bytes.size() - have);
+    const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -138,6 +116,19 @@ tl::expected<std::string, int> read_file_start(const std::string& path, std::siz
   }
   bytes.resize(have);
   return bytes;
+}
+
+}  // namespace
+
+tl::expected<std::string, int> read_file_start(const std::string& path, std::size_t limit,
+                                               WhenLarger larger) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    return tl::unexpected(errno);
+  }
+  auto start = read_opened_start(fd, limit, larger);
+  ::close(fd);
+  return start;
 }
 
 std::string join_path(std::string_view folder, std::string_view name) {

@@ -185,6 +185,30 @@ void write_file(const std::filesystem::path& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+CancelMidRun::CancelMidRun(hasher::EngineSettings& engine, int reads, std::function<void()> cancel)
+    : engine_(engine) {
+  engine_.read = [this](int fd, void* buffer, std::size_t size) -> ssize_t {
+    ++reads_;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return ::read(fd, buffer, size);
+  };
+  thread_ = std::thread([this, reads, cancel = std::move(cancel)] {
+    while (reads_ < reads) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    cancel();
+  });
+}
+
+CancelMidRun::~CancelMidRun() { join(); }
+
+void CancelMidRun::join() {
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+  engine_.read = {};
+}
+
 std::string as_unprivileged(const std::function<std::string()>& look) {
   if (::geteuid() != 0) {
     return look();

@@ -5,6 +5,7 @@
 // All are safe from any thread. FakeWorkers joins its threads in wait_idle() and on destruction.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -20,6 +21,7 @@
 
 #include "core/runtime/worker_pool.h"
 #include "core/shell/command_call.h"
+#include "hasher/engine.h"
 
 namespace tarnvell::core::testing {
 
@@ -132,6 +134,24 @@ class TempDir {
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Slows every read of `engine` down a little and counts them, so that a cancel lands in the
+// middle of a run: `cancel` is called from a thread of its own once `reads` reads have begun.
+// join() waits for it and gives the engine its plain reads back.
+class CancelMidRun {
+ public:
+  CancelMidRun(hasher::EngineSettings& engine, int reads, std::function<void()> cancel);
+  ~CancelMidRun();
+  CancelMidRun(const CancelMidRun&) = delete;
+  CancelMidRun& operator=(const CancelMidRun&) = delete;
+
+  void join();
+
+ private:
+  hasher::EngineSettings& engine_;
+  std::atomic<int> reads_{0};
+  std::thread thread_;
+};
 
 // Runs `look` where permission bits hold and answers what it returned: in this process for an
 // ordinary user, and in a child forked as an unprivileged user (uid and gid 65534) for root,

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/commands/app_state.h"
@@ -220,17 +218,7 @@ TEST_F(FilesCommands, ACancelAnswersThePartialCountsAndKeepsTheRowsSent) {
   for (int i = 0; i < 50; ++i) {
     testing::write_file(dir_ / ("f" + std::to_string(100 + i)), std::string(100'000, 'x'));
   }
-  std::atomic<int> reads{0};
-  // Every read waits a little, so the cancel below lands in the middle of the run.
-  state_.engine.read = [&reads](int fd, void* buffer, std::size_t size) -> ssize_t {
-    ++reads;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return ::read(fd, buffer, size);
-  };
-  std::thread canceller([this, &reads] {
-    while (reads < 20) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  testing::CancelMidRun canceller(state_.engine, 20, [this] {
     EXPECT_EQ(call("cancel_files_hash", R"({"calcId":7})"), resolved("null"));
   });
   auto answer = calculate({dir_.path().string()}, 7);
@@ -245,7 +233,6 @@ TEST_F(FilesCommands, ACancelAnswersThePartialCountsAndKeepsTheRowsSent) {
 
   // The registry is the files' own: an older id is refused, a newer one runs.
   EXPECT_EQ(calculate({dir_.path().string()}, 6), resolved(R"({"status":"cancelled"})"));
-  state_.engine.read = {};
   auto again = calculate({(dir_ / "f100").string()}, 8);
   ASSERT_TRUE(again && again->resolved);
   EXPECT_EQ(json::parse(again->text)["status"], "completed");

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -132,17 +131,7 @@ TEST_F(VerifyCommands, ACancelLeavesTheRestNotCheckedAndGivesTheRegistryBack) {
     lines.push_back(line(HashAlgorithm::sha256, name));
   }
   const fs::path list = write_list("SHA256SUMS", lines);
-  std::atomic<int> reads{0};
-  // Every read waits a little, so the cancel below lands in the middle of the run.
-  state_.engine.read = [&reads](int fd, void* buffer, std::size_t size) -> ssize_t {
-    ++reads;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return ::read(fd, buffer, size);
-  };
-  std::thread canceller([this, &reads] {
-    while (reads < 20) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  testing::CancelMidRun canceller(state_.engine, 20, [this] {
     EXPECT_EQ(testing::call_command(handler_, platform_, "cancel_verify", R"({"calcId":7})"),
               resolved("null"));
   });
@@ -157,7 +146,6 @@ TEST_F(VerifyCommands, ACancelLeavesTheRestNotCheckedAndGivesTheRegistryBack) {
   EXPECT_LT(cancelled.progress.back()["percentage"].get<double>(), 100.0);
   EXPECT_EQ(state_.verify_cancel.snapshot().active_id, std::nullopt);
 
-  state_.engine.read = {};
   const Checked again = verify(list, 8);
   EXPECT_EQ(again.answer["status"], "completed");
   EXPECT_EQ(again.answer["ok"], 50);
