@@ -1,17 +1,14 @@
 #include "core/checksums/published_digest.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <memory>
 #include <string_view>
 
 #include "core/checksums/checksum_list.h"
+#include "tarnvell/file_system.h"
 
 namespace tarnvell::core {
 namespace {
@@ -26,36 +23,6 @@ constexpr std::array<std::string_view, 10> FOLDER_LISTS{
     "SHA256SUMS", "SHA512SUMS", "SHA1SUMS",       "MD5SUMS",        "B3SUMS",
     "B2SUMS",     "CHECKSUMS",  "SHA256SUMS.txt", "sha256sums.txt", "CHECKSUMS.txt"};
 
-std::optional<std::string> read_small(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    return std::nullopt;
-  }
-
-  struct stat info {};
-
-  std::optional<std::string> bytes;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<std::uint64_t>(info.st_size) <= PUBLISHED_LIST_LIMIT) {
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t have = 0;
-    while (have < text.size()) {
-      const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got <= 0) {
-        break;
-      }
-      have += static_cast<std::size_t>(got);
-    }
-    text.resize(have);
-    bytes = std::move(text);
-  }
-  ::close(fd);
-  return bytes;
-}
-
 // Whether a list's name for a file is `name` in `folder` (as "name", "./name" or absolute).
 bool names_file(std::string_view listed, const std::string& folder, const std::string& name) {
   while (listed.starts_with("./")) {
@@ -64,14 +31,13 @@ bool names_file(std::string_view listed, const std::string& folder, const std::s
   if (listed == name) {
     return true;
   }
-  const std::string absolute = folder == "/" ? "/" + name : folder + "/" + name;
-  return listed == absolute;
+  return listed == join_path(folder, name);
 }
 
 std::optional<PublishedDigest> look_in(const std::string& folder, const std::string& list_name,
                                        const std::string& name) {
-  const std::string path = folder == "/" ? "/" + list_name : folder + "/" + list_name;
-  const auto bytes = read_small(path);
+  const std::string path = join_path(folder, list_name);
+  const auto bytes = read_file_start(path, PUBLISHED_LIST_LIMIT, WhenLarger::refuse);
   if (!bytes) {
     return std::nullopt;
   }
@@ -137,10 +103,8 @@ std::optional<PublishedDigest> find_published_digest(const std::string& file_pat
     if (candidate == name) {
       continue;  // the file itself may be a list
     }
-
-    struct stat info {};
-
-    if (::stat((folder == "/" ? "/" + candidate : folder + "/" + candidate).c_str(), &info) != 0) {
+    const PathKind kind = examine_path(join_path(folder, candidate)).kind;
+    if (kind == PathKind::missing || kind == PathKind::unreadable) {
       continue;
     }
     if (++opened > PUBLISHED_CANDIDATES) {

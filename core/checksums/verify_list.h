@@ -2,7 +2,8 @@
 // missing, unreadable, not a regular file). Names are relative to the list's folder, absolute names
 // are taken as listed. Where the digest's length leaves several algorithms open, the candidates
 // are tried on the first listed file that can be read and the one that matches is kept for all.
-// The hashing is the many-files task's: one file per processor, a large file pipelined.
+// The hashing is one run of the many-files task (its progress, its cancel): each distinct file is
+// examined once and hashed once, with every algorithm its entries need, however often it is listed.
 //
 // verify_list blocks its calling thread (a blocking worker of the command layer) and calls its
 // callbacks on that thread only, in order. A cancel keeps the verdicts already sent.
@@ -82,14 +83,15 @@ struct VerifyCounts {
 struct VerifySummary {
   VerifyCounts counts;
   std::vector<AlgorithmChoice> choices;
-  std::uint64_t bytes = 0;
+  std::uint64_t bytes = 0;  // hashed, each file once
   double elapsed_ms = 0.0;
   bool partial = false;  // cancelled
 };
 
 using VerdictsCallback = std::function<void(std::vector<EntryVerdict>&& verdicts)>;
 
-// Callbacks that throw are ignored. Progress counts the files to hash and their bytes.
+// Callbacks that throw are ignored. Progress is the many-files task's over the distinct files to
+// hash, its totals final from the first message.
 VerifySummary verify_list(const LoadedList& loaded, const hasher::CancelToken& token,
                           const hasher::FilesProgressCallback& on_progress,
                           const VerdictsCallback& on_verdicts,

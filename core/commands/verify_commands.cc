@@ -1,9 +1,5 @@
 #include "core/commands/verify_commands.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -13,6 +9,7 @@
 #include "core/commands/hash_commands.h"
 #include "core/commands/verify_json.h"
 #include "core/runtime/release_on_exit.h"
+#include "tarnvell/file_system.h"
 
 namespace tarnvell::core {
 namespace {
@@ -62,25 +59,11 @@ bool is_checksum_list_file(const std::string& path) {
   if (!is_checksum_list_name(name)) {
     return false;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  const auto bytes = read_file_start(path, LIST_SNIFF_BYTES);
+  if (!bytes) {
     return false;
   }
-  std::string bytes(LIST_SNIFF_BYTES, '\0');
-  std::size_t have = 0;
-  while (have < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      break;
-    }
-    have += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  bytes.resize(have);
-  return reads_as_checksum_list(bytes, name);
+  return reads_as_checksum_list(*bytes, name);
 }
 
 }  // namespace tarnvell::core

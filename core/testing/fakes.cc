@@ -1,8 +1,12 @@
 #include "core/testing/fakes.h"
 
+#include <grp.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -193,6 +197,82 @@ std::string read_file(const std::filesystem::path& path) {
 void write_file(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+CancelMidRun::CancelMidRun(hasher::EngineSettings& engine, int reads, std::function<void()> cancel)
+    : engine_(engine) {
+  engine_.read = [this](int fd, void* buffer, std::size_t size) -> ssize_t {
+    ++reads_;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return ::read(fd, buffer, size);
+  };
+  thread_ = std::thread([this, reads, cancel = std::move(cancel)] {
+    while (reads_ < reads) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    cancel();
+  });
+}
+
+CancelMidRun::~CancelMidRun() { join(); }
+
+void CancelMidRun::join() {
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+  engine_.read = {};
+}
+
+std::string as_unprivileged(const std::function<std::string()>& look) {
+  if (::geteuid() != 0) {
+    return look();
+  }
+  constexpr uid_t NOBODY = 65534;
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  const pid_t child = ::fork();
+  if (child < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  if (child == 0) {
+    // The child writes its answer and leaves at once: no test machinery of the parent runs here.
+    ::close(pipe_fds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) {
+      ::_exit(2);
+    }
+    std::string answer;
+    try {
+      answer = look();
+    } catch (...) {
+      ::_exit(3);
+    }
+    for (std::size_t sent = 0; sent < answer.size();) {
+      const ssize_t wrote = ::write(pipe_fds[1], answer.data() + sent, answer.size() - sent);
+      if (wrote <= 0) {
+        ::_exit(4);
+      }
+      sent += static_cast<std::size_t>(wrote);
+    }
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno != EINTR) {
+      break;
+    }
+    answer.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("the unprivileged child failed with status " + std::to_string(status));
+  }
+  return answer;
 }
 
 namespace {

@@ -7,10 +7,12 @@
 // Nothing here links a test framework: a caller checks the records with what it has.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +23,7 @@
 
 #include "core/runtime/worker_pool.h"
 #include "core/shell/command_call.h"
+#include "hasher/engine.h"
 
 namespace tarnvell::core::testing {
 
@@ -141,6 +144,29 @@ class TempDir {
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Slows every read of `engine` down a little and counts them, so that a cancel lands in the
+// middle of a run: `cancel` is called from a thread of its own once `reads` reads have begun.
+// join() waits for it and gives the engine its plain reads back.
+class CancelMidRun {
+ public:
+  CancelMidRun(hasher::EngineSettings& engine, int reads, std::function<void()> cancel);
+  ~CancelMidRun();
+  CancelMidRun(const CancelMidRun&) = delete;
+  CancelMidRun& operator=(const CancelMidRun&) = delete;
+
+  void join();
+
+ private:
+  hasher::EngineSettings& engine_;
+  std::atomic<int> reads_{0};
+  std::thread thread_;
+};
+
+// Runs `look` where permission bits hold and answers what it returned: in this process for an
+// ordinary user, and in a child forked as an unprivileged user (uid and gid 65534) for root,
+// whom no permission bit stops. Whatever the child must reach has to be open to others.
+std::string as_unprivileged(const std::function<std::string()>& look);
 
 // Open descriptors and threads of this process, from /proc/self.
 std::size_t open_descriptor_count();

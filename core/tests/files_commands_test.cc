@@ -5,12 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/commands/app_state.h"
@@ -222,17 +220,7 @@ TEST_F(FilesCommands, ACancelAnswersThePartialCountsAndKeepsTheRowsSent) {
   for (int i = 0; i < 50; ++i) {
     testing::write_file(dir_ / ("f" + std::to_string(100 + i)), std::string(100'000, 'x'));
   }
-  std::atomic<int> reads{0};
-  // Every read waits a little, so the cancel below lands in the middle of the run.
-  state_.engine.read = [&reads](int fd, void* buffer, std::size_t size) -> ssize_t {
-    ++reads;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return ::read(fd, buffer, size);
-  };
-  std::thread canceller([this, &reads] {
-    while (reads < 20) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  testing::CancelMidRun canceller(state_.engine, 20, [this] {
     EXPECT_EQ(call("cancel_files_hash", R"({"calcId":7})"), resolved("null"));
   });
   auto answer = calculate({dir_.path().string()}, 7);
@@ -247,7 +235,6 @@ TEST_F(FilesCommands, ACancelAnswersThePartialCountsAndKeepsTheRowsSent) {
 
   // The registry is the files' own: an older id is refused, a newer one runs.
   EXPECT_EQ(calculate({dir_.path().string()}, 6), resolved(R"({"status":"cancelled"})"));
-  state_.engine.read = {};
   auto again = calculate({(dir_ / "f100").string()}, 8);
   ASSERT_TRUE(again && again->resolved);
   EXPECT_EQ(json::parse(again->text)["status"], "completed");
@@ -312,18 +299,20 @@ TEST_F(FilesCommands, ClassifyPathsSaysWhatEachPathNames) {
   }
 }
 
-// Without the right to search a folder, what lies in it is there but cannot be examined.
+// Without the right to search a folder, what lies in it is there but cannot be examined: it is
+// "unreadable", never "missing" (asked as an unprivileged user, whoever runs the tests).
 TEST_F(FilesCommands, ClassifyPathsTellsAPathItMayNotExamineFromAMissingOne) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "the superuser may search any folder";
-  }
+  fs::permissions(dir_.path(), fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
   fs::create_directories(dir_ / "locked");
   testing::write_file(dir_ / "locked" / "inside", "x");
-  ASSERT_EQ(::chmod((dir_ / "locked").c_str(), 0), 0);
-  json args = {{"paths", {(dir_ / "locked" / "inside").string()}}};
-  const auto answer = call("classify_paths", args.dump());
-  ASSERT_EQ(::chmod((dir_ / "locked").c_str(), 0700), 0);
-  EXPECT_EQ(answer, resolved(R"(["unreadable"])"));
+  fs::permissions(dir_ / "locked", fs::perms::none);
+  json args = {{"paths", {(dir_ / "locked" / "inside").string(), (dir_ / "missing").string()}}};
+  const std::string answer = testing::as_unprivileged([&] {
+    const auto reply = call("classify_paths", args.dump());
+    return reply && reply->resolved ? reply->text : "no answer";
+  });
+  fs::permissions(dir_ / "locked", fs::perms::owner_all);
+  EXPECT_EQ(answer, R"(["unreadable","missing"])");
 }
 
 TEST_F(FilesCommands, SaveChecksumFileWritesWhereTheDialogSaysNamedFromThere) {

@@ -1,9 +1,8 @@
-// The walk behind list_files: each folder is read through its own descriptor (openat, fstatat), so
-// an entry renamed or swapped during the walk is examined where it was found and a link swapped in
-// for a folder is never entered.
+// The walk behind list_files: each folder is read through its own descriptor (openat, examine_at),
+// so an entry renamed or swapped during the walk is examined where it was found and a link swapped
+// in for a folder is never entered.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "hasher/file_list.h"
+#include "tarnvell/file_system.h"
 #include "tarnvell/os_error.h"
 
 namespace tarnvell::hasher {
@@ -25,18 +25,19 @@ struct Examined {
   std::string reason;
 };
 
-SkipKind skip_kind_of(mode_t mode) {
-  if (S_ISFIFO(mode)) {
-    return SkipKind::fifo;
-  }
-  if (S_ISSOCK(mode)) {
-    return SkipKind::socket;
-  }
-  if (S_ISCHR(mode)) {
-    return SkipKind::character_device;
-  }
-  if (S_ISBLK(mode)) {
-    return SkipKind::block_device;
+SkipKind skip_kind_of(SpecialKind special) {
+  switch (special) {
+    case SpecialKind::fifo:
+      return SkipKind::fifo;
+    case SpecialKind::socket:
+      return SkipKind::socket;
+    case SpecialKind::character_device:
+      return SkipKind::character_device;
+    case SpecialKind::block_device:
+      return SkipKind::block_device;
+    case SpecialKind::none:
+    case SpecialKind::other:
+      break;
   }
   return SkipKind::other;
 }
@@ -48,44 +49,35 @@ Examined failed(int error) {
   return out;
 }
 
-// `through_link`: the metadata is a link's target, so a folder there is skipped, not walked.
-Examined classify(const struct stat& info, bool through_link) {
+// What the walk makes of an examined entry, links followed. `chosen`: an item the user chose is
+// taken as it is named, so a chosen link to a folder is walked; inside folders one is skipped, so
+// that links cannot make loops.
+Examined listed_as(const PathInfo& info, bool chosen) {
   Examined out;
-  if (S_ISREG(info.st_mode)) {
-    out.size = static_cast<std::uint64_t>(info.st_size);
-    return out;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    if (!through_link) {
-      out.folder = true;
+  switch (info.kind) {
+    case PathKind::regular_file:
+      out.size = info.size;
       return out;
-    }
-    out.skip = SkipKind::folder_link;
-  } else {
-    out.skip = skip_kind_of(info.st_mode);
+    case PathKind::folder:
+      if (chosen || !info.through_link) {
+        out.folder = true;
+        return out;
+      }
+      out.skip = SkipKind::folder_link;
+      break;
+    case PathKind::special:
+      out.skip = skip_kind_of(info.special);
+      break;
+    case PathKind::link:
+      out.skip = SkipKind::other;
+      break;
+    case PathKind::missing:
+    case PathKind::unreadable:
+      return failed(info.error);
   }
   out.state = ListedState::skipped;
   out.reason = std::string(skip_reason_text(out.skip));
   return out;
-}
-
-// Examines `name` in the folder `dir_fd`, a link by its target.
-Examined examine_at(int dir_fd, const char* name) {
-  struct stat info {};
-
-  if (::fstatat(dir_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return failed(errno);
-  }
-  if (!S_ISLNK(info.st_mode)) {
-    return classify(info, false);
-  }
-
-  struct stat target {};
-
-  if (::fstatat(dir_fd, name, &target, 0) != 0) {
-    return failed(errno);
-  }
-  return classify(target, true);
 }
 
 struct Child {
@@ -162,7 +154,7 @@ class Walker {
       if (name == "." || name == "..") {
         continue;
       }
-      Examined examined = examine_at(::dirfd(dir), entry->d_name);
+      Examined examined = listed_as(examine_at(::dirfd(dir), entry->d_name), false);
       std::string key(name);
       if (examined.folder) {
         key.push_back('/');
@@ -257,10 +249,7 @@ std::string_view skip_reason_text(SkipKind kind) noexcept {
 }
 
 std::string listed_path(const FileListing& listing, const ListedFile& file) {
-  if (listing.base == "/") {
-    return "/" + file.relative;
-  }
-  return listing.base + "/" + file.relative;
+  return join_path(listing.base, file.relative);
 }
 
 ListOutcome list_files(std::span<const std::string> roots, const CancelToken& token) {
@@ -283,10 +272,7 @@ bool walk_files(std::span<const std::string> roots, const CancelToken& token, Fi
       continue;
     }
 
-    // A chosen item is taken as it is named, so a chosen link to a folder is walked.
-    struct stat info {};
-
-    Examined examined = ::stat(path.c_str(), &info) == 0 ? classify(info, false) : failed(errno);
+    Examined examined = listed_as(examine_path(path), true);
     chosen.push_back(Root{std::move(path), {}, {}, std::move(examined)});
   }
 

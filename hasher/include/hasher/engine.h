@@ -1,4 +1,5 @@
-// The engine's two tasks: hash_text and hash_file.
+// The engine's two tasks: hash_text and hash_file (with hash_examined_file, its entry for a file
+// examined already).
 //
 // Both block the calling thread (a blocking worker of the command layer) until done, start their
 // own worker threads only for large inputs and join every one before returning, and stop early
@@ -75,9 +76,17 @@ unsigned available_processors() noexcept;
 TextHashOutcome hash_text(std::string_view text, const HashOptions& options,
                           const CancelToken& token, const EngineSettings& settings = {});
 
-// Hashes the regular file at `path`, sending progress through `on_progress`.
+// Hashes the regular file at `path`, sending progress through `on_progress`. The path is examined
+// first: a folder, a device or a missing file fails before anything is opened.
 FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
                           const CancelToken& token, const ProgressCallback& on_progress,
                           const EngineSettings& settings = {});
+
+// hash_file for a path its caller has just examined as a regular file (a walk, a checksum list's
+// check): it is opened at once, and only the opened descriptor is checked, so the path is not
+// examined a second time. The failures and their texts are hash_file's.
+FileHashOutcome hash_examined_file(const std::string& path, const HashOptions& options,
+                                   const CancelToken& token, const ProgressCallback& on_progress,
+                                   const EngineSettings& settings = {});
 
 }  // namespace tarnvell::hasher
