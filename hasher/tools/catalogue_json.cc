@@ -6,7 +6,8 @@
 //   tarnvell-catalogue-json --check FILE   fails, naming the command that fixes it, when FILE
 //                                          differs (a CTest test runs this)
 //
-// One row per algorithm in result order, laid out as the page's formatter lays out JSON.
+// One object per algorithm in result order, with the names checksum lists give it and its rank,
+// laid out as the page's formatter lays out JSON.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -21,16 +22,41 @@ namespace {
 
 using namespace tarnvell::hasher;
 
+std::string quoted(std::string_view text) { return nlohmann::json(text).dump(); }
+
+// ["sha256", "sha2-256"]: the spellings in use, on one line.
+std::string spellings_json(const Spellings& spellings) {
+  std::string out = "[";
+  for (const std::string_view spelling : spellings) {
+    if (spelling.empty()) {
+      continue;
+    }
+    if (out.size() > 1) {
+      out += ", ";
+    }
+    out += quoted(spelling);
+  }
+  return out + "]";
+}
+
 std::string catalogue_json() {
   std::ostringstream out;
   out << "[\n";
   const auto rows = catalogue();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const AlgorithmInfo& info = rows[i];
-    out << "  { \"key\": " << nlohmann::json(info.key).dump()
-        << ", \"displayName\": " << nlohmann::json(info.display_name).dump()
-        << ", \"hexDigits\": " << info.hex_digits << " }" << (i + 1 < rows.size() ? "," : "")
-        << "\n";
+    const ListNaming& lists = info.lists;
+    out << "  {\n"
+        << "    \"key\": " << quoted(info.key) << ",\n"
+        << "    \"displayName\": " << quoted(info.display_name) << ",\n"
+        << "    \"hexDigits\": " << info.hex_digits << ",\n"
+        << "    \"rank\": " << info.rank << ",\n"
+        << "    \"listName\": " << quoted(lists.list_name) << ",\n"
+        << "    \"listSpellings\": " << spellings_json(lists.spellings) << ",\n"
+        << "    \"bsdTag\": " << (lists.bsd_tag.empty() ? "null" : quoted(lists.bsd_tag)) << ",\n"
+        << "    \"tagSpellings\": " << spellings_json(lists.tags) << ",\n"
+        << "    \"sfv\": " << (lists.sfv ? "true" : "false") << "\n"
+        << "  }" << (i + 1 < rows.size() ? "," : "") << "\n";
   }
   out << "]\n";
   return out.str();
