@@ -1,8 +1,8 @@
 #include "core/commands/opened_paths.h"
 
-#include <nlohmann/json.hpp>
 #include <utility>
 
+#include "tarnvell/json_writer.h"
 #include "tarnvell/page_path.h"
 
 namespace tarnvell::core {
@@ -13,9 +13,9 @@ std::string OpenedPaths::offer(std::vector<std::string> paths) {
     std::lock_guard lock(mutex_);
     waiting_ = std::move(paths);
   }
-  nlohmann::ordered_json payload;
-  payload["count"] = count;
-  return payload.dump();
+  JsonWriter json;
+  json.begin_object().key("count").number(count).end_object();
+  return json.take();
 }
 
 std::string OpenedPaths::take_json() {
@@ -27,13 +27,13 @@ std::string OpenedPaths::take_json() {
   if (!taken) {
     return "null";
   }
-  nlohmann::ordered_json paths = nlohmann::ordered_json::array();
+  JsonWriter json;
+  json.begin_object().key("paths").begin_array();
   for (const std::string& path : *taken) {
-    paths.push_back(encode_page_path(path));
+    json.string(encode_page_path(path));
   }
-  nlohmann::ordered_json answer;
-  answer["paths"] = std::move(paths);
-  return answer.dump();
+  json.end_array().end_object();
+  return json.take();
 }
 
 }  // namespace tarnvell::core
