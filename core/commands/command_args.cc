@@ -120,6 +120,227 @@ std::string parse_failure_reason(const std::exception& failure) {
   return "the arguments are not valid JSON: " + to_valid_utf8(text);
 }
 
+std::string at_element(std::size_t index, std::string_view reason) {
+  return "element " + std::to_string(index) + ": " + std::string(reason);
+}
+
+bool is_unsigned(const json& value) {
+  return value.is_number_unsigned() ||
+         (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+}
+
+// A page-form path in `value`, as bytes; the reason of a refusal otherwise.
+Result<std::string> path_bytes(const json& value) {
+  if (!value.is_string()) {
+    return fail("expected a path string, " + found(value));
+  }
+  const auto& text = value.get_ref<const std::string&>();
+  if (text.empty()) {
+    return fail("a path is empty");
+  }
+  return decode_page_path(text);
+}
+
+// The field `name` of an element object, which must be there.
+Result<const json*> field(const json& element, std::string_view name) {
+  const auto it = element.find(name);
+  if (it == element.end()) {
+    return fail("missing field `" + std::string(name) + "`");
+  }
+  return &*it;
+}
+
+// The field `name` of an element object when it is there and not null.
+const json* optional_field(const json& element, std::string_view name) {
+  const auto it = element.find(name);
+  return it == element.end() || it->is_null() ? nullptr : &*it;
+}
+
+std::string field_reason(std::string_view name, std::string_view reason) {
+  return "field `" + std::string(name) + "`: " + std::string(reason);
+}
+
+Result<std::string> string_field(const json& element, std::string_view name) {
+  auto value = field(element, name);
+  if (!value) {
+    return fail(value.error());
+  }
+  if (!(*value)->is_string()) {
+    return fail(field_reason(name, "expected a string, " + found(**value)));
+  }
+  return (*value)->get<std::string>();
+}
+
+Result<std::optional<std::string>> optional_string_field(const json& element,
+                                                         std::string_view name) {
+  const json* value = optional_field(element, name);
+  if (value == nullptr) {
+    return std::optional<std::string>();
+  }
+  if (!value->is_string()) {
+    return fail(field_reason(name, "expected a string, " + found(*value)));
+  }
+  return std::optional<std::string>(value->get<std::string>());
+}
+
+Result<std::string> path_field(const json& element, std::string_view name) {
+  auto value = field(element, name);
+  if (!value) {
+    return fail(value.error());
+  }
+  return path_bytes(**value);
+}
+
+// One of `words` exactly; the refusal lists them ("expected hashed, failed or pending").
+Result<std::string> word_field(const json& element, std::string_view name,
+                               std::initializer_list<std::string_view> words) {
+  auto word = string_field(element, name);
+  if (!word) {
+    return fail(word.error());
+  }
+  if (std::find(words.begin(), words.end(), *word) != words.end()) {
+    return word;
+  }
+  std::string expected;
+  std::size_t i = 0;
+  for (const std::string_view each : words) {
+    expected.append(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ").append(each);
+    ++i;
+  }
+  return fail(field_reason(name, "expected " + expected + ", found \"" + *word + "\""));
+}
+
+Result<ChecksumEntry> checksum_entry(const json& element) {
+  const json* path_value = nullptr;
+  const json* hash_value = nullptr;
+  if (element.is_array()) {
+    if (element.size() != 2) {
+      return fail("expected a [path, hash] pair, found an array of " +
+                  std::to_string(element.size()));
+    }
+    path_value = &element[0];
+    hash_value = &element[1];
+  } else if (element.is_object()) {
+    auto path = field(element, "path");
+    if (!path) {
+      return fail(path.error());
+    }
+    auto hash = field(element, "hash");
+    if (!hash) {
+      return fail(hash.error());
+    }
+    path_value = *path;
+    hash_value = *hash;
+  } else {
+    return fail("expected an object {path, hash}, " + found(element));
+  }
+  auto path = path_bytes(*path_value);
+  if (!path) {
+    return fail(path.error());
+  }
+  if (!hash_value->is_string()) {
+    return fail(field_reason("hash", "expected a string, " + found(*hash_value)));
+  }
+  return ChecksumEntry{std::move(*path), hash_value->get<std::string>()};
+}
+
+Result<ExportedFile> exported_file(const json& element) {
+  if (!element.is_object()) {
+    return fail("expected an object {path, size, status, hashes}, " + found(element));
+  }
+  ExportedFile file;
+  auto path = path_field(element, "path");
+  if (!path) {
+    return fail(path.error());
+  }
+  file.path = std::move(*path);
+
+  if (const json* size = optional_field(element, "size")) {
+    if (!is_unsigned(*size)) {
+      return fail(
+          field_reason("size", "expected an unsigned 64-bit integer or null, " + found(*size)));
+    }
+    file.size = size->get<std::uint64_t>();
+  }
+
+  auto status = word_field(element, "status", {"hashed", "failed", "skipped", "pending"});
+  if (!status) {
+    return fail(status.error());
+  }
+  file.status = std::move(*status);
+
+  auto reason = optional_string_field(element, "reason");
+  if (!reason) {
+    return fail(reason.error());
+  }
+  file.reason = reason->value_or(std::string());
+
+  if (const json* hashes = optional_field(element, "hashes")) {
+    auto decoded = hasher::decode_hash_results(*hashes);
+    if (!decoded) {
+      return fail(field_reason("hashes", decoded.error()));
+    }
+    file.hashes = std::move(*decoded);
+  }
+  return file;
+}
+
+Result<ReportRow> report_row(const json& element) {
+  if (!element.is_object()) {
+    return fail("expected an object {line, path, algorithm, verdict, expected}, " + found(element));
+  }
+  ReportRow row;
+  auto line = field(element, "line");
+  if (!line) {
+    return fail(line.error());
+  }
+  if (!is_unsigned(**line)) {
+    return fail(field_reason("line", "expected an unsigned 64-bit integer, " + found(**line)));
+  }
+  row.line = (*line)->get<std::uint64_t>();
+
+  auto path = path_field(element, "path");
+  if (!path) {
+    return fail(path.error());
+  }
+  row.path = std::move(*path);
+
+  auto algorithm = string_field(element, "algorithm");
+  if (!algorithm) {
+    return fail(algorithm.error());
+  }
+  row.algorithm = std::move(*algorithm);
+
+  auto verdict = word_field(
+      element, "verdict", {"ok", "mismatch", "missing", "unreadable", "notRegular", "notChecked"});
+  if (!verdict) {
+    return fail(verdict.error());
+  }
+  for (const ReportVerdictName& name : REPORT_VERDICTS) {
+    if (name.id == *verdict) {
+      row.verdict = name.verdict;
+    }
+  }
+
+  auto expected = string_field(element, "expected");
+  if (!expected) {
+    return fail(expected.error());
+  }
+  row.expected = std::move(*expected);
+
+  auto actual = optional_string_field(element, "actual");
+  if (!actual) {
+    return fail(actual.error());
+  }
+  row.actual = std::move(*actual);
+  auto reason = optional_string_field(element, "reason");
+  if (!reason) {
+    return fail(reason.error());
+  }
+  row.reason = std::move(*reason);
+  return row;
+}
+
 }  // namespace
 
 std::string argument_error(std::string_view command, std::string_view key,
@@ -255,13 +476,8 @@ Result<std::vector<hasher::HashResult>> CommandArgs::hash_results(std::string_vi
   if (!value) {
     return fail(value.error());
   }
-  const std::string prefix = "/" + std::string(key) + "/";
-  for (const auto& [where, repeated] : repeated_keys_) {
-    const bool is_element =
-        where.starts_with(prefix) && where.find('/', prefix.size()) == std::string::npos;
-    if (is_element && (repeated == "type" || repeated == "hash")) {
-      return error(key, "duplicate field `" + repeated + "`");
-    }
+  if (auto repeated = refuse_repeated_fields(key, {"type", "hash"}); !repeated) {
+    return fail(repeated.error());
   }
   auto results = hasher::decode_hash_results(**value);
   if (!results) {
@@ -270,7 +486,112 @@ Result<std::vector<hasher::HashResult>> CommandArgs::hash_results(std::string_vi
   return std::move(*results);
 }
 
-Result<const json*> CommandArgs::value(std::string_view key) const { return required(key); }
+Result<hasher::HashAlgorithm> CommandArgs::algorithm(std::string_view key) const {
+  auto name = string(key);
+  if (!name) {
+    return fail(name.error());
+  }
+  const auto algorithm = hasher::algorithm_from_key(*name);
+  if (!algorithm) {
+    return error(key, "unknown algorithm key \"" + *name + "\"");
+  }
+  return *algorithm;
+}
+
+Result<std::optional<std::string>> CommandArgs::optional_path(std::string_view key) const {
+  const auto it = object_.find(key);
+  if (it == object_.end() || it->is_null()) {
+    return std::optional<std::string>();
+  }
+  auto path = path_bytes(*it);
+  if (!path) {
+    return error(key, path.error());
+  }
+  return std::optional<std::string>(std::move(*path));
+}
+
+Result<std::string> CommandArgs::required_path(std::string_view key) const {
+  auto path = optional_path(key);
+  if (!path) {
+    return fail(path.error());
+  }
+  if (!*path) {
+    return error(key, "missing required key");
+  }
+  return std::move(**path);
+}
+
+Result<std::vector<std::string>> CommandArgs::paths(std::string_view key) const {
+  auto value = required(key);
+  if (!value) {
+    return fail(value.error());
+  }
+  const json& array = **value;
+  if (!array.is_array()) {
+    return error(key, "expected an array, " + found(array));
+  }
+  if (array.empty()) {
+    return error(key, "expected at least one path");
+  }
+  std::vector<std::string> out;
+  out.reserve(array.size());
+  for (std::size_t i = 0; i < array.size(); ++i) {
+    auto path = path_bytes(array[i]);
+    if (!path) {
+      return error(key, at_element(i, path.error()));
+    }
+    out.push_back(std::move(*path));
+  }
+  return out;
+}
+
+Result<std::string> CommandArgs::file_name(std::string_view key) const {
+  auto name = path(key);
+  if (!name) {
+    return fail(name.error());
+  }
+  return display_path(*name);
+}
+
+template <class Record>
+Result<std::vector<Record>> CommandArgs::records(std::string_view key,
+                                                 std::initializer_list<std::string_view> fields,
+                                                 Result<Record> (*decode)(const json&)) const {
+  auto value = required(key);
+  if (!value) {
+    return fail(value.error());
+  }
+  const json& array = **value;
+  if (!array.is_array()) {
+    return error(key, "expected an array, " + found(array));
+  }
+  if (auto repeated = refuse_repeated_fields(key, fields); !repeated) {
+    return fail(repeated.error());
+  }
+  std::vector<Record> out;
+  out.reserve(array.size());
+  for (std::size_t i = 0; i < array.size(); ++i) {
+    auto record = decode(array[i]);
+    if (!record) {
+      return error(key, at_element(i, record.error()));
+    }
+    out.push_back(std::move(*record));
+  }
+  return out;
+}
+
+Result<std::vector<ChecksumEntry>> CommandArgs::checksum_entries(std::string_view key) const {
+  return records(key, {"path", "hash"}, &checksum_entry);
+}
+
+Result<std::vector<ExportedFile>> CommandArgs::exported_files(std::string_view key) const {
+  return records(key, {"path", "size", "status", "reason", "hashes"}, &exported_file);
+}
+
+Result<std::vector<ReportRow>> CommandArgs::report_rows(std::string_view key) const {
+  return records(key, {"line", "path", "algorithm", "verdict", "expected", "actual", "reason"},
+                 &report_row);
+}
 
 Result<void> CommandArgs::refuse_repeated_fields(
     std::string_view key, std::initializer_list<std::string_view> fields) const {

@@ -8,7 +8,6 @@
 
 #include "core/checksums/published_digest.h"
 #include "core/commands/command_args.h"
-#include "core/commands/files_args.h"
 #include "core/commands/files_commands.h"
 #include "core/commands/hash_commands.h"
 #include "core/commands/help_document.h"
@@ -16,12 +15,10 @@
 #include "core/commands/sandbox.h"
 #include "core/commands/verify_commands.h"
 #include "core/commands/verify_json.h"
-#include "core/export/export_files.h"
-#include "core/export/export_hashes.h"
 #include "core/export/save_checksum_file.h"
+#include "core/export/save_export.h"
 #include "core/runtime/background_task.h"
 #include "hasher/catalogue.h"
-#include "tarnvell/page_path.h"
 
 namespace tarnvell::core {
 namespace {
@@ -116,7 +113,7 @@ Result<std::string> run_export_hashes(AppState& state, const shell::CommandCall&
   if (!format) {
     return fail(format.error());
   }
-  auto default_name = args->path("defaultFileName");
+  auto default_name = args->file_name("defaultFileName");
   if (!default_name) {
     return fail(default_name.error());
   }
@@ -124,9 +121,7 @@ Result<std::string> run_export_hashes(AppState& state, const shell::CommandCall&
   if (!hashes) {
     return fail(hashes.error());
   }
-  // The dialog proposes names as text: a name that is not UTF-8 is shown the way paths are.
-  return export_hashes(*call.platform, *format, display_path(*default_name), *hashes,
-                       state.export_ops);
+  return export_hashes(*call.platform, *format, *default_name, *hashes, state.export_ops);
 }
 
 Result<std::string> run_open_help_documentation(AppState& state, const shell::CommandCall& call) {
@@ -163,7 +158,7 @@ Result<std::string> run_calculate_files_hash(AppState& state, const shell::Comma
   if (!args) {
     return fail(args.error());
   }
-  auto paths = decode_paths(*args, NAME, "paths");
+  auto paths = args->paths("paths");
   if (!paths) {
     return fail(paths.error());
   }
@@ -207,24 +202,19 @@ Result<std::string> run_save_checksum_file(AppState& state, const shell::Command
   if (!format) {
     return fail("Unsupported checksum format: " + *format_id);
   }
-  auto algorithm_key = args->string("algorithm");
-  if (!algorithm_key) {
-    return fail(algorithm_key.error());
-  }
-  const auto algorithm = hasher::algorithm_from_key(*algorithm_key);
+  auto algorithm = args->algorithm("algorithm");
   if (!algorithm) {
-    return fail(
-        argument_error(NAME, "algorithm", "unknown algorithm key \"" + *algorithm_key + "\""));
+    return fail(algorithm.error());
   }
-  auto default_name = args->string("defaultFileName");
+  auto default_name = args->file_name("defaultFileName");
   if (!default_name) {
     return fail(default_name.error());
   }
-  auto root = decode_optional_path(*args, NAME, "root");
+  auto root = args->optional_path("root");
   if (!root) {
     return fail(root.error());
   }
-  auto entries = decode_checksum_entries(*args, NAME, "entries");
+  auto entries = args->checksum_entries("entries");
   if (!entries) {
     return fail(entries.error());
   }
@@ -244,15 +234,36 @@ Result<std::string> run_export_file_hashes(AppState& state, const shell::Command
   if (!format) {
     return fail(format.error());
   }
-  auto default_name = args->string("defaultFileName");
+  auto default_name = args->file_name("defaultFileName");
   if (!default_name) {
     return fail(default_name.error());
   }
-  auto files = decode_exported_files(*args, NAME, "files");
+  auto files = args->exported_files("files");
   if (!files) {
     return fail(files.error());
   }
   return export_file_hashes(*call.platform, *format, *default_name, *files, state.export_ops);
+}
+
+Result<std::string> run_export_verify_report(AppState& state, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "export_verify_report";
+  auto args = CommandArgs::parse(NAME, call.args_json, "format", {"defaultFileName"});
+  if (!args) {
+    return fail(args.error());
+  }
+  auto format = args->string("format");
+  if (!format) {
+    return fail(format.error());
+  }
+  auto default_name = args->file_name("defaultFileName");
+  if (!default_name) {
+    return fail(default_name.error());
+  }
+  auto rows = args->report_rows("rows");
+  if (!rows) {
+    return fail(rows.error());
+  }
+  return export_verify_report(*call.platform, *format, *default_name, *rows, state.export_ops);
 }
 
 Result<std::string> run_classify_paths(AppState&, const shell::CommandCall& call) {
@@ -261,7 +272,7 @@ Result<std::string> run_classify_paths(AppState&, const shell::CommandCall& call
   if (!args) {
     return fail(args.error());
   }
-  auto paths = decode_paths(*args, NAME, "paths");
+  auto paths = args->paths("paths");
   if (!paths) {
     return fail(paths.error());
   }
@@ -272,26 +283,13 @@ Result<std::string> run_take_opened_paths(AppState& state, const shell::CommandC
   return state.opened_paths.take_json();
 }
 
-// One page-form path under `key`, which must be there.
-Result<std::string> required_path(const CommandArgs& args, std::string_view command,
-                                  std::string_view key) {
-  auto path = decode_optional_path(args, command, key);
-  if (!path) {
-    return fail(path.error());
-  }
-  if (!*path) {
-    return fail(argument_error(command, key, "missing required key"));
-  }
-  return std::move(**path);
-}
-
 Result<std::string> run_verify_checksum_list(AppState& state, const shell::CommandCall& call) {
   constexpr std::string_view NAME = "verify_checksum_list";
   auto args = CommandArgs::parse(NAME, call.args_json, "listPath", {"listPath"});
   if (!args) {
     return fail(args.error());
   }
-  auto list_path = required_path(*args, NAME, "listPath");
+  auto list_path = args->required_path("listPath");
   if (!list_path) {
     return fail(list_path.error());
   }
@@ -322,7 +320,7 @@ Result<std::string> run_is_checksum_list(AppState&, const shell::CommandCall& ca
   if (!args) {
     return fail(args.error());
   }
-  auto path = required_path(*args, NAME, "path");
+  auto path = args->required_path("path");
   if (!path) {
     return fail(path.error());
   }
@@ -335,7 +333,7 @@ Result<std::string> run_find_published_digest(AppState&, const shell::CommandCal
   if (!args) {
     return fail(args.error());
   }
-  auto path = required_path(*args, NAME, "filePath");
+  auto path = args->required_path("filePath");
   if (!path) {
     return fail(path.error());
   }
@@ -356,7 +354,7 @@ struct CommandEntry {
   Buffers buffers = Buffers::small;
 };
 
-constexpr std::array<CommandEntry, 17> COMMANDS{{
+constexpr std::array<CommandEntry, 18> COMMANDS{{
     {"calculate_file_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_file_hash,
      Buffers::large},
     {"cancel_file_hash", RunsAs::immediate, COMMAND_FAILED, &run_cancel_file_hash},
@@ -377,6 +375,7 @@ constexpr std::array<CommandEntry, 17> COMMANDS{{
     {"cancel_verify", RunsAs::immediate, COMMAND_FAILED, &run_cancel_verify},
     {"is_checksum_list", RunsAs::background, COMMAND_FAILED, &run_is_checksum_list},
     {"find_published_digest", RunsAs::background, COMMAND_FAILED, &run_find_published_digest},
+    {"export_verify_report", RunsAs::background, EXPORT_TASK_FAILED, &run_export_verify_report},
 }};
 
 const CommandEntry* find_command(std::string_view name) {
