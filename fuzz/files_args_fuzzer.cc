@@ -1,11 +1,11 @@
-// The many-files commands' argument objects, through the very handler the bridge calls. The first
-// byte picks the command; the rest is the argument text exactly as a page could post it.
+// The many-files and export commands' argument objects, through the very handler the bridge calls.
+// The first byte picks the command; the rest is the argument text exactly as a page could post it.
 //
 // Every call must answer exactly once before the handler returns (background work runs inline
 // here), an answer must be valid UTF-8, a resolved answer JSON, and arguments that are not an
 // object must be refused as such. Nothing is walked, written or shown: every calculation id counts
 // as already seen, so a decoded calculation answers cancelled at once, and the save dialog is
-// always dismissed after the list has been rendered.
+// always dismissed after the list or the table has been rendered.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +30,7 @@ using namespace tarnvell;
 
 constexpr std::string_view COMMANDS[] = {
     "calculate_files_hash", "cancel_files_hash", "save_checksum_file",
-    "export_file_hashes",   "classify_paths",
+    "export_file_hashes",   "classify_paths",    "export_verify_report",
 };
 
 void require(bool condition, const char* what) {
