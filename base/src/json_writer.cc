@@ -81,45 +81,36 @@ void JsonWriter::start_element() {
   if (filled_.back()) {
     out_ += ',';
   }
-  filled_.back() = true;
+  filled_.back() = 1;
   if (layout_ == Layout::indented) {
     line_break();
   }
 }
 
-JsonWriter& JsonWriter::begin_object() {
+JsonWriter& JsonWriter::open(char bracket) {
   start_element();
-  out_ += '{';
-  filled_.push_back(false);
+  out_ += bracket;
+  filled_.push_back(0);
   return *this;
 }
 
-JsonWriter& JsonWriter::end_object() {
-  const bool filled = filled_.back();
+JsonWriter& JsonWriter::close(char bracket) {
+  const bool filled = filled_.back() != 0;
   filled_.pop_back();
   if (filled && layout_ == Layout::indented) {
     line_break();
   }
-  out_ += '}';
+  out_ += bracket;
   return *this;
 }
 
-JsonWriter& JsonWriter::begin_array() {
-  start_element();
-  out_ += '[';
-  filled_.push_back(false);
-  return *this;
-}
+JsonWriter& JsonWriter::begin_object() { return open('{'); }
 
-JsonWriter& JsonWriter::end_array() {
-  const bool filled = filled_.back();
-  filled_.pop_back();
-  if (filled && layout_ == Layout::indented) {
-    line_break();
-  }
-  out_ += ']';
-  return *this;
-}
+JsonWriter& JsonWriter::end_object() { return close('}'); }
+
+JsonWriter& JsonWriter::begin_array() { return open('['); }
+
+JsonWriter& JsonWriter::end_array() { return close(']'); }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
   start_element();

@@ -1,7 +1,9 @@
 #include "core/commands/command_args.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <span>
 #include <unordered_set>
 
 #include "hasher/json.h"
@@ -120,6 +122,19 @@ std::string parse_failure_reason(const std::exception& failure) {
   return "the arguments are not valid JSON: " + to_valid_utf8(text);
 }
 
+constexpr std::array<std::string_view, 4> EXPORTED_STATUSES{"hashed", "failed", "skipped",
+                                                            "pending"};
+
+constexpr std::array<std::string_view, REPORT_VERDICTS.size()> verdict_ids() {
+  std::array<std::string_view, REPORT_VERDICTS.size()> ids{};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    ids[i] = REPORT_VERDICTS[i].id;
+  }
+  return ids;
+}
+
+constexpr auto VERDICT_IDS = verdict_ids();
+
 std::string at_element(std::size_t index, std::string_view reason) {
   return "element " + std::to_string(index) + ": " + std::string(reason);
 }
@@ -156,50 +171,75 @@ const json* optional_field(const json& element, std::string_view name) {
   return it == element.end() || it->is_null() ? nullptr : &*it;
 }
 
-std::string field_reason(std::string_view name, std::string_view reason) {
-  return "field `" + std::string(name) + "`: " + std::string(reason);
+Failure field_refusal(std::string_view name, std::string_view reason) {
+  return fail("field `" + std::string(name) + "`: " + std::string(reason));
 }
 
-Result<std::string> string_field(const json& element, std::string_view name) {
+// The readers of one field of an element object: each stores the value in `into` or answers the
+// reason it refuses it.
+
+bool fits(const json& value, const std::string*) { return value.is_string(); }
+
+bool fits(const json& value, const std::uint64_t*) { return is_unsigned(value); }
+
+// Takes `value` into `into` when it is of its kind; otherwise refuses it, saying what was
+// `expected`.
+template <class T>
+Result<void> take(const json& value, std::string_view name, std::string_view expected, T& into) {
+  if (!fits(value, &into)) {
+    return field_refusal(name, "expected " + std::string(expected) + ", " + found(value));
+  }
+  into = value.get<T>();
+  return {};
+}
+
+template <class T>
+Result<void> read_field(const json& element, std::string_view name, std::string_view expected,
+                        T& into) {
   auto value = field(element, name);
   if (!value) {
     return fail(value.error());
   }
-  if (!(*value)->is_string()) {
-    return fail(field_reason(name, "expected a string, " + found(**value)));
-  }
-  return (*value)->get<std::string>();
+  return take(**value, name, expected, into);
 }
 
-Result<std::optional<std::string>> optional_string_field(const json& element,
-                                                         std::string_view name) {
+// Absent (missing or null) leaves `into` empty.
+template <class T>
+Result<void> read_field(const json& element, std::string_view name, std::string_view expected,
+                        std::optional<T>& into) {
   const json* value = optional_field(element, name);
   if (value == nullptr) {
-    return std::optional<std::string>();
+    return {};
   }
-  if (!value->is_string()) {
-    return fail(field_reason(name, "expected a string, " + found(*value)));
+  T taken{};
+  auto read = take(*value, name, expected, taken);
+  if (read) {
+    into = std::move(taken);
   }
-  return std::optional<std::string>(value->get<std::string>());
+  return read;
 }
 
-Result<std::string> path_field(const json& element, std::string_view name) {
+Result<void> read_path(const json& element, std::string_view name, std::string& into) {
   auto value = field(element, name);
   if (!value) {
     return fail(value.error());
   }
-  return path_bytes(**value);
+  auto path = path_bytes(**value);
+  if (!path) {
+    return fail(path.error());
+  }
+  into = std::move(*path);
+  return {};
 }
 
 // One of `words` exactly; the refusal lists them ("expected hashed, failed or pending").
-Result<std::string> word_field(const json& element, std::string_view name,
-                               std::initializer_list<std::string_view> words) {
-  auto word = string_field(element, name);
-  if (!word) {
-    return fail(word.error());
+Result<void> read_word(const json& element, std::string_view name,
+                       std::span<const std::string_view> words, std::string& into) {
+  if (auto read = read_field(element, name, "a string", into); !read) {
+    return read;
   }
-  if (std::find(words.begin(), words.end(), *word) != words.end()) {
-    return word;
+  if (std::find(words.begin(), words.end(), into) != words.end()) {
+    return {};
   }
   std::string expected;
   std::size_t i = 0;
@@ -207,7 +247,32 @@ Result<std::string> word_field(const json& element, std::string_view name,
     expected.append(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ").append(each);
     ++i;
   }
-  return fail(field_reason(name, "expected " + expected + ", found \"" + *word + "\""));
+  return field_refusal(name, "expected " + expected + ", found \"" + into + "\"");
+}
+
+// Absent (missing or null) leaves `into` empty.
+Result<void> read_hash_results(const json& element, std::string_view name,
+                               std::vector<hasher::HashResult>& into) {
+  const json* value = optional_field(element, name);
+  if (value == nullptr) {
+    return {};
+  }
+  auto decoded = hasher::decode_hash_results(*value);
+  if (!decoded) {
+    return field_refusal(name, decoded.error());
+  }
+  into = std::move(*decoded);
+  return {};
+}
+
+// The first refusal of reads made in field order, so an element is refused for its first fault.
+Result<void> first_refusal(std::initializer_list<Result<void>> reads) {
+  for (const Result<void>& read : reads) {
+    if (!read) {
+      return read;
+    }
+  }
+  return {};
 }
 
 Result<ChecksumEntry> checksum_entry(const json& element) {
@@ -238,10 +303,11 @@ Result<ChecksumEntry> checksum_entry(const json& element) {
   if (!path) {
     return fail(path.error());
   }
-  if (!hash_value->is_string()) {
-    return fail(field_reason("hash", "expected a string, " + found(*hash_value)));
+  std::string hash;
+  if (auto read = take(*hash_value, "hash", "a string", hash); !read) {
+    return fail(read.error());
   }
-  return ChecksumEntry{std::move(*path), hash_value->get<std::string>()};
+  return ChecksumEntry{std::move(*path), std::move(hash)};
 }
 
 Result<ExportedFile> exported_file(const json& element) {
@@ -249,39 +315,18 @@ Result<ExportedFile> exported_file(const json& element) {
     return fail("expected an object {path, size, status, hashes}, " + found(element));
   }
   ExportedFile file;
-  auto path = path_field(element, "path");
-  if (!path) {
-    return fail(path.error());
+  std::optional<std::string> reason;
+  auto read = first_refusal({
+      read_path(element, "path", file.path),
+      read_field(element, "size", "an unsigned 64-bit integer or null", file.size),
+      read_word(element, "status", EXPORTED_STATUSES, file.status),
+      read_field(element, "reason", "a string", reason),
+      read_hash_results(element, "hashes", file.hashes),
+  });
+  if (!read) {
+    return fail(read.error());
   }
-  file.path = std::move(*path);
-
-  if (const json* size = optional_field(element, "size")) {
-    if (!is_unsigned(*size)) {
-      return fail(
-          field_reason("size", "expected an unsigned 64-bit integer or null, " + found(*size)));
-    }
-    file.size = size->get<std::uint64_t>();
-  }
-
-  auto status = word_field(element, "status", {"hashed", "failed", "skipped", "pending"});
-  if (!status) {
-    return fail(status.error());
-  }
-  file.status = std::move(*status);
-
-  auto reason = optional_string_field(element, "reason");
-  if (!reason) {
-    return fail(reason.error());
-  }
-  file.reason = reason->value_or(std::string());
-
-  if (const json* hashes = optional_field(element, "hashes")) {
-    auto decoded = hasher::decode_hash_results(*hashes);
-    if (!decoded) {
-      return fail(field_reason("hashes", decoded.error()));
-    }
-    file.hashes = std::move(*decoded);
-  }
+  file.reason = reason.value_or(std::string());
   return file;
 }
 
@@ -290,54 +335,24 @@ Result<ReportRow> report_row(const json& element) {
     return fail("expected an object {line, path, algorithm, verdict, expected}, " + found(element));
   }
   ReportRow row;
-  auto line = field(element, "line");
-  if (!line) {
-    return fail(line.error());
-  }
-  if (!is_unsigned(**line)) {
-    return fail(field_reason("line", "expected an unsigned 64-bit integer, " + found(**line)));
-  }
-  row.line = (*line)->get<std::uint64_t>();
-
-  auto path = path_field(element, "path");
-  if (!path) {
-    return fail(path.error());
-  }
-  row.path = std::move(*path);
-
-  auto algorithm = string_field(element, "algorithm");
-  if (!algorithm) {
-    return fail(algorithm.error());
-  }
-  row.algorithm = std::move(*algorithm);
-
-  auto verdict = word_field(
-      element, "verdict", {"ok", "mismatch", "missing", "unreadable", "notRegular", "notChecked"});
-  if (!verdict) {
-    return fail(verdict.error());
+  std::string verdict;
+  auto read = first_refusal({
+      read_field(element, "line", "an unsigned 64-bit integer", row.line),
+      read_path(element, "path", row.path),
+      read_field(element, "algorithm", "a string", row.algorithm),
+      read_word(element, "verdict", VERDICT_IDS, verdict),
+      read_field(element, "expected", "a string", row.expected),
+      read_field(element, "actual", "a string", row.actual),
+      read_field(element, "reason", "a string", row.reason),
+  });
+  if (!read) {
+    return fail(read.error());
   }
   for (const ReportVerdictName& name : REPORT_VERDICTS) {
-    if (name.id == *verdict) {
+    if (name.id == verdict) {
       row.verdict = name.verdict;
     }
   }
-
-  auto expected = string_field(element, "expected");
-  if (!expected) {
-    return fail(expected.error());
-  }
-  row.expected = std::move(*expected);
-
-  auto actual = optional_string_field(element, "actual");
-  if (!actual) {
-    return fail(actual.error());
-  }
-  row.actual = std::move(*actual);
-  auto reason = optional_string_field(element, "reason");
-  if (!reason) {
-    return fail(reason.error());
-  }
-  row.reason = std::move(*reason);
   return row;
 }
 
@@ -521,30 +536,6 @@ Result<std::string> CommandArgs::required_path(std::string_view key) const {
   return std::move(**path);
 }
 
-Result<std::vector<std::string>> CommandArgs::paths(std::string_view key) const {
-  auto value = required(key);
-  if (!value) {
-    return fail(value.error());
-  }
-  const json& array = **value;
-  if (!array.is_array()) {
-    return error(key, "expected an array, " + found(array));
-  }
-  if (array.empty()) {
-    return error(key, "expected at least one path");
-  }
-  std::vector<std::string> out;
-  out.reserve(array.size());
-  for (std::size_t i = 0; i < array.size(); ++i) {
-    auto path = path_bytes(array[i]);
-    if (!path) {
-      return error(key, at_element(i, path.error()));
-    }
-    out.push_back(std::move(*path));
-  }
-  return out;
-}
-
 Result<std::string> CommandArgs::file_name(std::string_view key) const {
   auto name = path(key);
   if (!name) {
@@ -578,6 +569,14 @@ Result<std::vector<Record>> CommandArgs::records(std::string_view key,
     out.push_back(std::move(*record));
   }
   return out;
+}
+
+Result<std::vector<std::string>> CommandArgs::paths(std::string_view key) const {
+  auto paths = records(key, {}, &path_bytes);
+  if (paths && paths->empty()) {
+    return error(key, "expected at least one path");
+  }
+  return paths;
 }
 
 Result<std::vector<ChecksumEntry>> CommandArgs::checksum_entries(std::string_view key) const {

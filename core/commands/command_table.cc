@@ -3,8 +3,10 @@
 #include <array>
 #include <cassert>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/checksums/published_digest.h"
 #include "core/commands/command_args.h"
@@ -103,9 +105,17 @@ Result<std::string> run_cancel(CancelRegistry& registry, std::string_view name,
   return cancel_hash(registry, *calc_id);
 }
 
-Result<std::string> run_export_hashes(AppState& state, const shell::CommandCall& call) {
-  constexpr std::string_view NAME = "export_hashes";
-  auto args = CommandArgs::parse(NAME, call.args_json, "format", {"defaultFileName"});
+// The exports read the same three arguments: the format, the name the dialog proposes and the
+// rows under `rows_key`.
+template <class Row>
+Result<std::string> run_export(AppState& state, const shell::CommandCall& call,
+                               std::string_view name, std::string_view rows_key,
+                               Result<std::vector<Row>> (CommandArgs::*read_rows)(std::string_view)
+                                   const,
+                               Result<std::string> (*save)(shell::Platform&, std::string_view,
+                                                           const std::string&, std::span<const Row>,
+                                                           const FileWriteOps&)) {
+  auto args = CommandArgs::parse(name, call.args_json, "format", {"defaultFileName"});
   if (!args) {
     return fail(args.error());
   }
@@ -117,11 +127,16 @@ Result<std::string> run_export_hashes(AppState& state, const shell::CommandCall&
   if (!default_name) {
     return fail(default_name.error());
   }
-  auto hashes = args->hash_results("hashes");
-  if (!hashes) {
-    return fail(hashes.error());
+  auto rows = ((*args).*read_rows)(rows_key);
+  if (!rows) {
+    return fail(rows.error());
   }
-  return export_hashes(*call.platform, *format, *default_name, *hashes, state.export_ops);
+  return save(*call.platform, *format, *default_name, *rows, state.export_ops);
+}
+
+Result<std::string> run_export_hashes(AppState& state, const shell::CommandCall& call) {
+  return run_export(state, call, "export_hashes", "hashes", &CommandArgs::hash_results,
+                    &export_hashes);
 }
 
 Result<std::string> run_open_help_documentation(AppState& state, const shell::CommandCall& call) {
@@ -225,45 +240,13 @@ Result<std::string> run_save_checksum_file(AppState& state, const shell::Command
 }
 
 Result<std::string> run_export_file_hashes(AppState& state, const shell::CommandCall& call) {
-  constexpr std::string_view NAME = "export_file_hashes";
-  auto args = CommandArgs::parse(NAME, call.args_json, "format", {"defaultFileName"});
-  if (!args) {
-    return fail(args.error());
-  }
-  auto format = args->string("format");
-  if (!format) {
-    return fail(format.error());
-  }
-  auto default_name = args->file_name("defaultFileName");
-  if (!default_name) {
-    return fail(default_name.error());
-  }
-  auto files = args->exported_files("files");
-  if (!files) {
-    return fail(files.error());
-  }
-  return export_file_hashes(*call.platform, *format, *default_name, *files, state.export_ops);
+  return run_export(state, call, "export_file_hashes", "files", &CommandArgs::exported_files,
+                    &export_file_hashes);
 }
 
 Result<std::string> run_export_verify_report(AppState& state, const shell::CommandCall& call) {
-  constexpr std::string_view NAME = "export_verify_report";
-  auto args = CommandArgs::parse(NAME, call.args_json, "format", {"defaultFileName"});
-  if (!args) {
-    return fail(args.error());
-  }
-  auto format = args->string("format");
-  if (!format) {
-    return fail(format.error());
-  }
-  auto default_name = args->file_name("defaultFileName");
-  if (!default_name) {
-    return fail(default_name.error());
-  }
-  auto rows = args->report_rows("rows");
-  if (!rows) {
-    return fail(rows.error());
-  }
-  return export_verify_report(*call.platform, *format, *default_name, *rows, state.export_ops);
+  return run_export(state, call, "export_verify_report", "rows", &CommandArgs::report_rows,
+                    &export_verify_report);
 }
 
 Result<std::string> run_classify_paths(AppState&, const shell::CommandCall& call) {

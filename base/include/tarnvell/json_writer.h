@@ -56,6 +56,8 @@ class JsonWriter {
   std::string take() { return std::move(out_); }
 
  private:
+  JsonWriter& open(char bracket);
+  JsonWriter& close(char bracket);
   // The separator and line break that go before a value or a key.
   void start_element();
   void line_break();
@@ -63,7 +65,7 @@ class JsonWriter {
   Layout layout_;
   std::string out_;
   // One entry per open container: whether it holds an element yet.
-  std::vector<bool> filled_;
+  std::vector<char> filled_;
   bool after_key_ = false;
 };
 
