@@ -11,18 +11,18 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "hasher/catalogue.h"
+#include "tarnvell/json_writer.h"
 
 namespace {
 
 using namespace tarnvell::hasher;
 
-std::string quoted(std::string_view text) { return nlohmann::json(text).dump(); }
+std::string quoted(std::string_view text) { return tarnvell::json_string(text); }
 
 // ["sha256", "sha2-256"]: the spellings in use, on one line.
 std::string spellings_json(const Spellings& spellings) {
