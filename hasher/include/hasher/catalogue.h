@@ -50,11 +50,11 @@ enum class PublishedAs : std::uint8_t { nowhere, folder_list, beside_and_folder_
 // How checksum lists and the tools that write them name an algorithm.
 struct ListNaming {
   std::string_view list_name;  // "SHA256SUMS": the name a list of its digests is given
-  std::string_view bsd_tag;  // "SHA256" as BSD lines write it; empty when no common tool reads one
-  Spellings tags;            // every tag a BSD line may name it by, compared ignoring case
-  Spellings spellings;       // "sha256" in SHA256SUMS, x.sha256 and x.sha256sum
-  bool sfv;                  // the SFV format holds it, and an x.sfv list is of its digests
-  PublishedAs published;     // the first of `spellings` names the file beside a download
+  std::string_view bsd_tag;    // "SHA256" in BSD lines; empty when no common tool reads one
+  Spellings tags;              // every tag a BSD line may name it by, compared ignoring case
+  Spellings spellings;         // "sha256" in SHA256SUMS, x.sha256 and x.sha256sum
+  bool sfv;                    // the SFV format holds it, and an x.sfv list is of its digests
+  PublishedAs published;       // the first of `spellings` names the file beside a download
 };
 
 struct AlgorithmInfo {
