@@ -1,11 +1,11 @@
-// The many-files commands' argument objects, through the very handler the bridge calls. The first
-// byte picks the command; the rest is the argument text exactly as a page could post it.
+// The many-files and export commands' argument objects, through the very handler the bridge calls.
+// The first byte picks the command; the rest is the argument text exactly as a page could post it.
 //
 // Every call must answer exactly once before the handler returns, an answer must be valid UTF-8, a
 // resolved answer JSON, and arguments that are not an object must be refused as such
 // (fuzz/command_fuzzing.h). Nothing is walked, written or shown: every calculation id counts as
 // already seen, so a decoded calculation answers cancelled at once, and the save dialog is always
-// dismissed after the list has been rendered.
+// dismissed after the list or the table has been rendered.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view COMMANDS[] = {
     "calculate_files_hash", "cancel_files_hash", "save_checksum_file",
-    "export_file_hashes",   "classify_paths",
+    "export_file_hashes",   "classify_paths",    "export_verify_report",
 };
 
 }  // namespace

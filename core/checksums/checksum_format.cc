@@ -81,36 +81,11 @@ std::optional<ChecksumFormat> checksum_format_from_id(std::string_view id) noexc
 }
 
 std::optional<std::string_view> bsd_tag(HashAlgorithm algorithm) noexcept {
-  switch (algorithm) {
-    case HashAlgorithm::sha224:
-      return "SHA224";
-    case HashAlgorithm::sha256:
-      return "SHA256";
-    case HashAlgorithm::sha384:
-      return "SHA384";
-    case HashAlgorithm::sha512:
-      return "SHA512";
-    case HashAlgorithm::sha3256:
-      return "SHA3-256";
-    case HashAlgorithm::sha3512:
-      return "SHA3-512";
-    case HashAlgorithm::blake2b512:
-      return "BLAKE2b";
-    case HashAlgorithm::blake2s256:
-      return "BLAKE2s";
-    case HashAlgorithm::md4:
-      return "MD4";
-    case HashAlgorithm::md5:
-      return "MD5";
-    case HashAlgorithm::sha1:
-      return "SHA1";
-    case HashAlgorithm::ripemd160:
-      return "RMD160";
-    case HashAlgorithm::crc32:
-      return "CRC32";
-    default:
-      return std::nullopt;
+  const std::string_view tag = hasher::algorithm_info(algorithm).lists.bsd_tag;
+  if (tag.empty()) {
+    return std::nullopt;
   }
+  return tag;
 }
 
 std::string gnu_line(std::string_view path, std::string_view hex) {
@@ -158,7 +133,7 @@ Result<std::string> render_checksum_file(ChecksumFormat format, HashAlgorithm al
                                          std::span<const ChecksumLine> lines) {
   const hasher::AlgorithmInfo& info = hasher::algorithm_info(algorithm);
   const auto tag = bsd_tag(algorithm);
-  if (format == ChecksumFormat::sfv && algorithm != HashAlgorithm::crc32) {
+  if (format == ChecksumFormat::sfv && !info.lists.sfv) {
     return fail("The SFV format holds CRC32 digests only, not " + std::string(info.display_name));
   }
   if (format == ChecksumFormat::bsd && !tag) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 #include <utility>
 #include <variant>
 
@@ -12,75 +11,11 @@ namespace tarnvell::core {
 namespace {
 
 using hasher::HashAlgorithm;
-using enum HashAlgorithm;
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
-struct Spelling {
-  std::string_view text;  // lower case
-  HashAlgorithm algorithm;
-};
-
-// How list names and extensions spell an algorithm ("sha256" in SHA256SUMS, x.sha256, x.sha256sum).
-constexpr std::array<Spelling, 22> NAME_SPELLINGS{{
-    {"md4", md4},
-    {"md5", md5},
-    {"sha1", sha1},
-    {"sha224", sha224},
-    {"sha256", sha256},
-    {"sha384", sha384},
-    {"sha512", sha512},
-    {"sha3-256", sha3256},
-    {"sha3_256", sha3256},
-    {"sha3-512", sha3512},
-    {"sha3_512", sha3512},
-    {"b2", blake2b512},
-    {"blake2b", blake2b512},
-    {"blake2", blake2b512},
-    {"blake2s", blake2s256},
-    {"b3", blake3},
-    {"blake3", blake3},
-    {"rmd160", ripemd160},
-    {"ripemd160", ripemd160},
-    {"crc32", crc32},
-    {"sfv", crc32},
-    {"xxh3", xxh364},
-}};
-
-// The tags of BSD lines, as --tag, rhash --bsd and openssl dgst write them (compared ignoring
-// case).
-constexpr std::array<Spelling, 23> TAG_SPELLINGS{{
-    {"md4", md4},
-    {"md5", md5},
-    {"sha1", sha1},
-    {"sha-1", sha1},
-    {"sha224", sha224},
-    {"sha2-224", sha224},
-    {"sha256", sha256},
-    {"sha2-256", sha256},
-    {"sha384", sha384},
-    {"sha2-384", sha384},
-    {"sha512", sha512},
-    {"sha2-512", sha512},
-    {"sha3-256", sha3256},
-    {"sha3-512", sha3512},
-    {"blake2b", blake2b512},
-    {"blake2b-512", blake2b512},
-    {"blake2s", blake2s256},
-    {"blake2s-256", blake2s256},
-    {"blake3", blake3},
-    {"rmd160", ripemd160},
-    {"ripemd160", ripemd160},
-    {"ripemd-160", ripemd160},
-    {"crc32", crc32},
-}};
-
-// When only the length speaks, the algorithm people publish most goes first: it is the one tried
-// first and the one kept when no file can settle it.
-constexpr std::array<HashAlgorithm, hasher::ALGORITHM_COUNT> BY_USE{
-    sha256, sha512,    sha1, md5,   blake3, blake2b512, sha3256, sha3512, blake2s256, sha224,
-    sha384, ripemd160, md4,  crc32, xxh364, crc24,      crc16,   crc8,    crc1,
-};
+// The extension of a list in the SFV format, which holds the digests of one algorithm.
+constexpr std::string_view SFV_EXTENSION = "sfv";
 
 // Names a list is given that promise no algorithm.
 constexpr std::array<std::string_view, 6> LIST_STEMS{"checksums", "checksum", "sums",
@@ -113,11 +48,24 @@ std::string_view trim_end(std::string_view text) {
   return text;
 }
 
-std::optional<HashAlgorithm> find_spelling(std::span<const Spelling> table, std::string_view text) {
+// The algorithm one of whose `spellings` (lower case) is `text`, compared ignoring case.
+std::optional<HashAlgorithm> find_spelling(hasher::Spellings hasher::ListNaming::*spellings,
+                                           std::string_view text) {
   const std::string key = lower(text);
-  for (const Spelling& spelling : table) {
-    if (spelling.text == key) {
-      return spelling.algorithm;
+  for (const hasher::AlgorithmInfo& info : hasher::catalogue()) {
+    for (const std::string_view spelling : info.lists.*spellings) {
+      if (!spelling.empty() && spelling == key) {
+        return info.algorithm;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<HashAlgorithm> sfv_algorithm() {
+  for (const hasher::AlgorithmInfo& info : hasher::catalogue()) {
+    if (info.lists.sfv) {
+      return info.algorithm;
     }
   }
   return std::nullopt;
@@ -138,7 +86,7 @@ std::string list_key(std::string_view list_name) {
 
 std::vector<HashAlgorithm> by_length(std::size_t hex_digits) {
   std::vector<HashAlgorithm> out;
-  for (const HashAlgorithm algorithm : BY_USE) {
+  for (const HashAlgorithm algorithm : hasher::algorithms_by_rank()) {
     if (hasher::algorithm_info(algorithm).hex_digits == hex_digits) {
       out.push_back(algorithm);
     }
@@ -271,7 +219,7 @@ Attempt parse_bsd(std::string_view line, bool escaped) {
   Parsed parsed;
   parsed.format = ListFormat::bsd;
   parsed.lenient = line[open - 1] != ' ' || line[equals - 1] != ' ';
-  parsed.tag = find_spelling(TAG_SPELLINGS, tag);
+  parsed.tag = find_spelling(&hasher::ListNaming::tags, tag);
   if (!parsed.tag) {
     return "Unknown algorithm \"" + to_valid_utf8(tag) + "\"";
   }
@@ -296,7 +244,7 @@ Attempt parse_sfv(std::string_view line) {
   }
   Parsed parsed;
   parsed.format = ListFormat::sfv;
-  parsed.tag = crc32;
+  parsed.tag = sfv_algorithm();
   parsed.hex = hex;
   parsed.path = std::string(name);
   return parsed;
@@ -389,12 +337,17 @@ std::optional<std::string> digest_only_target(std::string_view list_name) {
 
 std::optional<HashAlgorithm> algorithm_from_list_name(std::string_view list_name) {
   const std::string name = list_key(list_name);
-  for (const Spelling& spelling : NAME_SPELLINGS) {
-    const std::string sums = std::string(spelling.text) + "sums";
-    if (name.ends_with(sums) && spelling.text != "sfv") {
-      const std::size_t before = name.size() - sums.size();
-      if (before == 0 || !is_alnum(name[before - 1])) {
-        return spelling.algorithm;
+  for (const hasher::AlgorithmInfo& info : hasher::catalogue()) {
+    for (const std::string_view spelling : info.lists.spellings) {
+      if (spelling.empty()) {
+        continue;
+      }
+      const std::string sums = std::string(spelling) + "sums";
+      if (name.ends_with(sums)) {
+        const std::size_t before = name.size() - sums.size();
+        if (before == 0 || !is_alnum(name[before - 1])) {
+          return info.algorithm;
+        }
       }
     }
   }
@@ -406,7 +359,10 @@ std::optional<HashAlgorithm> algorithm_from_list_name(std::string_view list_name
   if (extension.ends_with("sum")) {
     extension.remove_suffix(3);
   }
-  return find_spelling(NAME_SPELLINGS, extension);
+  if (extension == SFV_EXTENSION) {
+    return sfv_algorithm();
+  }
+  return find_spelling(&hasher::ListNaming::spellings, extension);
 }
 
 bool is_checksum_list_name(std::string_view list_name) {

@@ -28,7 +28,7 @@ struct ListEntry {
   ListFormat format = ListFormat::gnu;
   AlgorithmSource source = AlgorithmSource::digest_length;
   // One algorithm when the tag or the name settles it; otherwise every algorithm of the digest's
-  // length, the most used first (64 digits: SHA-256, BLAKE3, SHA3-256, BLAKE2s-256).
+  // length in the catalogue's rank (64 digits: SHA-256, BLAKE3, SHA3-256, BLAKE2s-256).
   std::vector<hasher::HashAlgorithm> candidates;
   std::string expected;  // lower-case hexadecimal
   std::string path;      // the name's bytes, unescaped, as listed (relative or absolute)

@@ -13,15 +13,45 @@
 namespace tarnvell::core {
 namespace {
 
-// Single-digest files beside `X`, the most common first.
-constexpr std::array<std::string_view, 10> SIBLING_EXTENSIONS{
-    ".sha256",    ".sha512",    ".sha1",    ".md5",    ".b3",
-    ".sha256sum", ".sha512sum", ".sha1sum", ".md5sum", ".b3sum"};
+// Lists of the whole folder that no algorithm's row names: names that promise no algorithm, and
+// the spellings some release pages give SHA256SUMS.
+constexpr std::array<std::string_view, 4> OTHER_FOLDER_LISTS{"CHECKSUMS", "SHA256SUMS.txt",
+                                                             "sha256sums.txt", "CHECKSUMS.txt"};
 
-// Lists of the whole folder, by the names release pages give them.
-constexpr std::array<std::string_view, 10> FOLDER_LISTS{
-    "SHA256SUMS", "SHA512SUMS", "SHA1SUMS",       "MD5SUMS",        "B3SUMS",
-    "B2SUMS",     "CHECKSUMS",  "SHA256SUMS.txt", "sha256sums.txt", "CHECKSUMS.txt"};
+// Single-digest files beside `X`, the most published algorithm first: ".sha256", ".sha512"...,
+// then the same with "sum".
+const std::vector<std::string>& sibling_extensions() {
+  static const std::vector<std::string> extensions = [] {
+    std::vector<std::string> out;
+    for (const std::string_view suffix : {"", "sum"}) {
+      for (const hasher::HashAlgorithm algorithm : hasher::algorithms_by_rank()) {
+        const hasher::ListNaming& lists = hasher::algorithm_info(algorithm).lists;
+        if (lists.published == hasher::PublishedAs::beside_and_folder_list) {
+          std::string extension(1, '.');
+          out.push_back(extension.append(lists.spellings[0]).append(suffix));
+        }
+      }
+    }
+    return out;
+  }();
+  return extensions;
+}
+
+// Lists of the whole folder, by the names release pages give them, the most published first.
+const std::vector<std::string>& folder_lists() {
+  static const std::vector<std::string> lists = [] {
+    std::vector<std::string> out;
+    for (const hasher::HashAlgorithm algorithm : hasher::algorithms_by_rank()) {
+      const hasher::ListNaming& naming = hasher::algorithm_info(algorithm).lists;
+      if (naming.published != hasher::PublishedAs::nowhere) {
+        out.emplace_back(naming.list_name);
+      }
+    }
+    out.insert(out.end(), OTHER_FOLDER_LISTS.begin(), OTHER_FOLDER_LISTS.end());
+    return out;
+  }();
+  return lists;
+}
 
 // Whether a list's name for a file is `name` in `folder` (as "name", "./name" or absolute).
 bool names_file(std::string_view listed, const std::string& folder, const std::string& name) {
@@ -89,11 +119,11 @@ std::optional<PublishedDigest> find_published_digest(const std::string& file_pat
   const std::string name = file_path.substr(slash + 1);
 
   std::vector<std::string> candidates;
-  for (const std::string_view extension : SIBLING_EXTENSIONS) {
-    candidates.push_back(name + std::string(extension));
+  for (const std::string& extension : sibling_extensions()) {
+    candidates.push_back(name + extension);
   }
-  for (const std::string_view list : FOLDER_LISTS) {
-    candidates.emplace_back(list);
+  for (const std::string& list : folder_lists()) {
+    candidates.push_back(list);
   }
   for (std::string& scanned : scanned_lists(folder, candidates)) {
     candidates.push_back(std::move(scanned));

@@ -1,9 +1,9 @@
 #include "core/commands/opened_paths.h"
 
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "core/commands/path_kinds.h"
+#include "tarnvell/json_writer.h"
 #include "tarnvell/page_path.h"
 
 namespace tarnvell::core {
@@ -14,9 +14,9 @@ std::string OpenedPaths::offer(std::vector<std::string> paths) {
     std::lock_guard lock(mutex_);
     waiting_ = std::move(paths);
   }
-  nlohmann::ordered_json payload;
-  payload["count"] = count;
-  return payload.dump();
+  JsonWriter json;
+  json.begin_object().key("count").number(count).end_object();
+  return json.take();
 }
 
 std::string OpenedPaths::take_json() {
@@ -28,16 +28,16 @@ std::string OpenedPaths::take_json() {
   if (!taken) {
     return "null";
   }
-  nlohmann::ordered_json paths = nlohmann::ordered_json::array();
+  JsonWriter json;
+  json.begin_object().key("paths").begin_array();
   for (const std::string& path : *taken) {
-    nlohmann::ordered_json named;
-    named["path"] = encode_page_path(path);
-    named["kind"] = std::string(path_kind(path));
-    paths.push_back(std::move(named));
+    json.begin_object();
+    json.key("path").string(encode_page_path(path));
+    json.key("kind").string(path_kind(path));
+    json.end_object();
   }
-  nlohmann::ordered_json answer;
-  answer["paths"] = std::move(paths);
-  return answer.dump();
+  json.end_array().end_object();
+  return json.take();
 }
 
 }  // namespace tarnvell::core

@@ -2,6 +2,7 @@
 
 #include "core/commands/verify_commands.h"
 #include "tarnvell/file_system.h"
+#include "tarnvell/json_writer.h"
 
 namespace tarnvell::core {
 namespace {
@@ -36,17 +37,13 @@ std::string_view path_kind(const std::string& path) {
 }
 
 std::string path_kinds_json(std::span<const std::string> paths) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (i > 0) {
-      out += ',';
-    }
-    out += '"';
-    out += path_kind(paths[i]);
-    out += '"';
+  JsonWriter json;
+  json.begin_array();
+  for (const std::string& path : paths) {
+    json.string(path_kind(path));
   }
-  out += ']';
-  return out;
+  json.end_array();
+  return json.take();
 }
 
 }  // namespace tarnvell::core

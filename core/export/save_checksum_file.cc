@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tarnvell/utf8_text.h"
+#include "core/export/save_export.h"
 
 namespace tarnvell::core {
 namespace {
@@ -38,7 +38,7 @@ Result<std::string> save_checksum_file(shell::Platform& platform,
   for (const ChecksumEntry& entry : request.entries) {
     paths.push_back(entry.path);
   }
-  // Render once before the dialog: a list that cannot be written is refused without asking.
+  // Rendered before the dialog as every export is, and again for the folder the list lands in.
   auto text =
       render_checksum_file(request.format, request.algorithm, lines_of(request.entries, paths));
   if (!text) {
@@ -50,34 +50,19 @@ Result<std::string> save_checksum_file(shell::Platform& platform,
     dialog.filter_name = "SFV";
     dialog.extensions = {"sfv"};
   }
+  RenderFor from_its_folder;
   if (request.root) {
     dialog.folder = *request.root;
+    from_its_folder = [&](const std::filesystem::path& target) {
+      const std::filesystem::path folder = target.parent_path();
+      for (std::size_t i = 0; i < paths.size(); ++i) {
+        paths[i] = path_from_folder(*request.root, request.entries[i].path, folder);
+      }
+      return render_checksum_file(request.format, request.algorithm,
+                                  lines_of(request.entries, paths));
+    };
   }
-  const auto target = platform.show_save_dialog(dialog);
-  if (!target) {
-    return std::string("false");
-  }
-  if (target->empty() || !target->is_absolute()) {
-    return fail("Invalid export path: " + to_valid_utf8(target->native()) +
-                " is not an absolute local path");
-  }
-
-  if (request.root) {
-    const std::filesystem::path folder = target->parent_path();
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      paths[i] = path_from_folder(*request.root, request.entries[i].path, folder);
-    }
-    text =
-        render_checksum_file(request.format, request.algorithm, lines_of(request.entries, paths));
-    if (!text) {
-      return fail(text.error());
-    }
-  }
-  auto written = write_file_atomically(*target, *text, ops);
-  if (!written) {
-    return fail(written.error());
-  }
-  return std::string("true");
+  return save_through_dialog(platform, dialog, std::move(*text), ops, from_its_folder);
 }
 
 }  // namespace tarnvell::core

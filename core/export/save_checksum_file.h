@@ -1,5 +1,5 @@
 // save_checksum_file: writes a checksum list of one algorithm (GNU, BSD or SFV format) where the
-// user picks in a save dialog, through the atomic writer.
+// user picks in a save dialog, by the road of every export (save_export.h).
 //
 // Blocks on the dialog and the disk: call it on a blocking worker, never on the main loop.
 #pragma once

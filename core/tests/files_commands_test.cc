@@ -1,6 +1,6 @@
 // The many-files commands through the command table: calculate_files_hash and its cancel,
-// classify_paths (what a path names, the checksum lists among them), save_checksum_file and
-// export_file_hashes, with their argument errors.
+// classify_paths (what a path names, the checksum lists among them), save_checksum_file,
+// export_file_hashes and export_verify_report, with their argument errors.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/commands/app_state.h"
+#include "core/commands/command_args.h"
 #include "core/commands/command_table.h"
 #include "core/testing/fakes.h"
 #include "tarnvell/page_path.h"
@@ -101,6 +102,8 @@ TEST_F(FilesCommands, MalformedArgumentsGetTheArgumentErrorAndStartNothing) {
 
   const std::string channels = R"("onProgress":{"__channel__":1},"onResult":{"__channel__":2})";
   const std::string entry = R"({"path":"a","hash":"00"})";
+  const std::string row =
+      R"({"line":1,"path":"a","algorithm":"MD5","verdict":"OK","expected":"ab"})";
   const Case cases[] = {
       {"calculate_files_hash", R"({"options":{},"calcId":1,)" + channels + "}",
        "invalid args `paths` for command `calculate_files_hash`: missing required key"},
@@ -159,6 +162,33 @@ TEST_F(FilesCommands, MalformedArgumentsGetTheArgumentErrorAndStartNothing) {
        R"("size":-2}]})",
        "invalid args `files` for command `export_file_hashes`: element 0: field `size`: expected "
        "an unsigned 64-bit integer or null, found number"},
+      {"export_verify_report", R"({"format":"csv","defaultFileName":"x"})",
+       "invalid args `rows` for command `export_verify_report`: missing required key"},
+      {"export_verify_report", R"({"format":"csv","defaultFileName":"x","rows":{}})",
+       "invalid args `rows` for command `export_verify_report`: expected an array, found object"},
+      {"export_verify_report", R"({"format":"csv","defaultFileName":7,"rows":[]})",
+       "invalid args `defaultFileName` for command `export_verify_report`: expected a string, "
+       "found number"},
+      {"export_verify_report", R"({"format":"csv","defaultFileName":"x","rows":[)" + row + "]}",
+       "invalid args `rows` for command `export_verify_report`: element 0: field `verdict`: "
+       "expected ok, mismatch, missing, unreadable, notRegular or notChecked, found \"OK\""},
+      {"export_verify_report",
+       R"({"format":"csv","defaultFileName":"x","rows":[{"line":1.5,"path":"a"}]})",
+       "invalid args `rows` for command `export_verify_report`: element 0: field `line`: expected "
+       "an unsigned 64-bit integer, found number"},
+      {"export_verify_report",
+       R"({"format":"csv","defaultFileName":"x","rows":[{"line":1,"path":""}]})",
+       "invalid args `rows` for command `export_verify_report`: element 0: a path is empty"},
+      {"export_verify_report",
+       R"({"format":"csv","defaultFileName":"x","rows":[{"line":1,"path":"a","algorithm":"MD5",)"
+       R"("verdict":"ok","expected":"ab","actual":5}]})",
+       "invalid args `rows` for command `export_verify_report`: element 0: field `actual`: "
+       "expected a string, found number"},
+      {"export_verify_report",
+       R"({"format":"csv","defaultFileName":"x","rows":[{"line":1,"line":2,"path":"a"}]})",
+       "invalid args `rows` for command `export_verify_report`: duplicate field `line`"},
+      {"export_verify_report", R"({"format":"csv","defaultFileName":"\udc00","rows":[]})",
+       UNPAIRED_SURROGATE_IN_PATH},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.args.substr(0, 90));
@@ -449,6 +479,60 @@ TEST_F(FilesCommands, ExportFileHashesWritesTheTableWithItsFileColumn) {
 
   EXPECT_EQ(call("export_file_hashes", R"({"format":"xml","defaultFileName":"x","files":[]})"),
             rejected("Unsupported export format: xml"));
+}
+
+TEST_F(FilesCommands, ExportVerifyReportWritesEachEntryWithItsVerdictInWords) {
+  const json rows = json::parse(
+      R"j([{"line":1,"path":"iso/a.iso","algorithm":"SHA-1",
+            "verdict":"ok","expected":"a9993e364706816aba3e25717850c26c9cd0d89d",
+            "actual":"a9993e364706816aba3e25717850c26c9cd0d89d"},
+           {"line":3,"path":"r\u0000\u00e9","algorithm":"SHA-1","verdict":"notRegular",
+            "expected":"da39a3ee5e6b4b0d3255bfef95601890afd80709","actual":null,
+            "reason":"Named pipe"},
+           {"line":4,"path":"later","algorithm":"SHA-1","verdict":"notChecked",
+            "expected":"da39a3ee5e6b4b0d3255bfef95601890afd80709"}])j");
+  platform_.save_answer = dir_ / "report.csv";
+  const json args = {{"format", "csv"}, {"defaultFileName", "SHA1SUMS.csv"}, {"rows", rows}};
+  EXPECT_EQ(call("export_verify_report", args.dump()), resolved("true"));
+  EXPECT_EQ(testing::read_file(dir_ / "report.csv"),
+            "Line,File,Algorithm,Verdict,Expected hash,Actual hash,Reason\n"
+            "1,iso/a.iso,SHA-1,OK,a9993e364706816aba3e25717850c26c9cd0d89d,"
+            "a9993e364706816aba3e25717850c26c9cd0d89d,\n"
+            "3,r\xef\xbf\xbd,SHA-1,not a regular file,da39a3ee5e6b4b0d3255bfef95601890afd80709,,"
+            "Named pipe\n"
+            "4,later,SHA-1,not checked,da39a3ee5e6b4b0d3255bfef95601890afd80709,,\n");
+  ASSERT_EQ(platform_.dialogs().size(), 1u);
+  EXPECT_EQ(platform_.dialogs()[0].default_name, "SHA1SUMS.csv");
+  EXPECT_EQ(platform_.dialogs()[0].extensions, std::vector<std::string>{"csv"});
+
+  platform_.save_answer.reset();
+  json text = args;
+  text["format"] = "txt";
+  EXPECT_EQ(call("export_verify_report", text.dump()), resolved("false"));
+  EXPECT_EQ(call("export_verify_report", R"({"format":"xml","defaultFileName":"x","rows":[]})"),
+            rejected("Unsupported export format: xml"));
+  EXPECT_EQ(platform_.dialogs().size(), 2u);
+}
+
+// The save dialog proposes names as text, whichever export asks: a byte of the page form that is
+// not UTF-8 is shown the way paths are.
+TEST_F(FilesCommands, EveryExportProposesItsDefaultNameAsAPathIsShown) {
+  const std::string name = R"("r\u0000\u00e9sum\u0000\u00e9.csv")";
+  const std::string calls[][2] = {
+      {"export_hashes", R"({"format":"csv","hashes":[],"defaultFileName":)" + name + "}"},
+      {"export_file_hashes", R"({"format":"csv","files":[],"defaultFileName":)" + name + "}"},
+      {"export_verify_report", R"({"format":"csv","rows":[],"defaultFileName":)" + name + "}"},
+      {"save_checksum_file",
+       R"({"format":"gnu","algorithm":"md5","entries":[],"defaultFileName":)" + name + "}"},
+  };
+  for (const auto& [command, args] : calls) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(call(command, args), resolved("false"));
+    EXPECT_EQ(platform_.dialogs().back().default_name, "r\xef\xbf\xbdsum\xef\xbf\xbd.csv");
+  }
+  EXPECT_EQ(
+      call("export_file_hashes", R"({"format":"csv","files":[],"defaultFileName":"x\u0000tail"})"),
+      rejected("Path contains a NUL byte"));
 }
 
 }  // namespace
