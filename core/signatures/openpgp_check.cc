@@ -4,6 +4,7 @@
 #include <gpgme.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -130,8 +131,10 @@ std::vector<std::string> system_keyrings(const std::string& folder) {
       break;
     }
     const std::string_view name = item->d_name;
-    // Armoured keyrings (*.asc) are not keyrings gpg can read in place; they are left out.
-    if (name.ends_with(".gpg") || name.ends_with(".kbx")) {
+    // Armoured keyrings (*.asc) are not keyrings gpg can read in place, and the keys a
+    // distribution has retired (Debian's *-removed-keys.gpg) are kept for history, not trust.
+    if ((name.ends_with(".gpg") || name.ends_with(".kbx")) &&
+        name.find("removed-keys") == std::string_view::npos) {
       found.push_back(join_path(folder, name));
     }
   }
@@ -145,8 +148,14 @@ std::vector<std::string> system_keyrings(const std::string& folder) {
 Result<void> prepare_checking_home(const std::string& home, const KeySources& keys) {
   std::vector<std::string> sources;
   if (!keys.user_gnupg_home.empty()) {
-    for (const char* name : {"pubring.kbx", "pubring.gpg", "trustedkeys.kbx", "trustedkeys.gpg"}) {
-      sources.push_back(join_path(keys.user_gnupg_home, name));
+    // As gpg (and gpgv for its trusted keys) chooses: the keybox when there is one, else the old
+    // keyring, which after the move to the keybox is a stale copy with keys the user since removed.
+    for (const auto& [keybox, keyring] : {std::pair{"pubring.kbx", "pubring.gpg"},
+                                          std::pair{"trustedkeys.kbx", "trustedkeys.gpg"}}) {
+      const std::string preferred = join_path(keys.user_gnupg_home, keybox);
+      sources.push_back(::access(preferred.c_str(), F_OK) == 0
+                            ? preferred
+                            : join_path(keys.user_gnupg_home, keyring));
     }
   }
   if (!keys.own_keyring.empty()) {

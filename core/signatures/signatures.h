@@ -4,15 +4,18 @@
 //
 // Threads: every function blocks its calling thread (a worker, never the page's) and may be
 // called from several workers at once; each gpg run has a GnuPG home of its own. A check stops
-// when CheckStop says so (see there for what becomes of a gpg process then).
+// when CheckStop says so (see there for what becomes of a gpg process then). GPGME sets SIGPIPE
+// to be ignored when it is at its default, so that a gpg that ends early cannot end the program.
 //
 // Keys: a key counts as trusted by being in one of the keyrings of KeySources; gpg's web of trust
 // is not asked. The user's own GnuPG home is never opened by gpg nor written: the bytes of its
-// keyring files are copied into a scratch home made for each check (0700, removed afterwards), as
-// are Tarnvell's keyring and, when the setting is on, the system's keyrings; gpg reads the copies.
-// That home's gpg.conf turns off the agent's start, the network helper (dirmngr), key retrieval
-// and key location beyond the local keyrings, so no check ever fetches a key or talks to a
-// server. Tarnvell's keyring is a GnuPG home of its own, made 0700 when a key is first added.
+// keyring files (the keybox, else the old keyring; and gpgv's trusted keys) are copied into a
+// scratch home made for each check (0700, removed afterwards), as are Tarnvell's keyring and,
+// when the setting is on, the system's keyrings; gpg reads the copies. That home's gpg.conf turns
+// off the agent's start, the network helper (dirmngr), key retrieval, keys carried inside a
+// signature and key location beyond the local keyrings, so no check ever fetches a key, talks to
+// a server or trusts a key the signer brought along. Tarnvell's keyring is a GnuPG home of its
+// own, made 0700 when a key is first added.
 #pragma once
 
 #include <chrono>
@@ -74,9 +77,11 @@ struct SignatureCheck {
 
 // Where the keys are. The paths are byte strings; an empty one names nothing.
 struct KeySources {
-  std::string user_gnupg_home;   // read only (copied), e.g. ~/.gnupg
-  std::string own_keyring;       // Tarnvell's: a GnuPG home, and signify/ with added Ed25519 keys
-  bool system_keyrings = false;  // the *.gpg and *.kbx keyrings in system_keyring_dir
+  std::string user_gnupg_home;  // read only (copied), e.g. ~/.gnupg
+  std::string own_keyring;      // Tarnvell's: a GnuPG home, and signify/ with added Ed25519 keys
+  // The *.gpg and *.kbx keyrings in system_keyring_dir, but a distribution's retired keys
+  // (*removed-keys*).
+  bool system_keyrings = false;
   std::string system_keyring_dir = "/usr/share/keyrings";
   // signify and minisign public keys: the files the user picked, then every *.pub of the folder.
   std::vector<std::string> ed25519_key_files;

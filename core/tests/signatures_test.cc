@@ -119,8 +119,8 @@ struct World {
 
   // Signatures over LIST unless named otherwise.
   std::string alice_detached, alice_armoured, alice_over_other, alice_clear, alice_clear_dashed,
-      mallory_detached, mallory_clear_other, old_detached, early_detached, revoked_detached,
-      bob_detached;
+      mallory_detached, mallory_with_key, mallory_clear_other, old_detached, early_detached,
+      revoked_detached, bob_detached;
 
   std::string signify_public, signify_other_public;  // key files
   std::string signify_embedded, signify_detached, signify_other_embedded;
@@ -209,6 +209,7 @@ struct World {
     alice_clear = sign(path("alice"), "--clearsign", LIST);
     alice_clear_dashed = sign(path("alice"), "--clearsign", DASHED);
     mallory_detached = sign(path("mallory"), "--detach-sign", LIST);
+    mallory_with_key = sign(path("mallory"), "--detach-sign", LIST, "--include-key-block");
     mallory_clear_other = sign(path("mallory"), "--clearsign", OTHER);
     bob_detached = sign(path("bob"), "--detach-sign", LIST);
     old_detached = sign(path("old"), "--detach-sign", LIST, "--faked-system-time 20200101T010000");
@@ -270,10 +271,10 @@ struct World {
     minisign_hashed = tool("minisign -S -s " + quote(path("minisign.key")), LIST);
     minisign_legacy = tool("minisign -S -l -s " + quote(path("minisign.key")), LIST);
     minisign_other = tool("minisign -S -s " + quote(path("minisign-other.key")), LIST);
-    return !alice_detached.empty() && !alice_clear.empty() && !old_detached.empty() &&
-           !early_detached.empty() && !revoked_detached.empty() && !signify_embedded.empty() &&
-           !signify_detached.empty() && !minisign_hashed.empty() && !minisign_legacy.empty() &&
-           !minisign_other.empty() && !signify_other_embedded.empty();
+    return !alice_detached.empty() && !alice_clear.empty() && !mallory_with_key.empty() &&
+           !old_detached.empty() && !early_detached.empty() && !revoked_detached.empty() &&
+           !signify_embedded.empty() && !signify_detached.empty() && !minisign_hashed.empty() &&
+           !minisign_legacy.empty() && !minisign_other.empty() && !signify_other_embedded.empty();
   }
 
   // The user's keyring and the signify and minisign keys they picked; Tarnvell's keyring is
@@ -406,6 +407,13 @@ TEST_F(Signatures, EachFormOfSignatureGetsItsVerdict) {
        w.alice},
       {"a signature by a key the user does not have",
        {{"SHA256SUMS", LIST}, {"SHA256SUMS.gpg", w.mallory_detached}},
+       "SHA256SUMS",
+       SignatureKind::openpgp_detached,
+       SignatureState::unknown_key,
+       "",
+       w.mallory},
+      {"a signature that carries its own key",
+       {{"SHA256SUMS", LIST}, {"SHA256SUMS.gpg", w.mallory_with_key}},
        "SHA256SUMS",
        SignatureKind::openpgp_detached,
        SignatureState::unknown_key,
@@ -748,18 +756,69 @@ TEST_F(Signatures, KeyFilesThatCannotBeAddedSayWhy) {
   EXPECT_FALSE(fs::exists(dir + "/own"));
 }
 
-TEST_F(Signatures, TheSystemKeyringsCountOnlyWhenTheSettingIsOn) {
+TEST_F(Signatures, TheKeyringsThatCountAreThoseGpgWouldUse) {
   const World& w = world();
-  const std::string dir = folder();
-  write_file(dir + "/SHA256SUMS", LIST);
-  write_file(dir + "/SHA256SUMS.gpg", w.bob_detached);
-  for (const bool on : {false, true}) {
-    SCOPED_TRACE(on);
+  const std::string bob = read_file(w.system_dir + "/bob-archive.gpg");
+  const std::string keybox = read_file(w.user_home + "/pubring.kbx");
+  using Files = std::vector<std::pair<std::string, std::string>>;
+
+  struct Case {
+    const char* what;
+    Files user_home;
+    Files system;
+    bool system_on;
+    SignatureState state;
+  };
+
+  const Case cases[] = {
+      {"the system's keyrings with the setting off",
+       {{"pubring.kbx", keybox}},
+       {{"bob-archive.gpg", bob}},
+       false,
+       SignatureState::unknown_key},
+      {"the system's keyrings with the setting on",
+       {{"pubring.kbx", keybox}},
+       {{"bob-archive.gpg", bob}},
+       true,
+       SignatureState::good},
+      {"a distribution's retired keys",
+       {{"pubring.kbx", keybox}},
+       {{"bob-archive-removed-keys.gpg", bob}},
+       true,
+       SignatureState::unknown_key},
+      {"an armoured keyring, which gpg cannot read in place",
+       {{"pubring.kbx", keybox}},
+       {{"bob-archive.asc", bob}},
+       true,
+       SignatureState::unknown_key},
+      {"an old keyring left beside the keybox",
+       {{"pubring.kbx", keybox}, {"pubring.gpg", bob}},
+       {},
+       false,
+       SignatureState::unknown_key},
+      {"an old keyring alone", {{"pubring.gpg", bob}}, {}, false, SignatureState::good},
+      {"gpgv's trusted keys", {{"trustedkeys.gpg", bob}}, {}, false, SignatureState::good},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = folder();
+    write_file(dir + "/SHA256SUMS", LIST);
+    write_file(dir + "/SHA256SUMS.gpg", w.bob_detached);
+    fs::create_directory(dir + "/home");
+    fs::create_directory(dir + "/system");
+    for (const auto& [name, bytes] : c.user_home) {
+      write_file(dir + "/home/" + name, bytes);
+    }
+    for (const auto& [name, bytes] : c.system) {
+      write_file(dir + "/system/" + name, bytes);
+    }
     KeySources keys = w.keys();
-    keys.system_keyrings = on;
+    keys.user_gnupg_home = dir + "/home";
+    keys.system_keyring_dir = dir + "/system";
+    keys.system_keyrings = c.system_on;
     const auto checks = check_signatures(dir + "/SHA256SUMS", keys, {});
     ASSERT_EQ(checks.size(), 1u);
-    EXPECT_EQ(checks.front().state, on ? SignatureState::good : SignatureState::unknown_key);
+    EXPECT_EQ(checks.front().state, c.state) << checks.front().error;
   }
 }
 
