@@ -17,16 +17,7 @@ import {
   Text,
   Tooltip,
 } from '@mantine/core';
-import {
-  IconBolt,
-  IconCheck,
-  IconClock,
-  IconCopy,
-  IconFile,
-  IconFiles,
-  IconFolder,
-  IconInfoCircle,
-} from '@tabler/icons-react';
+import { IconCheck, IconCopy, IconFiles, IconFolder, IconInfoCircle } from '@tabler/icons-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
 import type { ChecksumEntry, ExportedFile } from '../bridge/filesCommands';
@@ -37,12 +28,13 @@ import { FileTable, type FileTableColumn } from '../components/files/FileTable';
 import { SaveChecksumMenu } from '../components/files/SaveChecksumMenu';
 import { PageHeader } from '../components/PageHeader';
 import { ProgressRow } from '../components/ProgressRow';
+import { RunStats } from '../components/RunStats';
 import { useBriefSuccess } from '../components/useBriefSuccess';
 import { useMountedRef } from '../components/useMountedRef';
 import type { MessageKey } from '../i18n/messages';
 import { ALL_ALGORITHMS, type AlgorithmKey } from '../lib/algorithms';
 import { writeClipboardText } from '../lib/clipboard';
-import { formatBytes, formatDuration, formatRate } from '../lib/format';
+import { formatBytes } from '../lib/format';
 import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { displayPath } from '../lib/pagePath';
@@ -321,7 +313,6 @@ export function ManyFilesPage() {
   const hasDigests = counts.hashed > 0 && column >= 0;
   const canClear = files.selection.length > 0 || hasRows;
   const summary = files.summary;
-  const rate = summary ? formatRate(summary.totalBytes, summary.elapsedMs) : null;
 
   const checksumEntries = (): ChecksumEntry[] =>
     table.rows.flatMap((current) => {
@@ -479,34 +470,7 @@ export function ManyFilesPage() {
                   </Badge>
                 )}
                 {summary && (
-                  <>
-                    <Badge
-                      color="gray"
-                      variant="light"
-                      tt="none"
-                      leftSection={<IconFile size={13} />}
-                    >
-                      {formatBytes(summary.totalBytes)}
-                    </Badge>
-                    <Badge
-                      color="gray"
-                      variant="light"
-                      tt="none"
-                      leftSection={<IconClock size={13} />}
-                    >
-                      {formatDuration(summary.elapsedMs)}
-                    </Badge>
-                    {rate !== null && (
-                      <Badge
-                        color="gray"
-                        variant="light"
-                        tt="none"
-                        leftSection={<IconBolt size={13} />}
-                      >
-                        {rate}
-                      </Badge>
-                    )}
-                  </>
+                  <RunStats totalBytes={summary.totalBytes} elapsedMs={summary.elapsedMs} />
                 )}
               </Group>
               {summary?.partial && (

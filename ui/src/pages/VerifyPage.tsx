@@ -14,7 +14,7 @@ import {
   Stack,
   Text,
 } from '@mantine/core';
-import { IconBolt, IconClock, IconFileCheck, IconInfoCircle } from '@tabler/icons-react';
+import { IconFileCheck, IconInfoCircle } from '@tabler/icons-react';
 import { useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
 import {
@@ -28,9 +28,9 @@ import { ExportMenu } from '../components/ExportMenu';
 import { FileTable, type FileTableColumn } from '../components/files/FileTable';
 import { PageHeader } from '../components/PageHeader';
 import { ProgressRow } from '../components/ProgressRow';
+import { RunStats } from '../components/RunStats';
 import { useMountedRef } from '../components/useMountedRef';
 import type { MessageKey } from '../i18n/messages';
-import { formatDuration, formatRate } from '../lib/format';
 import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { displayPath } from '../lib/pagePath';
@@ -202,7 +202,6 @@ export function VerifyPage() {
   const counts = table.counts;
   const hasRows = table.rows.length > 0;
   const summary = verify.summary;
-  const rate = summary ? formatRate(summary.totalBytes, summary.elapsedMs) : null;
   const problems =
     counts.mismatch + counts.missing + counts.unreadable + counts.notRegular + counts.notChecked;
   const unreadableLines = table.unreadableLines;
@@ -308,26 +307,7 @@ export function VerifyPage() {
                   </Badge>
                 )}
                 {summary && (
-                  <>
-                    <Badge
-                      color="gray"
-                      variant="light"
-                      tt="none"
-                      leftSection={<IconClock size={13} />}
-                    >
-                      {formatDuration(summary.elapsedMs)}
-                    </Badge>
-                    {rate !== null && (
-                      <Badge
-                        color="gray"
-                        variant="light"
-                        tt="none"
-                        leftSection={<IconBolt size={13} />}
-                      >
-                        {rate}
-                      </Badge>
-                    )}
-                  </>
+                  <RunStats rateBytes={summary.totalBytes} elapsedMs={summary.elapsedMs} />
                 )}
               </Group>
               {summary?.partial && (
