@@ -88,16 +88,26 @@ describe('the many-files page on a folder', () => {
     const rows = await shownRows(driver);
     assert.ok(rows.length > 10, 'the first rows are drawn');
     assert.deepEqual(
-      rows.slice(0, 4).map((row) => [row.path, row.group]),
+      rows.slice(0, 4).map((row) => row.path),
       [
-        ['2026-01 album/IMG_0101 (copy).jpg', '1'],
-        ['2026-01 album/IMG_0101.jpg', '1'],
-        ['2026-01 album/IMG_0102 (copy).jpg', '2'],
-        ['2026-01 album/IMG_0102.jpg', '2'],
+        '2026-01 album/IMG_0101 (copy).jpg',
+        '2026-01 album/IMG_0101.jpg',
+        '2026-01 album/IMG_0102 (copy).jpg',
+        '2026-01 album/IMG_0102.jpg',
       ],
     );
+    // A group's number is given when its second file finishes, which the two threads decide: each
+    // copy shares its original's group, and the three groups differ.
+    const groups = [rows[0].group, rows[2].group, rows[4].group];
+    assert.ok(
+      groups.every((group) => group !== null),
+      'every copy is in a group',
+    );
+    assert.equal(rows[1].group, rows[0].group);
+    assert.equal(rows[3].group, rows[2].group);
+    assert.equal(rows[5].group, rows[4].group);
+    assert.equal(new Set(groups).size, 3);
     assert.equal(rows[1].digest, sha256(join(photos, '2026-01 album', 'IMG_0101.jpg')));
-    assert.equal(rows[4].group, '3');
     assert.equal(rows[6].group, null);
     assert.equal(await isPresent(driver, 'files-progress'), false);
     await driver.sleep(500);
