@@ -105,7 +105,10 @@ export async function launch({
     }
     driverProcess.kill();
   };
-  app.cleanup = () => rmSync(root, { recursive: true, force: true });
+  // The web view's own processes may still write to the data directory for a moment after the
+  // session ends: a folder that fills again while it is removed is tried again.
+  app.cleanup = () =>
+    rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   await waitForDocument(driver);
   return app;
 }
