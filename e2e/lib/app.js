@@ -134,6 +134,23 @@ export function runProgram(args, { env, cwd, host = [] } = {}) {
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
+/**
+ * Starts the program without waiting for it, as a file manager starts one launch per selected
+ * item: answers a promise of its exit status. Arguments are text.
+ */
+export function startProgram(args, { env, cwd, host = [] } = {}) {
+  if (!HOST) throw new Error('TARNVELL_TEST_HOST is not set');
+  const child = spawn(HOST, [...host, ...args], {
+    env: { ...process.env, ...env },
+    cwd,
+    stdio: 'ignore',
+  });
+  return new Promise((resolve, reject) => {
+    child.on('error', reject);
+    child.on('exit', (status) => resolve(status));
+  });
+}
+
 /** Waits until the document has loaded and the bridge is in place. */
 export async function waitForDocument(driver) {
   await waitFor(
