@@ -6,7 +6,6 @@
 #include "core/checksums/checksum_list.h"
 #include "core/checksums/verify_list.h"
 #include "core/commands/files_json.h"
-#include "core/commands/hash_commands.h"
 #include "core/commands/verify_json.h"
 #include "core/runtime/release_on_exit.h"
 #include "tarnvell/file_system.h"

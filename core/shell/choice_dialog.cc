@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/shell/gobject_ptr.h"
 #include "tarnvell/json_writer.h"
 #include "tarnvell/page_path.h"
 

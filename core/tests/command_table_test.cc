@@ -19,7 +19,6 @@
 #include "core/commands/command_args.h"
 #include "core/runtime/heap_memory.h"
 #include "core/testing/fakes.h"
-#include "tarnvell/page_path.h"
 
 namespace tarnvell::core {
 namespace {

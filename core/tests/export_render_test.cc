@@ -8,7 +8,6 @@
 
 #include "core/export/export_document.h"
 #include "core/export/export_formats.h"
-#include "core/export/export_report_render.h"
 #include "core/testing/fakes.h"
 
 namespace tarnvell::core {
