@@ -57,12 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!line.reason.empty(), "an unreadable line without a reason");
   }
 
-  // Names that end in a carriage return lose it to the CRLF tolerance; all others come back.
+  // Every name comes back, a carriage return at its end too: the writer escapes it.
   std::vector<core::ChecksumLine> lines;
   std::vector<const core::ListEntry*> kept;
   for (const core::ListEntry& entry : list.entries) {
-    if (entry.path.back() != '\r' &&
-        entry.candidates.front() == list.entries.front().candidates.front()) {
+    if (entry.candidates.front() == list.entries.front().candidates.front()) {
       lines.push_back({entry.path, entry.expected});
       kept.push_back(&entry);
     }
@@ -73,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto algorithm = list.entries.front().candidates.front();
   const auto written = core::render_checksum_file(core::ChecksumFormat::gnu, algorithm, lines);
   require(written.has_value(), "the writer refuses what the reader read");
-  const core::ChecksumList again = core::read_checksum_list(*written, "CHECKSUMS");
+  require(written->left_out.empty(), "the GNU format left a name out");
+  const core::ChecksumList again = core::read_checksum_list(written->text, "CHECKSUMS");
   require(again.unreadable.empty(), "the reader refuses what the writer wrote");
   require(again.entries.size() == kept.size(), "a written list reads back with other entries");
   for (std::size_t i = 0; i < kept.size(); ++i) {

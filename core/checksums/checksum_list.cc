@@ -238,7 +238,9 @@ Attempt parse_sfv(std::string_view line) {
   if (hex.size() != 8 || !all_hex(hex)) {
     return NotThisFormat{};
   }
-  const std::string_view name = trim_end(line.substr(0, gap));
+  // One blank parts the name from the CRC, as SFV writers put it; blanks before that one are the
+  // name's own, so "name  CRC" names "name ".
+  const std::string_view name = line.substr(0, gap);
   if (name.empty()) {
     return NotThisFormat{};
   }

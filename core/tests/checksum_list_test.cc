@@ -302,7 +302,7 @@ TEST(ChecksumList, ReadsBackWhatTheWriterWrites) {
     SCOPED_TRACE(static_cast<int>(format));
     const auto text = render_checksum_file(format, sha256, lines);
     ASSERT_TRUE(text) << text.error();
-    const ChecksumList list = read_checksum_list(*text, "SHA256SUMS");
+    const ChecksumList list = read_checksum_list(text->text, "SHA256SUMS");
     ASSERT_EQ(list.entries.size(), names.size());
     EXPECT_TRUE(list.unreadable.empty());
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -131,6 +131,8 @@ const de: MessageTable = {
   checksumFormatGnu: 'GNU-Format ({x})',
   checksumFormatBsd: 'BSD-Tags ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut:
+    '{x} Dateien können in diesem Format nicht geschrieben werden und fehlen in der Liste:',
   verify: 'Prüfen',
   verifySubtitle: 'Jede Datei prüfen, die eine Prüfsummenliste nennt',
   chooseChecksumList: 'Prüfsummenliste öffnen',

@@ -128,6 +128,7 @@ export const en = {
   checksumFormatGnu: 'GNU format ({x})',
   checksumFormatBsd: 'BSD tags ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: '{x} files could not be written in this format and are not in the list:',
   verify: 'Verify',
   verifySubtitle: 'Check every file a checksum list names',
   chooseChecksumList: 'Open checksum list',

@@ -129,6 +129,7 @@ const es: MessageTable = {
   checksumFormatGnu: 'Formato GNU ({x})',
   checksumFormatBsd: 'Etiquetas BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: '{x} archivos no se pueden escribir en este formato y no están en la lista:',
   verify: 'Verificar',
   verifySubtitle: 'Comprobar cada archivo que nombra una lista de sumas de verificación',
   chooseChecksumList: 'Abrir lista de sumas',

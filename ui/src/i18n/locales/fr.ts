@@ -130,6 +130,8 @@ const fr: MessageTable = {
   checksumFormatGnu: 'Format GNU ({x})',
   checksumFormatBsd: 'Balises BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut:
+    '{x} fichiers ne peuvent pas être écrits dans ce format et ne figurent pas dans la liste :',
   verify: 'Vérifier',
   verifySubtitle: 'Contrôler chaque fichier nommé par une liste de sommes de contrôle',
   chooseChecksumList: 'Ouvrir une liste de sommes',

@@ -129,6 +129,7 @@ const it: MessageTable = {
   checksumFormatGnu: 'Formato GNU ({x})',
   checksumFormatBsd: 'Tag BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: '{x} file non possono essere scritti in questo formato e non sono nell’elenco:',
   verify: 'Verifica',
   verifySubtitle: 'Controlla ogni file indicato da un elenco di checksum',
   chooseChecksumList: 'Apri elenco di checksum',

@@ -128,6 +128,7 @@ const ja: MessageTable = {
   checksumFormatGnu: 'GNU 形式（{x}）',
   checksumFormatBsd: 'BSD タグ形式（{x}）',
   checksumFormatSfv: 'SFV（{x}）',
+  checksumLeftOut: '{x} 件のファイルはこの形式では書き込めないため、リストに含まれていません:',
   verify: '検証',
   verifySubtitle: 'チェックサムリストに記載されたすべてのファイルを確認します',
   chooseChecksumList: 'チェックサムリストを開く',

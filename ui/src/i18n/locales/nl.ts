@@ -129,6 +129,8 @@ const nl: MessageTable = {
   checksumFormatGnu: 'GNU-indeling ({x})',
   checksumFormatBsd: 'BSD-tags ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut:
+    '{x} bestanden kunnen niet in deze indeling worden geschreven en staan niet in de lijst:',
   verify: 'Controleren',
   verifySubtitle: 'Elk bestand controleren dat een lijst met controlesommen noemt',
   chooseChecksumList: 'Lijst met controlesommen openen',

@@ -129,6 +129,7 @@ const pt: MessageTable = {
   checksumFormatGnu: 'Formato GNU ({x})',
   checksumFormatBsd: 'Tags BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: '{x} arquivos não podem ser gravados neste formato e não estão na lista:',
   verify: 'Verificar',
   verifySubtitle: 'Conferir cada arquivo citado em uma lista de somas de verificação',
   chooseChecksumList: 'Abrir lista de somas',

@@ -131,6 +131,7 @@ const ru: MessageTable = {
   checksumFormatGnu: 'Формат GNU ({x})',
   checksumFormatBsd: 'Теги BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: 'Этот формат не может содержать имена некоторых файлов, их нет в списке ({x}):',
   verify: 'Проверка',
   verifySubtitle: 'Проверить каждый файл, указанный в списке контрольных сумм',
   chooseChecksumList: 'Открыть список контрольных сумм',

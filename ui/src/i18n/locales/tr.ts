@@ -128,6 +128,7 @@ const tr: MessageTable = {
   checksumFormatGnu: 'GNU biçimi ({x})',
   checksumFormatBsd: 'BSD etiketleri ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: '{x} dosya bu biçimde yazılamıyor ve listede yer almıyor:',
   verify: 'Doğrula',
   verifySubtitle: 'Bir sağlama listesinin andığı her dosyayı denetle',
   chooseChecksumList: 'Sağlama listesi aç',

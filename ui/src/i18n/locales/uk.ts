@@ -131,6 +131,7 @@ const uk: MessageTable = {
   checksumFormatGnu: 'Формат GNU ({x})',
   checksumFormatBsd: 'Теги BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: 'Цей формат не може містити імена деяких файлів, їх немає у списку ({x}):',
   verify: 'Перевірка',
   verifySubtitle: 'Перевірити кожен файл, названий у списку контрольних сум',
   chooseChecksumList: 'Відкрити список контрольних сум',
