@@ -324,7 +324,7 @@ struct CommandEntry {
   Buffers buffers = Buffers::small;
 };
 
-constexpr std::array<CommandEntry, 17> COMMANDS{{
+constexpr CommandEntry COMMANDS[] = {
     {"calculate_file_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_file_hash,
      Buffers::large},
     {"cancel_file_hash", RunsAs::immediate, COMMAND_FAILED, &run_cancel_file_hash},
@@ -345,7 +345,7 @@ constexpr std::array<CommandEntry, 17> COMMANDS{{
     {"cancel_verify", RunsAs::immediate, COMMAND_FAILED, &run_cancel_verify},
     {"find_published_digest", RunsAs::background, COMMAND_FAILED, &run_find_published_digest},
     {"export_verify_report", RunsAs::background, EXPORT_TASK_FAILED, &run_export_verify_report},
-}};
+};
 
 const CommandEntry* find_command(std::string_view name) {
   for (const auto& entry : COMMANDS) {
