@@ -267,12 +267,9 @@ TEST_F(VerifyTools, EveryCommonListGetsVerdictsThatCanBeTrusted) {
       }
     }
     EXPECT_EQ(answer[c.verdict.empty() ? "ok" : c.verdict], c.entries);
-    if (c.refusal.empty()) {
-      EXPECT_FALSE(answer.contains("refusal"));
-    } else {
-      EXPECT_EQ(answer["refusal"]["id"], c.refusal);
-      EXPECT_FALSE(answer["refusal"]["reason"].get<std::string>().empty());
-    }
+    const json refusal = answer.value("refusal", json::object());
+    EXPECT_EQ(refusal.value("id", ""), c.refusal);
+    EXPECT_EQ(refusal.value("reason", "").empty(), c.refusal.empty());
   }
 }
 
