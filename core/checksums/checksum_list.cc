@@ -487,10 +487,10 @@ std::variant<ListEntry, std::string> to_entry(Parsed parsed, std::size_t line_nu
   return entry;
 }
 
-// "file.iso.sha256" names "file.iso".
+// "file.iso.sha256" names "file.iso". A name holding a NUL byte is no file's, however it came.
 std::optional<std::string> digest_only_target(std::string_view list_name) {
   const auto dot = list_name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) {
+  if (dot == std::string_view::npos || dot == 0 || list_name.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
   return std::string(list_name.substr(0, dot));
