@@ -76,6 +76,9 @@ void count(VerifyCounts& counts, Verdict verdict) {
     case Verdict::not_regular:
       ++counts.not_regular;
       break;
+    case Verdict::unsupported:
+      ++counts.unsupported;
+      break;
   }
 }
 
@@ -160,7 +163,8 @@ class VerifyRun {
 
  private:
   // Gathers the entries by file and by open length, and looks at each file once: what is no
-  // regular file has its verdicts at once.
+  // regular file has its verdicts at once. An entry whose algorithm Tarnvell does not compute has
+  // its verdict without a look at its file.
   void examine_files() {
     file_of_.resize(entries_.size());
     length_of_.assign(entries_.size(), NO_LENGTH);
@@ -169,6 +173,10 @@ class VerifyRun {
     std::map<std::vector<HashAlgorithm>, std::size_t> length_index;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const ListEntry& entry = entries_[i];
+      if (entry.candidates.empty()) {
+        decide({i, Verdict::unsupported, {}, {}, {}});
+        continue;
+      }
       auto [found, fresh] = file_index.try_emplace(entry_path(loaded_, entry), files_.size());
       if (fresh) {
         files_.emplace_back().path = found->first;

@@ -41,7 +41,7 @@ Result<std::string> verify_checksum_list(CancelRegistry& registry, const std::st
         } while (offset < loaded->list.entries.size());
 
         const VerdictsCallback on_verdicts = [&](std::vector<EntryVerdict>&& verdicts) {
-          send(results, verdicts_json(verdicts));
+          send(results, verdicts_json(*loaded, verdicts));
         };
         const hasher::FilesProgressCallback on_progress =
             [&progress](const hasher::FilesProgress& message) {

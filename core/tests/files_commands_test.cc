@@ -171,7 +171,8 @@ TEST_F(FilesCommands, MalformedArgumentsGetTheArgumentErrorAndStartNothing) {
        "found number"},
       {"export_verify_report", R"({"format":"csv","defaultFileName":"x","rows":[)" + row + "]}",
        "invalid args `rows` for command `export_verify_report`: element 0: field `verdict`: "
-       "expected ok, mismatch, missing, unreadable, notRegular or notChecked, found \"OK\""},
+       "expected ok, mismatch, missing, unreadable, notRegular, unsupported or notChecked, found "
+       "\"OK\""},
       {"export_verify_report",
        R"({"format":"csv","defaultFileName":"x","rows":[{"line":1.5,"path":"a"}]})",
        "invalid args `rows` for command `export_verify_report`: element 0: field `line`: expected "
@@ -523,6 +524,8 @@ TEST_F(FilesCommands, ExportVerifyReportWritesEachEntryWithItsVerdictInWords) {
            {"line":3,"path":"r\u0000\u00e9","algorithm":"SHA-1","verdict":"notRegular",
             "expected":"da39a3ee5e6b4b0d3255bfef95601890afd80709","actual":null,
             "reason":"Named pipe"},
+           {"line":5,"path":"x","algorithm":"XXH64","verdict":"unsupported",
+            "expected":"e56631e04077c052"},
            {"line":4,"path":"later","algorithm":"SHA-1","verdict":"notChecked",
             "expected":"da39a3ee5e6b4b0d3255bfef95601890afd80709"}])j");
   platform_.save_answer = dir_ / "report.csv";
@@ -534,6 +537,7 @@ TEST_F(FilesCommands, ExportVerifyReportWritesEachEntryWithItsVerdictInWords) {
             "a9993e364706816aba3e25717850c26c9cd0d89d,\n"
             "3,r\xef\xbf\xbd,SHA-1,not a regular file,da39a3ee5e6b4b0d3255bfef95601890afd80709,,"
             "Named pipe\n"
+            "5,x,XXH64,unsupported algorithm,e56631e04077c052,,\n"
             "4,later,SHA-1,not checked,da39a3ee5e6b4b0d3255bfef95601890afd80709,,\n");
   ASSERT_EQ(platform_.dialogs().size(), 1u);
   EXPECT_EQ(platform_.dialogs()[0].default_name, "SHA1SUMS.csv");

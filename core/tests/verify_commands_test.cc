@@ -279,6 +279,66 @@ TEST_F(VerifyCommands, AFileListedTwiceGetsTwoVerdictsAndIsHashedOnce) {
   }
 }
 
+// A name read up to a NUL byte would be another file's: a line of a list of lines that holds one
+// is unreadable, and a list whose records end in NUL bytes is read record by record. No NUL byte
+// reaches the page.
+TEST_F(VerifyCommands, ANulByteNeverCutsANameShortAndNeverReachesThePage) {
+  testing::write_file(dir_ / "a", "alpha\n");
+  testing::write_file(dir_ / "b", "bravo\n");
+  const std::string a = digest_of(HashAlgorithm::sha256, "alpha\n");
+  const std::string b = digest_of(HashAlgorithm::sha256, "bravo\n");
+  const std::string nul(1, '\0');
+
+  struct Case {
+    std::string what;
+    std::string bytes;
+    std::vector<std::string> verdicts;  // by entry
+    std::size_t unreadable_lines;
+  };
+
+  const Case cases[] = {
+      {"a name that runs on past a NUL", a + "  a" + nul + ".txt\n" + b + "  b\n", {"ok"}, 1},
+      {"NUL-separated records", a + "  a" + nul + b + "  b" + nul, {"ok", "ok"}, 0},
+      {"a NUL list that wrongly names a", a + "  b" + nul + a + "  a" + nul, {"mismatch", "ok"}, 0},
+  };
+  std::uint64_t id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::write_file(dir_ / "SHA256SUMS", c.bytes);
+    const Checked checked = verify(dir_ / "SHA256SUMS", ++id);
+    EXPECT_EQ(checked.answer["unreadableLines"], c.unreadable_lines);
+    ASSERT_EQ(checked.verdicts.size(), c.verdicts.size());
+    for (std::size_t i = 0; i < c.verdicts.size(); ++i) {
+      EXPECT_EQ(checked.verdicts.at(i)["verdict"], c.verdicts[i]) << checked.paths[i];
+    }
+    for (const std::string& message : platform_.fake_channel(2 * id + 1)->messages()) {
+      EXPECT_EQ(message.find("\\u0000"), std::string::npos) << message;
+      EXPECT_EQ(message.find('\0'), std::string::npos);
+    }
+  }
+}
+
+// An entry whose algorithm Tarnvell does not compute is unsupported, named as the list names it,
+// without a look at its file; the file's other entries are checked as ever.
+TEST_F(VerifyCommands, AnAlgorithmTarnvellDoesNotComputeIsUnsupportedNeverGuessed) {
+  testing::write_file(dir_ / "a", "alpha\n");
+  const std::string lines =
+      "XXH64 (a) = e56631e04077c052\nSHA256 (a) = " + digest_of(HashAlgorithm::sha256, "alpha\n") +
+      "\nSM3 (gone) = " + std::string(64, '0') + "\n";
+  testing::write_file(dir_ / "CHECKSUMS", lines);
+  const Checked checked = verify(dir_ / "CHECKSUMS", 1);
+  ASSERT_EQ(checked.verdicts.size(), 3u);
+  EXPECT_EQ(checked.verdicts.at(0), json::parse(R"({"index":0,"verdict":"unsupported",
+                                                    "algorithm":"XXH64"})"));
+  EXPECT_EQ(checked.verdicts.at(1)["verdict"], "ok");
+  EXPECT_EQ(checked.verdicts.at(2), json::parse(R"({"index":2,"verdict":"unsupported",
+                                                    "algorithm":"SM3"})"));
+  EXPECT_EQ(checked.answer["unsupported"], 2);
+  EXPECT_EQ(checked.answer["ok"], 1);
+  EXPECT_EQ(checked.answer["totalBytes"], 6);
+  EXPECT_EQ(checked.progress.back()["filesTotal"], 1);
+}
+
 // The list names every file before the first is checked, so the totals are final from the start:
 // the distinct files to hash, without those missing and without a second count of a file listed
 // twice.

@@ -146,12 +146,14 @@ const uk: MessageTable = {
   verifyStatusMissing: 'Відсутній',
   verifyStatusUnreadable: 'Не читається',
   verifyStatusNotRegular: 'Не звичайний файл',
+  verifyStatusUnsupported: 'Непідтримуваний алгоритм',
   verifyStatusNotChecked: 'Не перевірено',
   verifyCountOk: 'OK: {x}',
   verifyCountMismatch: 'Не збігаються: {x}',
   verifyCountMissing: 'Відсутні: {x}',
   verifyCountUnreadable: 'Не читаються: {x}',
   verifyCountNotRegular: 'Не звичайні файли: {x}',
+  verifyCountUnsupported: 'З непідтримуваним алгоритмом: {x}',
   verifyCountUnreadableLines: 'Нечитабельні рядки: {x}',
   verifyPartial: 'Скасовано: не перевірено файлів зі списку: {x}.',
   verifyAllGood: 'Кожен файл зі списку збігається зі своїм хешем.',
@@ -169,6 +171,9 @@ const uk: MessageTable = {
   findPublishedDigest: 'Шукати опублікований хеш поруч із вибраним файлом',
   verifyLenient:
     'Рядків у формі, яку відхиляють деякі програми перевірки сум (мітка порядку байтів, кінці рядків Windows, великі цифри, хеш без імені...): {x}; Tarnvell прочитав їх безпечно.',
+  verifyUnsupportedTitle: 'Tarnvell не обчислює {algorithm}, тому цей файл перевірити неможливо.',
+  verifyRefusedCksum:
+    'Цей список записано програмою cksum або sum: десяткова CRC і розмір для кожного файлу. Tarnvell не обчислює такі контрольні суми, тому не може перевірити цей список; список, створений sha256sum або b3sum, перевірити можна.',
 };
 
 export default uk;
