@@ -18,6 +18,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/commands/app_state.h"
@@ -286,6 +287,11 @@ TEST_F(Hardening, ACancelAnswersAtOnceWhileAReadNeverReturns) {
     }
     EXPECT_TRUE(testing::wait_until_no_read_is_left(std::chrono::seconds(10)));
     workers_.wait_idle();
+    // A thread that was let go has said so just before it ends; give it the moment it takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (testing::thread_count() > threads_ && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_EQ(testing::thread_count(), threads_);
     EXPECT_EQ(testing::open_descriptor_count(), descriptors_);
   }

@@ -372,6 +372,69 @@ TEST(FilesTask, ACancelWhileThreadsWaitForWorkEndsTheRun) {
   EXPECT_EQ(summary.not_hashed, 2u);
 }
 
+// A read that never returns (a dead network mount) does not hold up a cancelled run: finish()
+// answers without it, the stuck file not hashed, and the thread inside the read is let go. It ends
+// on its own once the read does, and what it finishes then counts for nothing.
+TEST(FilesTask, ACancelLetsAThreadStuckInAReadGo) {
+  ScratchDir dir;
+  std::vector<FileWork> files;
+  for (const char* name : {"a", "b", "stuck", "c", "d"}) {
+    files.push_back(FileWork{files.size(), dir.write(name, pattern_bytes(50'000)), 50'000,
+                             options_of({sha256})});
+  }
+
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stuck = false;
+    bool released = false;
+  };
+
+  // The engine's copy of the read function may outlive this test's frame: it holds the gate.
+  const auto gate = std::make_shared<Gate>();
+  EngineSettings settings;
+  settings.processor_count = 2;
+  settings.read = [gate](int fd, void* buffer, std::size_t size) -> ssize_t {
+    if (path_of(fd).ends_with("/stuck")) {
+      std::unique_lock lock(gate->mutex);
+      gate->stuck = true;
+      gate->changed.notify_all();
+      gate->changed.wait(lock, [&gate] { return gate->released; });
+    }
+    return ::read(fd, buffer, size);
+  };
+  CancelToken token;
+  std::thread canceller([&] {
+    std::unique_lock lock(gate->mutex);
+    gate->changed.wait(lock, [&] { return gate->stuck; });
+    token.cancel();
+  });
+  Collected collected;
+  FilesSummary summary;
+  {
+    FilesTask task(token, {{}, collected.on_rows(), collected.on_progress()}, settings);
+    task.add(std::vector<FileWork>(files));
+    summary = task.finish();
+  }
+  canceller.join();
+  EXPECT_TRUE(summary.partial);
+  EXPECT_EQ(summary.hashed + summary.not_hashed, 5u);
+  EXPECT_GE(summary.not_hashed, 1u);
+  EXPECT_EQ(collected.rows.count(2), 0u);
+  EXPECT_EQ(abandoned_file_threads(), 1u);
+  {
+    const std::lock_guard lock(gate->mutex);
+    gate->released = true;
+    gate->changed.notify_all();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (abandoned_file_threads() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(abandoned_file_threads(), 0u);
+  EXPECT_EQ(collected.rows.count(2), 0u);
+}
+
 // Hashing starts while the walk goes on; every row arrives after the entry it names, and the
 // totals grow until the walk is done.
 TEST(WalkAndHashFiles, ListsAndHashesInOnePassEntriesBeforeTheirRows) {
