@@ -197,7 +197,8 @@ class FileIndex {
   // The number of the file `name` names, and whether it is new: then the next number.
   std::pair<std::size_t, bool> find_or_add(std::string_view name) {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = std::hash<std::string_view>{}(name)&mask;; slot = (slot + 1) & mask) {
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       if (slots_[slot] == NO_ENTRY) {
         slots_[slot] = names_.size();
         names_.push_back(name);
