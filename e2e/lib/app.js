@@ -2,7 +2,7 @@
 // vocabulary: call a command from the page, read what the dialogs and the opener were asked,
 // restart with the same data directory, wait for a condition.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -160,6 +160,32 @@ export async function waitForDocument(driver) {
       ),
     { timeout: 30000, message: 'the document did not load' },
   );
+}
+
+/**
+ * The resident memory of the program's own process (the window's, not the web view's), in MiB:
+ * VmRSS of the process whose `--data-dir` is the app's.
+ */
+export function residentMemory(app) {
+  for (const pid of readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    let args;
+    try {
+      args = readFileSync(`/proc/${pid}/cmdline`).toString().split('\0');
+    } catch {
+      continue; // gone meanwhile
+    }
+    const dataDir = args.indexOf('--data-dir');
+    if (
+      dataDir > 0 &&
+      args[dataDir + 1] === app.dataDir &&
+      args[0].endsWith('tarnvell-test-host')
+    ) {
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+      return Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]) / 1024;
+    }
+  }
+  throw new Error('the program is not running');
 }
 
 /** Calls a command through the page's bridge; answers {value} or {error}. */
