@@ -257,4 +257,30 @@ Result<std::vector<KeyDescription>> add_key_file(
   return described;
 }
 
+Result<std::vector<KeyDescription>> list_own_keys(const KeySources& keys, const CheckStop& stop) {
+  auto found = list_own_openpgp_keys(keys, stop);
+  if (!found) {
+    return fail(found.error());
+  }
+  for (KeyDescription& key : list_own_ed25519_keys(keys)) {
+    found->push_back(std::move(key));
+  }
+  return found;
+}
+
+Result<void> remove_own_key(std::string_view fingerprint, const KeySources& keys,
+                            const CheckStop& stop) {
+  const std::string wanted = fingerprint_key(fingerprint);
+  // The two kinds cannot be confused: an OpenPGP fingerprint has 40 digits, a key id 16.
+  auto removed = wanted.size() == 16 ? remove_own_ed25519_key(wanted, keys)
+                                     : remove_own_openpgp_key(wanted, keys, stop);
+  if (!removed) {
+    return fail(removed.error());
+  }
+  if (!*removed) {
+    return fail("Tarnvell's keyring holds no key " + std::string(fingerprint));
+  }
+  return {};
+}
+
 }  // namespace tarnvell::core
