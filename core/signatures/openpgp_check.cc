@@ -442,28 +442,6 @@ SignatureState state_of(gpgme_signature_t signature) {
   }
 }
 
-// Which of several signatures in one file is told: the lower, the more it matters to the user.
-int weight(SignatureState state) {
-  switch (state) {
-    case SignatureState::bad:
-      return 0;
-    case SignatureState::good:
-      return 1;
-    case SignatureState::revoked_key:
-      return 2;
-    case SignatureState::expired_key:
-      return 3;
-    case SignatureState::expired_signature:
-      return 4;
-    case SignatureState::unknown_key:
-      return 5;
-    case SignatureState::error:
-    case SignatureState::cancelled:
-      break;
-  }
-  return 6;
-}
-
 Result<gpgme_import_result_t> import_into(gpgme_ctx_t context, gpgme_data_t data,
                                           const CheckStop& stop, gpgme_error_t& error) {
   GpgLoop loop(context, stop);
@@ -612,7 +590,7 @@ SignatureCheck check_openpgp(const SignatureFile& file, std::string_view signatu
   check.signature_count = 0;
   for (gpgme_signature_t one = result->signatures; one != nullptr; one = one->next) {
     ++check.signature_count;
-    if (told == nullptr || weight(state_of(one)) < weight(state_of(told))) {
+    if (told == nullptr || signature_weight(state_of(one)) < signature_weight(state_of(told))) {
       told = one;
     }
   }

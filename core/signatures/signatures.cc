@@ -108,6 +108,27 @@ Result<std::vector<KeyDescription>> describe_key_bytes(std::string_view bytes,
 
 }  // namespace
 
+int signature_weight(SignatureState state) noexcept {
+  switch (state) {
+    case SignatureState::bad:
+      return 0;
+    case SignatureState::good:
+      return 1;
+    case SignatureState::revoked_key:
+      return 2;
+    case SignatureState::expired_key:
+      return 3;
+    case SignatureState::expired_signature:
+      return 4;
+    case SignatureState::unknown_key:
+      return 5;
+    case SignatureState::error:
+    case SignatureState::cancelled:
+      break;
+  }
+  return 6;
+}
+
 KeySources user_key_sources(std::string own_keyring, bool system_keyrings) {
   KeySources keys;
   const char* gnupg_home = std::getenv("GNUPGHOME");

@@ -75,6 +75,11 @@ struct SignatureCheck {
   std::size_t signature_count = 1;
 };
 
+// How much a state matters to the user, the lower the more: a bad signature before a good one,
+// a good one before a key's trouble, an unknown key and a check that failed last. Orders the
+// signatures of one file and the signature files of one list alike.
+int signature_weight(SignatureState state) noexcept;
+
 // Where the keys are. The paths are byte strings; an empty one names nothing.
 struct KeySources {
   std::string user_gnupg_home;  // read only (copied), e.g. ~/.gnupg

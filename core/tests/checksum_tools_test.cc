@@ -235,6 +235,10 @@ class ChecksumTools : public ::testing::Test {
     std::multimap<std::string, std::string> verdicts;
     for (const std::string& message : platform_.fake_channel(2000 + id)->messages()) {
       const json parsed = json::parse(message);
+      if (parsed["kind"] == "signatures") {
+        EXPECT_EQ(parsed["checks"], json::array()) << list;
+        continue;
+      }
       if (parsed["kind"] == "listed") {
         EXPECT_EQ(parsed["unreadable"], json::array()) << list;
         for (const json& entry : parsed["entries"]) {

@@ -65,6 +65,7 @@ struct Checked {
   std::vector<json> progress;
   std::map<std::size_t, json> verdicts;  // by entry index
   std::vector<std::string> paths;        // by entry index, as listed
+  json signatures;                       // the checks sent before the entries
 };
 
 class VerifyCommands : public ::testing::Test {
@@ -118,7 +119,13 @@ class VerifyCommands : public ::testing::Test {
     }
     for (const std::string& message : platform_.fake_channel(2 * id + 1)->messages()) {
       const json parsed = json::parse(message);
+      if (parsed["kind"] == "signatures") {
+        EXPECT_TRUE(out.signatures.is_null()) << "the signatures went out twice";
+        out.signatures = parsed["checks"];
+        continue;
+      }
       if (parsed["kind"] == "listed") {
+        EXPECT_FALSE(out.signatures.is_null()) << "the entries went out before the signatures";
         for (const json& entry : parsed["entries"]) {
           out.paths.push_back(entry["path"]);
         }

@@ -126,6 +126,10 @@ class VerifyTools : public ::testing::Test {
     std::map<std::string, std::string> verdicts;
     for (const std::string& message : platform_.fake_channel(calc_id_ + 100)->messages()) {
       const json parsed = json::parse(message);
+      if (parsed["kind"] == "signatures") {
+        EXPECT_EQ(parsed["checks"], json::array());
+        continue;
+      }
       if (parsed["kind"] == "listed") {
         for (const json& entry : parsed["entries"]) {
           paths.push_back(*decode_page_path(entry["path"].get<std::string>()));
@@ -288,7 +292,8 @@ TEST_F(VerifyTools, ListsItCannotReadAreErrorsAndBadLinesAreNumbered) {
   const auto ours = our_verdicts("SHA256SUMS", answer);
   EXPECT_EQ(ours.at("b c"), "ok");
   EXPECT_EQ(answer["unreadableLines"], 1);
-  const std::string listed = platform_.fake_channel(calc_id_ + 100)->messages().front();
+  // Who signed the list goes first, then its entries.
+  const std::string listed = platform_.fake_channel(calc_id_ + 100)->messages().at(1);
   EXPECT_EQ(json::parse(listed)["unreadable"],
             json::parse(R"([{"line":2,"reason":"Not a checksum line"}])"));
 }
