@@ -106,11 +106,24 @@ export async function launch({
     driverProcess.kill();
   };
   // The web view's own processes may still write to the data directory for a moment after the
-  // session ends: a folder that fills again while it is removed is tried again.
-  app.cleanup = () =>
-    rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  // session ends, and rmSync's own retries only retry the last rmdir, never the files that came
+  // back: the whole removal is tried again until the folder stays gone.
+  app.cleanup = () => removeWhenQuiet(root);
   await waitForDocument(driver);
   return app;
+}
+
+function removeWhenQuiet(folder) {
+  const pause = new Int32Array(new SharedArrayBuffer(4));
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      rmSync(folder, { recursive: true, force: true });
+      return;
+    } catch (error) {
+      if (attempt >= 50 || !['ENOTEMPTY', 'EBUSY', 'EPERM'].includes(error.code)) throw error;
+      Atomics.wait(pause, 0, 0, 100);
+    }
+  }
 }
 
 /**
