@@ -319,6 +319,7 @@ describe('SettingsPage reset', () => {
       'exportFormat=csv',
       'autoCalculate=false',
       'compactResults=true',
+      'systemKeyrings=false',
     ];
     const algorithmWrites = ALL_ALGORITHMS.map(
       ({ key }) => `${key}=${DEFAULT_ALGORITHM_SELECTION[key]}`,

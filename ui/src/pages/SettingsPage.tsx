@@ -20,6 +20,7 @@ import {
 import { Fragment, type ReactNode, useState } from 'react';
 import { ConfirmDialog } from '../components/ConfirmDialog';
 import { PageHeader } from '../components/PageHeader';
+import { KeysSection } from '../components/signatures/KeysSection';
 import { UpdateCheckDialogs } from '../components/UpdateCheckDialogs';
 import { LANGUAGES } from '../i18n/languages';
 import {
@@ -194,6 +195,10 @@ export default function SettingsPage() {
               data-testid="language-select"
             />
           </Stack>
+        </Section>
+
+        <Section title={t.keysTitle}>
+          <KeysSection />
         </Section>
 
         <Section title={t.cryptography}>

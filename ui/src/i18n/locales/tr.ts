@@ -171,6 +171,43 @@ const tr: MessageTable = {
   verifyUnsupportedTitle: 'Tarnvell {algorithm} hesaplamaz; bu dosya doğrulanamaz.',
   verifyRefusedCksum:
     'Bu liste cksum veya sum tarafından yazılmış: her dosya için onluk bir CRC ve bir boyut. Tarnvell bu sağlama toplamlarını hesaplamadığı için bu listeyi doğrulayamaz; sha256sum veya b3sum ile oluşturulan bir liste doğrulanabilir.',
+  signatureGood: '{signer} tarafından geçerli imza',
+  signatureBad:
+    'GEÇERSİZ imza: {file} imzalandıktan sonra değiştirilmiş ya da imza başka bir dosyaya ait. Güvenmeyin.',
+  signatureUnknownKey:
+    'Sizde olmayan bir anahtarla imzalanmış. Kimin imzaladığını denetlemek için anahtarı güvendiğiniz bir dosyadan ekleyin.',
+  signatureExpiredKey: '{signer} tarafından imzalanmış, ancak anahtarın süresi dolmuş',
+  signatureRevokedKey: '{signer} tarafından imzalanmış, ancak anahtar iptal edilmiş: güvenmeyin',
+  signatureExpiredSignature: '{signer} tarafından imzalanmış, ancak imzanın süresi dolmuş',
+  signatureError: 'İmza denetlenemedi: {reason}',
+  signatureNoName: 'adı olmayan bir anahtar',
+  signatureNone: 'İmzasız: yanında kimin yayımladığını söyleyen bir şey yok.',
+  signatureMade: 'İmza tarihi: {date}',
+  signatureTextOutside:
+    'İmzalı bloğun dışındaki metin yok sayıldı: yalnızca imzalı metin liste sayılır.',
+  verifyListSignedBy: 'Listeyi imzalayan: {signer} ({fingerprint})',
+  verifyListNotSigned: 'Liste imzasız',
+  verifyListSignatureBad: 'Liste imzası GEÇERSİZ',
+  verifyListSignatureUnconfirmed: 'Liste imzası doğrulanmadı',
+  verifySignatureBadSummary:
+    'Dosyalar listeyle eşleşiyor, ancak listenin imzası GEÇERSİZ: bu, imzalanan liste değil; bu yüzden bu eşleşmeler hiçbir şeyi doğrulamaz.',
+  addKeyFromFile: 'Anahtarı bir dosyadan ekle…',
+  keyDialogTitle: 'İmza anahtarı ekle',
+  keyDialogQuestion:
+    'Bu anahtarlarla atılan imzalar yukarıdaki adlardan gelen geçerli imzalar olarak gösterilecek. Tarnvell anahtarlığına eklensin mi?',
+  keyDialogNotTheOne: 'Bu dosya, imzanın atıldığı anahtarı içermiyor.',
+  keyAdd: 'Ekle',
+  keyExpired: 'süresi dolmuş',
+  keyRevoked: 'iptal edilmiş',
+  keysTitle: 'İmza anahtarları',
+  keysExplain:
+    'İmzalar kendi GnuPG anahtarlığınızla (salt okunur) ve burada eklenen anahtarlarla denetlenir. Tarnvell hiçbir zaman ağdan anahtar indirmez.',
+  keysNone: 'Henüz anahtar eklenmedi.',
+  keyRemove: 'Kaldır',
+  systemKeyrings: 'Sistem paketlerinin kurduğu anahtarlıklara da güven (/usr/share/keyrings)',
+  fileSignaturesChecking: 'İmzalar denetleniyor…',
+  fileSignatureOfList: '{x} listesinin imzası',
+  fileSignatureOfFile: 'Dosyanın kendi imzası',
 };
 
 export default tr;

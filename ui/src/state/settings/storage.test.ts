@@ -107,6 +107,7 @@ describe('loadSettings', () => {
       exportFormat: 'pdf',
       autoCalculate: 'true',
       compactResults: 'false',
+      systemKeyrings: 'true',
     };
     const storage = new FakeStorage(initial);
     expect(loadSettings(storage)).toEqual({
@@ -121,6 +122,7 @@ describe('loadSettings', () => {
       exportFormat: 'csv',
       autoCalculate: true,
       compactResults: false,
+      systemKeyrings: true,
     });
     expect(storage.snapshot()).toEqual(initial);
     expect(storage.writes).toEqual([]);

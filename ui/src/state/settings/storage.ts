@@ -29,6 +29,8 @@ export interface Settings {
   autoCalculate: boolean;
   /** Results as one line each rather than one card each. */
   compactResults: boolean;
+  /** Trust the keyrings the system's packages install (/usr/share/keyrings) for signatures. */
+  systemKeyrings: boolean;
 }
 
 export type BooleanSettingKey = {
@@ -48,6 +50,7 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   exportFormat: 'csv',
   autoCalculate: false,
   compactResults: true,
+  systemKeyrings: false,
 });
 
 export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
@@ -60,6 +63,7 @@ export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
   'uppercaseHashes',
   'autoCalculate',
   'compactResults',
+  'systemKeyrings',
 ];
 
 /** Where early versions kept the language, as a position in LEGACY_LANGUAGE_INDEX. */
