@@ -129,7 +129,11 @@ export function SignatureCheckRow({ check, onKeyAdded }: SignatureCheckRowProps)
             {t.signatureTextOutside}
           </Text>
         )}
-        <Text size="xs" c={check.state === 'bad' ? undefined : 'dimmed'} truncate="start">
+        <Text
+          size="xs"
+          c={check.state === 'bad' ? undefined : 'dimmed'}
+          style={{ overflowWrap: 'anywhere' }}
+        >
           {displayPath(check.signaturePath)}
         </Text>
         {check.state === 'unknownKey' && onKeyAdded !== undefined && (
