@@ -24,10 +24,14 @@ import {
 const SIGNER = 'Example Release Signing <release@example.org>';
 
 /** The attribute `name` of the element with test id `id`, or null when it is not there. */
-async function attributeOf(driver, id, name) {
-  const found = await driver.findElements({ css: `[data-testid="${id}"]` });
-  return found.length === 0 ? null : found[0].getAttribute(name);
-}
+// Read in the page: an element the driver found may be replaced by React before it is asked.
+const attributeOf = (driver, id, name) =>
+  driver.executeScript(
+    'const found = document.querySelector(`[data-testid="${arguments[0]}"]`);' +
+      'return found === null ? null : found.getAttribute(arguments[1]);',
+    id,
+    name,
+  );
 
 const grouped = (fingerprint) => fingerprint.match(/.{4}/g).join(' ');
 
@@ -64,6 +68,9 @@ describe('signatures', () => {
     await navigate(driver, 'verify');
     answerDialog(app, 'open-answer', join(folder, 'SHA256SUMS'));
     await click(driver, 'choose-checksum-list');
+    // The run's start clears the last list's rows and signatures before it names the new list.
+    const list = join(folder, 'SHA256SUMS');
+    await waitFor(async () => (await textOf(driver, 'verify-list-path')) === list);
     await find(driver, 'verify-signature', 30000);
     await waitFor(async () => !(await isPresent(driver, 'files-progress')), { timeout: 30000 });
   }
