@@ -27,8 +27,8 @@ const SIGNER = 'Example Release Signing <release@example.org>';
 // Read in the page: an element the driver found may be replaced by React before it is asked.
 const attributeOf = (driver, id, name) =>
   driver.executeScript(
-    'const found = document.querySelector(`[data-testid="${arguments[0]}"]`);' +
-      'return found === null ? null : found.getAttribute(arguments[1]);',
+    `const found = document.querySelector('[data-testid="' + arguments[0] + '"]');
+     return found === null ? null : found.getAttribute(arguments[1]);`,
     id,
     name,
   );
