@@ -5,10 +5,12 @@
 // arguments the key commands refuse.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/commands/app_state.h"
@@ -271,6 +273,49 @@ TEST_F(SignatureCommands, AChosenFileHasItsOwnSignatureAndItsListsChecked) {
                                          {"onResult", {{"__channel__", 80}}}});
   EXPECT_TRUE(alone["list"].is_null());
   EXPECT_EQ(alone["file"]["checks"][0]["state"], "good");
+}
+
+// A gpg that never answers: the verification's and the file check's cancels still answer at once,
+// and the window's thread never waits for gpg (the calls were taken on workers).
+TEST_F(SignatureCommands, ACancelAnswersWhileGpgSaysNothing) {
+  const testing::SilentGpg silent(dir_.path().string());
+  state_.keys.gpg_program = silent.program();
+  testing::write_file(dir_ / "SHA256SUMS", list_);
+  testing::write_file(dir_ / "SHA256SUMS.gpg", sign("alice", "--detach-sign", list_));
+  testing::write_file(dir_ / "release.iso.sig", sign("alice", "--detach-sign", RELEASE));
+
+  struct Case {
+    std::string command;
+    json args;
+    std::string cancel;
+  };
+
+  const Case cases[] = {
+      {"verify_checksum_list",
+       {{"listPath", (dir_ / "SHA256SUMS").string()},
+        {"calcId", 1},
+        {"onProgress", {{"__channel__", 1}}},
+        {"onResult", {{"__channel__", 2}}}},
+       "cancel_verify"},
+      {"check_file_signatures",
+       {{"filePath", (dir_ / "release.iso").string()},
+        {"withPublished", true},
+        {"calcId", 1},
+        {"onResult", {{"__channel__", 3}}}},
+       "cancel_signature_check"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto reply = std::make_shared<testing::FakeReply>();
+    ASSERT_TRUE(handler_({c.command, c.args.dump(), reply, &platform_}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(reply->answer().has_value()) << "answered before gpg did";
+    EXPECT_TRUE(call(c.cancel, {{"calcId", 1}}).resolved);
+    const auto answer = reply->wait_for(std::chrono::seconds(5));
+    ASSERT_TRUE(answer.has_value()) << "no answer within 5 s of the cancel";
+    ASSERT_TRUE(answer->resolved) << answer->text;
+    EXPECT_EQ(json::parse(answer->text)["status"], "cancelled");
+  }
 }
 
 TEST_F(SignatureCommands, KeyCommandsRefuseWhatIsNoFingerprint) {
