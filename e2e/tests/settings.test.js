@@ -30,6 +30,8 @@ const GENERAL_DEFAULTS = {
   uppercaseHashes: false,
   compactResults: true,
   autoCalculate: false,
+  // In the signing keys' section.
+  systemKeyrings: false,
 };
 
 // The catalogue's default selection, in catalogue order.
