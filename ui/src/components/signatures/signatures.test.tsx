@@ -134,6 +134,19 @@ describe('the Verify page says both halves: intact, and from whom', () => {
     );
   });
 
+  it('says that text outside a clear-signed block was ignored', async () => {
+    await verified([
+      check('good', {
+        kind: 'openpgpClearSigned',
+        signaturePath: '/isos/SHA256SUMS',
+        textOutsideIgnored: true,
+      }),
+    ]);
+    expect(screen.getByTestId('signature-text-outside')).toHaveTextContent(
+      'only the signed text counts as the list',
+    );
+  });
+
   it('adds the key an unknown signature names from a file, then checks again', async () => {
     await verified([check('unknownKey')]);
     fireEvent.click(screen.getByTestId('add-key'));
