@@ -44,10 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)core::reads_as_checksum_list(bytes, list_name);
   (void)core::is_checksum_list_name(list_name);
 
-  if (list.refusal) {
-    require(list.entries.empty() && list.unreadable.empty(), "a refused list with lines");
-    require(!core::refusal_reason(*list.refusal).empty(), "a refusal without a reason");
-  }
   std::size_t last_line = 0;
   for (const core::ListEntry& entry : list.entries) {
     require(entry.line > last_line, "entries out of line order");

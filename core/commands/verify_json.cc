@@ -33,6 +33,8 @@ std::string_view format_id(ListFormat format) {
       return "sfv";
     case ListFormat::digest_only:
       return "digest";
+    case ListFormat::decimal:
+      return "decimal";
   }
   return "gnu";
 }
@@ -47,14 +49,6 @@ std::string_view source_id(AlgorithmSource source) {
       return "length";
   }
   return "length";
-}
-
-std::string_view refusal_id(ListRefusal refusal) {
-  switch (refusal) {
-    case ListRefusal::posix_cksum:
-      return "cksum";
-  }
-  return "cksum";
 }
 
 std::string_view why_id(ChoiceReason why) {
@@ -186,12 +180,6 @@ std::string verify_answer(const LoadedList& loaded, const VerifySummary& summary
     json.end_object();
   }
   json.end_array();
-  if (const auto refusal = loaded.list.refusal) {
-    json.key("refusal").begin_object();
-    json.key("id").string(refusal_id(*refusal));
-    json.key("reason").string(refusal_reason(*refusal));
-    json.end_object();
-  }
   json.end_object();
   return json.take();
 }

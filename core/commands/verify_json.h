@@ -34,9 +34,7 @@ std::string verdicts_json(const LoadedList& loaded, std::span<const EntryVerdict
 // {"status":"completed"|"cancelled","list","entries","unreadableLines","ok","mismatch","missing",
 //  "unreadable","notRegular","unsupported","notChecked","totalBytes","elapsedMs",
 //  "choices":[{"candidates":[...],"chosen":"BLAKE3","why":"matched"|"noneMatched"|"nothingToTry",
-//              "line":N?,"path":P?}],
-//  "refusal":{"id":"cksum","reason":"..."} (only for a list refused as a whole, which then has no
-//             entries)}
+//              "line":N?,"path":P?}]}
 std::string verify_answer(const LoadedList& loaded, const VerifySummary& summary);
 
 // find_published_digest's answer: null, or
