@@ -8,7 +8,7 @@ import { createChannel, invoke } from './native';
 
 export type Verdict = 'ok' | 'mismatch' | 'missing' | 'unreadable' | 'notRegular' | 'unsupported';
 
-export type ListFormat = 'gnu' | 'bsd' | 'sfv' | 'digest';
+export type ListFormat = 'gnu' | 'bsd' | 'sfv' | 'digest' | 'decimal';
 
 export type AlgorithmSource = 'tag' | 'name' | 'length';
 
