@@ -42,14 +42,19 @@ const chosenAlgorithms = (driver) =>
     "return [...document.querySelectorAll('.mantine-MultiSelect-pill')].map((pill) => pill.textContent);",
   );
 
-/** Picks exactly `labels` in the page's algorithm choice, before Calculate. */
+/**
+ * Picks exactly `labels` in the page's algorithm choice, before Calculate: each one to add or drop
+ * is typed, which narrows the list to it, and its option clicked.
+ */
 async function chooseAlgorithms(driver, labels) {
   const input = await click(driver, 'files-algorithms');
   const now = await chosenAlgorithms(driver);
-  for (const label of [
-    ...now.filter((l) => !labels.includes(l)),
-    ...labels.filter((l) => !now.includes(l)),
-  ]) {
+  const toggled = [
+    ...now.filter((label) => !labels.includes(label)),
+    ...labels.filter((label) => !now.includes(label)),
+  ];
+  for (const label of toggled) {
+    await input.sendKeys(label);
     await chooseOption(driver, label);
   }
   await input.sendKeys(Key.ESCAPE);
@@ -180,8 +185,10 @@ describe('the many-files page on a folder', () => {
   it('saves lists in the algorithms chosen before Calculate that their tools accept or write alike', async () => {
     await chooseAlgorithms(driver, ['BLAKE2b-256', 'XXH64', 'CRC (cksum)']);
     await click(driver, 'files-calculate-button');
+    // The SHA256SUMS saved above is one file more.
     await waitFor(
-      async () => (await textOf(driver, 'count-hashed').catch(() => '')) === '304 hashed',
+      async () => (await textOf(driver, 'count-hashed').catch(() => '')) === '305 hashed',
+      { timeout: 60000 },
     );
     await waitGone(driver, 'files-progress', 60000);
     assert.equal(await textOf(driver, 'count-identical'), '6 identical');
