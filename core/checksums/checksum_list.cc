@@ -16,6 +16,9 @@ using hasher::HashAlgorithm;
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
+// Lines read between two looks at a cancel: a few milliseconds of reading.
+constexpr std::size_t LINES_BETWEEN_LOOKS = 4096;
+
 // The extension of a list in the SFV format, which holds the digests of one algorithm.
 constexpr std::string_view SFV_EXTENSION = "sfv";
 
@@ -648,6 +651,11 @@ bool is_checksum_list_name(std::string_view list_name) {
 }
 
 ChecksumList read_checksum_list(std::string_view bytes, std::string_view list_name) {
+  return *read_checksum_list(bytes, list_name, hasher::CancelToken());
+}
+
+std::optional<ChecksumList> read_checksum_list(std::string_view bytes, std::string_view list_name,
+                                               const hasher::CancelToken& token) {
   const std::optional<Declared> named = declared_by_list_name(list_name);
   const bool sfv_first = lower(list_name).ends_with(".sfv");
   ChecksumList list;
@@ -665,7 +673,9 @@ ChecksumList read_checksum_list(std::string_view bytes, std::string_view list_na
                                                      bytes.find('\n') == std::string_view::npos);
   const char separator = nul_records ? '\0' : '\n';
   while (!bytes.empty()) {
-    ++number;
+    if (++number % LINES_BETWEEN_LOOKS == 0 && token.is_cancelled()) {
+      return std::nullopt;
+    }
     const auto end = bytes.find(separator);
     std::string_view line = bytes.substr(0, end);
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hasher/cancel_token.h"
 #include "hasher/catalogue.h"
 
 namespace tarnvell::core {
@@ -66,6 +67,11 @@ struct ChecksumList {
 // `list_name` is the list's file name without its folder: it chooses the algorithm of untagged
 // lines and names the file of a digest-only list.
 ChecksumList read_checksum_list(std::string_view bytes, std::string_view list_name);
+
+// The same for a list that may run to millions of lines: `token` is looked at every few thousand
+// lines, and nullopt answers a cancel.
+std::optional<ChecksumList> read_checksum_list(std::string_view bytes, std::string_view list_name,
+                                               const hasher::CancelToken& token);
 
 // The algorithm a list's file name promises: "SHA256SUMS", "x.sha256", "x.sha256sum", "B3SUMS",
 // "x.b3", "x.sfv" (CRC32)...; nullopt for names that promise none ("CHECKSUMS") and for those

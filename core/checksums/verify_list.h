@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,11 @@ struct LoadedList {
 };
 
 // Reads and parses the list at `list_path` (bytes; a relative path starts at the working folder).
-// Fails with the system's words when it cannot be read, or when it is too large.
-Result<LoadedList> load_checksum_list(const std::string& list_path);
+// Fails with the system's words when it cannot be read, when it is too large, and at once, before
+// a byte is read, when it is no regular file (a pipe, a device, a kernel file such as
+// /proc/kmsg). A cancel while the list is parsed answers nullopt.
+Result<std::optional<LoadedList>> load_checksum_list(const std::string& list_path,
+                                                     const hasher::CancelToken& token);
 
 // The path that opens an entry's file.
 std::string entry_path(const LoadedList& loaded, const ListEntry& entry);
@@ -94,7 +98,9 @@ struct VerifySummary {
 using VerdictsCallback = std::function<void(std::vector<EntryVerdict>&& verdicts)>;
 
 // Callbacks that throw are ignored. Progress is the many-files task's over the distinct files to
-// hash, its totals final from the first message.
+// hash, its totals final from the first message. Verdicts go out in batches of a few thousand at
+// most. A cancel is looked at while the files are examined as well as while they are hashed: a
+// list of millions of names answers it within a second, its remaining entries not checked.
 VerifySummary verify_list(const LoadedList& loaded, const hasher::CancelToken& token,
                           const hasher::FilesProgressCallback& on_progress,
                           const VerdictsCallback& on_verdicts,
