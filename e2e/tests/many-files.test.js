@@ -105,7 +105,9 @@ describe('the many-files page on a folder', () => {
   it('takes a folder from the folder dialog and streams its rows in byte order', async () => {
     await navigate(driver, 'files');
     // What is computed shows before Calculate: SHA-256 until something else is chosen.
-    assert.deepEqual(await chosenAlgorithms(driver), ['SHA-256']);
+    await waitFor(async () => (await chosenAlgorithms(driver)).join() === 'SHA-256', {
+      message: 'SHA-256 is not the one algorithm chosen',
+    });
     answerDialog(app, 'open-answer', photos);
     await click(driver, 'choose-folder');
     await waitFor(async () => (await textOf(driver, 'files-selection')) === photos);
