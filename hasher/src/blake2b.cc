@@ -1,7 +1,7 @@
 // BLAKE2b of the digest lengths OpenSSL 3.0 does not offer (RFC 7693, unkeyed, sequential mode).
-// The 512-bit digest stays OpenSSL's; libgcrypt has these lengths, but runs them at two thirds of
-// b2sum's speed here, while this compression, fully unrolled at -O3, runs a fifth faster than
-// b2sum.
+// The 512-bit digest stays OpenSSL's; libgcrypt has these lengths, and Debian's libb2 any, but
+// they run at two thirds and half of b2sum's speed here, while this compression, fully unrolled
+// at -O3, keeps pace with b2sum.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -122,13 +122,14 @@ class Blake2bDigest final : public DigestImpl {
   void compress(const std::uint8_t* block, std::size_t counted, bool last) {
     counter_low_ += counted;
     counter_high_ += counter_low_ < counted ? 1 : 0;
-    std::array<std::uint64_t, 16> m{};
-    for (std::size_t i = 0; i < 16; ++i) {
-      std::uint64_t word = 0;
-      for (std::size_t j = 0; j < 8; ++j) {
-        word |= std::uint64_t{block[8 * i + j]} << (8 * j);
+    // The words are little-endian. Loaded whole: GCC does not merge a loop of byte loads into
+    // one, and that loop alone cost a quarter of the speed.
+    std::array<std::uint64_t, 16> m;
+    std::memcpy(m.data(), block, BLOCK);
+    if constexpr (std::endian::native == std::endian::big) {
+      for (std::uint64_t& word : m) {
+        word = __builtin_bswap64(word);
       }
-      m[i] = word;
     }
     std::array<std::uint64_t, 16> v{};
     for (std::size_t i = 0; i < 8; ++i) {
