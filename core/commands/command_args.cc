@@ -332,7 +332,15 @@ Result<ChecksumEntry> checksum_entry(const json& element) {
   if (auto read = take(*hash_value, "hash", "a string", hash); !read) {
     return fail(read.error());
   }
-  return ChecksumEntry{std::move(*path), std::move(hash)};
+  // The size the lines of cksum and sum count; an object may carry it.
+  std::optional<std::uint64_t> size;
+  if (element.is_object()) {
+    if (auto read = read_field(element, "size", "an unsigned 64-bit integer or null", size);
+        !read) {
+      return fail(read.error());
+    }
+  }
+  return ChecksumEntry{std::move(*path), std::move(hash), size};
 }
 
 Result<ExportedFile> exported_file(const json& element) {
@@ -640,7 +648,7 @@ Result<std::vector<std::string>> CommandArgs::fingerprints(std::string_view key)
 }
 
 Result<std::vector<ChecksumEntry>> CommandArgs::checksum_entries(std::string_view key) const {
-  return records(key, {"path", "hash"}, &checksum_entry);
+  return records(key, {"path", "hash", "size"}, &checksum_entry);
 }
 
 Result<std::vector<ExportedFile>> CommandArgs::exported_files(std::string_view key) const {

@@ -86,7 +86,8 @@ class CommandArgs {
   //
   // {type, hash} objects or [type, hash] pairs.
   Result<std::vector<hasher::HashResult>> hash_results(std::string_view key) const;
-  // {path, hash} objects or [path, hash] pairs.
+  // {path, hash, size?} objects or [path, hash] pairs; the size (bytes, or null) is for the lines
+  // of cksum and sum.
   Result<std::vector<ChecksumEntry>> checksum_entries(std::string_view key) const;
   // {path, size (null when unknown), status: hashed|failed|skipped|pending, reason?, hashes?}.
   Result<std::vector<ExportedFile>> exported_files(std::string_view key) const;

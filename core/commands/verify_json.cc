@@ -34,6 +34,8 @@ std::string_view format_id(ListFormat format) {
       return "sfv";
     case ListFormat::digest_only:
       return "digest";
+    case ListFormat::decimal:
+      return "decimal";
   }
   return "gnu";
 }
@@ -48,14 +50,6 @@ std::string_view source_id(AlgorithmSource source) {
       return "length";
   }
   return "length";
-}
-
-std::string_view refusal_id(ListRefusal refusal) {
-  switch (refusal) {
-    case ListRefusal::posix_cksum:
-      return "cksum";
-  }
-  return "cksum";
 }
 
 std::string_view why_id(ChoiceReason why) {
@@ -196,12 +190,6 @@ std::string verify_answer(const LoadedList& loaded, const VerifySummary& summary
     json.end_object();
   }
   json.end_array();
-  if (const auto refusal = loaded.list.refusal) {
-    json.key("refusal").begin_object();
-    json.key("id").string(refusal_id(*refusal));
-    json.key("reason").string(refusal_reason(*refusal));
-    json.end_object();
-  }
   json.key("signatures");
   write_signature_checks(json, signatures);
   json.end_object();

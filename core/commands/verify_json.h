@@ -41,8 +41,6 @@ std::string verdicts_json(const LoadedList& loaded, std::span<const EntryVerdict
 //  "unreadable","notRegular","unsupported","notChecked","totalBytes","elapsedMs",
 //  "choices":[{"candidates":[...],"chosen":"BLAKE3","why":"matched"|"noneMatched"|"nothingToTry",
 //              "line":N?,"path":P?}],
-//  "refusal":{"id":"cksum","reason":"..."} (only for a list refused as a whole, which then has no
-//             entries),
 //  "signatures":[check...] (as sent first: both halves of the verdict, intact and from whom)}
 std::string verify_answer(const LoadedList& loaded, const VerifySummary& summary,
                           std::span<const SignatureCheck> signatures = {});

@@ -9,7 +9,7 @@ import type { SignatureCheck } from './signatureCommands';
 
 export type Verdict = 'ok' | 'mismatch' | 'missing' | 'unreadable' | 'notRegular' | 'unsupported';
 
-export type ListFormat = 'gnu' | 'bsd' | 'sfv' | 'digest';
+export type ListFormat = 'gnu' | 'bsd' | 'sfv' | 'digest' | 'decimal';
 
 export type AlgorithmSource = 'tag' | 'name' | 'length';
 

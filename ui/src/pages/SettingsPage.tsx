@@ -28,6 +28,7 @@ import {
   type AlgorithmEntry,
   CRC_ALGORITHMS,
   NON_CRYPTOGRAPHIC_ALGORITHMS,
+  OTHER_ALGORITHMS,
 } from '../lib/algorithms';
 import { useUpdateCheck } from '../lib/update/useUpdateCheck';
 import { useUpdatesAllowed } from '../lib/update/useUpdatesAllowed';
@@ -223,6 +224,15 @@ export default function SettingsPage() {
 
         <Section title={t.nonCryptographic}>
           <AlgorithmGrid algorithms={NON_CRYPTOGRAPHIC_ALGORITHMS} wideColumns={3} />
+        </Section>
+
+        <Section title={t.otherAlgorithms}>
+          <Stack gap="sm" data-testid="algorithm-group-other">
+            <Text size="sm" c="dimmed">
+              {t.otherAlgorithmsNote}
+            </Text>
+            <AlgorithmGrid algorithms={OTHER_ALGORITHMS} wideColumns={4} />
+          </Stack>
         </Section>
 
         <Section title={t.theme}>
