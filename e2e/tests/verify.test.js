@@ -115,6 +115,25 @@ describe('the Verify page', () => {
     assert.equal(await textOf(driver, 'verify-count-mismatch'), '1 mismatched');
     assert.equal(await textOf(driver, 'verify-count-missing'), '1 missing');
     assert.equal(await isPresent(driver, 'verify-all-good'), false);
+    assert.equal(
+      await textOf(driver, 'verify-mismatch'),
+      '1 file does not match its digest: README',
+    );
+    assert.equal(
+      await textOf(driver, 'verify-not-checked'),
+      '1 listed file could not be checked: extras/drivers.zip',
+    );
+    const mismatched = await driver.findElement({ css: '[data-status="mismatch"]' });
+    const computed = execFileSync('sha256sum', ['README'], { cwd: release })
+      .toString()
+      .slice(0, 64);
+    assert.equal(
+      await textOf(
+        driver,
+        await mismatched.findElement({ css: '[data-testid="verify-row-actual"]' }),
+      ),
+      computed,
+    );
     await driver.executeScript('window.scrollTo(0, 0)');
     await driver.sleep(300);
     await keepScreenshot(driver, 'verify.png');
@@ -216,5 +235,18 @@ describe('the Verify page', () => {
     await click(driver, 'calculate-button');
     const verdict = await find(driver, 'verdict', 30000);
     assert.equal(await verdict.getAttribute('data-matched'), 'true');
+
+    // README changed after the list was written: the page names the list, not the settings.
+    await click(driver, 'clear-button');
+    answerDialog(app, 'open-answer', join(release, 'README'));
+    await click(driver, 'select-file');
+    await find(driver, 'published-digest-source', 10000);
+    await click(driver, 'calculate-button');
+    await find(driver, 'verdict-cause', 30000);
+    assert.equal(
+      await textOf(driver, 'verdict-cause'),
+      'SHA-256 differs from the one in SHA256SUMS: the file is damaged or is not the file the list names',
+    );
+    assert.doesNotMatch(await textOf(driver, 'verdict'), /Settings/);
   });
 });

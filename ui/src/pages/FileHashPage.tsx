@@ -188,6 +188,11 @@ export function FileHashPage() {
               hashes={file.hashes}
               compareHash={file.comparing ? file.compareHash : null}
               stats={file.stats}
+              expectedFrom={
+                publishedSource !== null && published !== null
+                  ? { source: publishedSource, candidates: published.found.candidates }
+                  : null
+              }
               onError={setFileError}
             />
           </ResultsRegion>

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
-import { fireEvent, render, screen, within } from '../../test-utils/render';
+import { fireEvent, render, screen, waitFor, within } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
 import { VerifyPage } from './VerifyPage';
 
@@ -99,8 +99,15 @@ describe('VerifyPage', () => {
       'missing',
     ]);
     const mismatched = within(rows()[1] as HTMLElement).getByTestId('verify-row-digest');
-    expect(mismatched).toHaveTextContent(A);
     expect(mismatched).toHaveAttribute('title', `Expected: ${A}\nComputed: ${B}`);
+    expect(within(mismatched).getByTestId('verify-row-expected')).toHaveTextContent(A);
+    expect(within(mismatched).getByTestId('verify-row-actual')).toHaveTextContent(B);
+    expect(screen.getByTestId('verify-mismatch')).toHaveTextContent(
+      '1 file does not match its digest: bad.iso',
+    );
+    expect(screen.getByTestId('verify-not-checked')).toHaveTextContent(
+      '1 listed file could not be checked: gone.iso',
+    );
     expect(screen.getByTestId('verify-count-ok')).toHaveTextContent('1 OK');
     expect(screen.getByTestId('verify-count-mismatch')).toHaveTextContent('1 mismatched');
     expect(screen.getByTestId('verify-count-missing')).toHaveTextContent('1 missing');
@@ -275,7 +282,10 @@ describe('VerifyPage', () => {
     });
     const refused = screen.getByTestId('verify-refused');
     expect(refused).toHaveAttribute('data-refusal', 'cksum');
-    expect(refused).toHaveTextContent(/^Diese Liste wurde von cksum oder sum geschrieben/);
+    // The German table loads on its own time.
+    await waitFor(() =>
+      expect(refused).toHaveTextContent(/^Diese Liste wurde von cksum oder sum geschrieben/),
+    );
     expect(screen.queryByTestId('verify-all-good')).toBeNull();
     expect(screen.queryAllByTestId('file-row')).toHaveLength(0);
   });

@@ -26,7 +26,12 @@ import {
 } from '../bridge/verifyCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
-import { FileTable, type FileTableColumn } from '../components/files/FileTable';
+import {
+  FileTable,
+  type FileTableColumn,
+  ROW_HEIGHT,
+  TALL_ROW_HEIGHT,
+} from '../components/files/FileTable';
 import { PageHeader } from '../components/PageHeader';
 import { ProgressRow } from '../components/ProgressRow';
 import { RunStats } from '../components/RunStats';
@@ -75,6 +80,23 @@ function refusalText(t: Record<MessageKey, string>, refusal: ListRefusal): strin
 }
 
 const SHOWN_UNREADABLE_LINES = 5;
+
+/** Verdicts of files that were never compared: the list names them, the folder does not hold them. */
+const CANNOT_CHECK: ReadonlySet<VerifyRowStatus> = new Set([
+  'missing',
+  'unreadable',
+  'notRegular',
+  'unsupported',
+]);
+
+const SHOWN_NAMES = 3;
+
+/** The first few names of a banner, and how many more there are. */
+function namesText(t: Record<MessageKey, string>, paths: readonly string[]): string {
+  const shown = paths.slice(0, SHOWN_NAMES).map(displayPath).join(', ');
+  if (paths.length <= SHOWN_NAMES) return shown;
+  return `${shown} ${formatMessage(t.filesChosenMore, { x: paths.length - SHOWN_NAMES })}`;
+}
 
 function choiceText(t: Record<MessageKey, string>, choice: AlgorithmChoice): string {
   const values = {
@@ -193,22 +215,40 @@ export function VerifyPage() {
             );
           }
           const expected = applyHashCase(row.expected, uppercaseHashes);
+          if (row.status !== 'mismatch') {
+            return (
+              <Text
+                size="xs"
+                ff="monospace"
+                truncate="end"
+                title={expected}
+                data-testid="verify-row-digest"
+              >
+                {expected}
+              </Text>
+            );
+          }
+          // Both digests, one above the other, so the eye sees where they part without a tooltip.
           const actual = row.actual === undefined ? '' : applyHashCase(row.actual, uppercaseHashes);
-          const title =
-            row.status === 'mismatch'
-              ? `${t.verifyExpected}: ${expected}\n${t.verifyActual}: ${actual}`
-              : expected;
           return (
-            <Text
-              size="xs"
-              ff="monospace"
-              truncate="end"
-              title={title}
-              c={row.status === 'mismatch' ? 'red' : undefined}
+            <Box
+              title={`${t.verifyExpected}: ${expected}\n${t.verifyActual}: ${actual}`}
               data-testid="verify-row-digest"
             >
-              {expected}
-            </Text>
+              <Text size="xs" ff="monospace" truncate="end" data-testid="verify-row-expected">
+                {expected}
+              </Text>
+              <Text
+                size="xs"
+                ff="monospace"
+                truncate="end"
+                c="red.8"
+                fw={600}
+                data-testid="verify-row-actual"
+              >
+                {actual}
+              </Text>
+            </Box>
           );
         },
       },
@@ -227,6 +267,14 @@ export function VerifyPage() {
     counts.unsupported +
     counts.notChecked;
   const refusal = summary?.refusal ?? null;
+  const mismatched: string[] = [];
+  const notChecked: string[] = [];
+  if (summary) {
+    for (const row of table.rows) {
+      if (row.status === 'mismatch') mismatched.push(row.path);
+      else if (CANNOT_CHECK.has(row.status)) notChecked.push(row.path);
+    }
+  }
   const unreadableLines = table.unreadableLines;
 
   const reportRows = (uppercase: boolean): VerifyReportRow[] =>
@@ -349,6 +397,33 @@ export function VerifyPage() {
                   {formatMessage(t.verifyPartial, { x: counts.notChecked })}
                 </Alert>
               )}
+              {summary && mismatched.length > 0 && (
+                <Alert
+                  variant="light"
+                  color="red"
+                  icon={<IconAlertTriangle size={18} />}
+                  data-testid="verify-mismatch"
+                  role="alert"
+                >
+                  {formatMessage(
+                    mismatched.length === 1 ? t.verifyMismatchOne : t.verifyMismatchMany,
+                    { x: mismatched.length, names: namesText(t, mismatched) },
+                  )}
+                </Alert>
+              )}
+              {summary && notChecked.length > 0 && (
+                <Alert
+                  variant="light"
+                  color="orange"
+                  icon={<IconAlertTriangle size={18} />}
+                  data-testid="verify-not-checked"
+                >
+                  {formatMessage(
+                    notChecked.length === 1 ? t.verifyNotCheckedOne : t.verifyNotCheckedMany,
+                    { x: notChecked.length, names: namesText(t, notChecked) },
+                  )}
+                </Alert>
+              )}
               {summary && !summary.partial && problems === 0 && hasRows && (
                 <Alert variant="light" color="green" data-testid="verify-all-good">
                   {t.verifyAllGood}
@@ -416,6 +491,9 @@ export function VerifyPage() {
                     label={t.verify}
                     height="max(280px, calc(100vh - 480px))"
                     rowProps={(position) => ({ 'data-status': rowAt(position)?.status })}
+                    rowHeight={(position) =>
+                      rowAt(position)?.status === 'mismatch' ? TALL_ROW_HEIGHT : ROW_HEIGHT
+                    }
                   />
                 ))}
             </Stack>

@@ -4,7 +4,7 @@
 // A real table laid out as a grid, so screen readers still read rows and cells.
 
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { type CSSProperties, memo, type ReactNode, useRef } from 'react';
+import { type CSSProperties, memo, type ReactNode, useEffect, useRef } from 'react';
 
 export interface FileTableColumn {
   id: string;
@@ -24,9 +24,14 @@ export interface FileTableProps {
   rowProps?: (index: number) => Record<string, string | undefined>;
   height: string;
   label: string;
+  /** A row's height in pixels when rows differ (ROW_HEIGHT or TALL_ROW_HEIGHT); ROW_HEIGHT if absent. */
+  rowHeight?: (index: number) => number;
 }
 
 export const ROW_HEIGHT = 34;
+
+/** A row of two lines, such as a mismatch's expected and computed digests. */
+export const TALL_ROW_HEIGHT = 48;
 
 const BORDER = '1px solid var(--mantine-color-default-border)';
 
@@ -44,13 +49,14 @@ function cellStyle(column: FileTableColumn): CSSProperties {
 interface RowProps {
   index: number;
   top: number;
+  height: number;
   columns: readonly FileTableColumn[];
   template: string;
   version: number;
   rowProps?: FileTableProps['rowProps'];
 }
 
-const Row = memo(function Row({ index, top, columns, template, rowProps }: RowProps) {
+const Row = memo(function Row({ index, top, height, columns, template, rowProps }: RowProps) {
   return (
     <tr
       data-testid="file-row"
@@ -60,7 +66,7 @@ const Row = memo(function Row({ index, top, columns, template, rowProps }: RowPr
         position: 'absolute',
         transform: `translateY(${top}px)`,
         width: '100%',
-        height: ROW_HEIGHT,
+        height,
         display: 'grid',
         gridTemplateColumns: template,
         alignItems: 'center',
@@ -79,14 +85,27 @@ const Row = memo(function Row({ index, top, columns, template, rowProps }: RowPr
   );
 });
 
-export function FileTable({ rowCount, columns, version, rowProps, height, label }: FileTableProps) {
+export function FileTable({
+  rowCount,
+  columns,
+  version,
+  rowProps,
+  height,
+  label,
+  rowHeight,
+}: FileTableProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count: rowCount,
     getScrollElement: () => scroller.current,
-    estimateSize: () => ROW_HEIGHT,
+    estimateSize: (index) => rowHeight?.(index) ?? ROW_HEIGHT,
     overscan: 12,
   });
+  // A row's height follows its verdict, which arrives after the row: measure again when rows change.
+  // biome-ignore lint/correctness/useExhaustiveDependencies: the version says when the rows changed
+  useEffect(() => {
+    if (rowHeight) virtualizer.measure();
+  }, [version, rowCount, rowHeight === undefined]);
   const template = columns.map((column) => column.width).join(' ');
 
   return (
@@ -139,6 +158,7 @@ export function FileTable({ rowCount, columns, version, rowProps, height, label 
               key={item.key}
               index={item.index}
               top={item.start}
+              height={item.size}
               columns={columns}
               template={template}
               version={version}

@@ -39,6 +39,10 @@ const de: MessageTable = {
   compareHash: 'Ihr Hash',
   compareMatch: 'Übereinstimmung gefunden: {x}',
   compareNoMatch: 'Kein übereinstimmender Hash gefunden',
+  compareDiffersFromList:
+    '{algorithm} weicht vom Wert in {list} ab: Die Datei ist beschädigt oder nicht die Datei, die die Liste nennt',
+  compareDiffers:
+    '{algorithm} weicht vom erwarteten Hash ab: Die Datei ist beschädigt oder nicht die erwartete Datei',
   compareInvalidHex: 'Kein gültiger hexadezimaler Hash',
   compareLengthHint: '{len} Hexadezimalzeichen ({algos})',
   compareDisabledHint: 'In den Einstellungen deaktiviert: {x}',
@@ -158,6 +162,10 @@ const de: MessageTable = {
   verifyCountUnreadableLines: '{x} unlesbare Zeilen',
   verifyPartial: 'Abgebrochen: {x} aufgeführte Dateien wurden nicht geprüft.',
   verifyAllGood: 'Jede aufgeführte Datei stimmt mit ihrem Hash überein.',
+  verifyMismatchOne: '1 Datei stimmt nicht mit ihrem Hash überein: {names}',
+  verifyMismatchMany: '{x} Dateien stimmen nicht mit ihrem Hash überein: {names}',
+  verifyNotCheckedOne: '1 aufgeführte Datei konnte nicht geprüft werden: {names}',
+  verifyNotCheckedMany: '{x} aufgeführte Dateien konnten nicht geprüft werden: {names}',
   verifyViewProblems: 'Nur Probleme',
   verifyUnreadableLine: 'Zeile {line}: {reason}',
   verifyChoiceMatched:

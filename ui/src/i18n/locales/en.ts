@@ -39,6 +39,10 @@ export const en = {
   compareHash: 'Your hash here',
   compareMatch: 'Match found: {x}',
   compareNoMatch: 'No matching hash found',
+  compareDiffersFromList:
+    '{algorithm} differs from the one in {list}: the file is damaged or is not the file the list names',
+  compareDiffers:
+    '{algorithm} differs from the expected digest: the file is damaged or is not the file you expected',
   compareInvalidHex: 'Not a valid hexadecimal hash',
   compareLengthHint: '{len} hex characters ({algos})',
   compareDisabledHint: 'Disabled in Settings: {x}',
@@ -154,6 +158,10 @@ export const en = {
   verifyCountUnreadableLines: '{x} unreadable lines',
   verifyPartial: 'Cancelled: {x} listed files were not checked.',
   verifyAllGood: 'Every listed file matches its digest.',
+  verifyMismatchOne: '1 file does not match its digest: {names}',
+  verifyMismatchMany: '{x} files do not match their digests: {names}',
+  verifyNotCheckedOne: '1 listed file could not be checked: {names}',
+  verifyNotCheckedMany: '{x} listed files could not be checked: {names}',
   verifyViewProblems: 'Problems only',
   verifyUnreadableLine: 'Line {line}: {reason}',
   verifyChoiceMatched:

@@ -39,6 +39,10 @@ const es: MessageTable = {
   compareHash: 'Tu hash aquí',
   compareMatch: 'Coincidencia encontrada: {x}',
   compareNoMatch: 'No se encontró ningún hash coincidente',
+  compareDiffersFromList:
+    '{algorithm} difiere del que figura en {list}: el archivo está dañado o no es el que nombra la lista',
+  compareDiffers:
+    '{algorithm} difiere del hash esperado: el archivo está dañado o no es el que esperaba',
   compareInvalidHex: 'No es un hash hexadecimal válido',
   compareLengthHint: '{len} caracteres hexadecimales ({algos})',
   compareDisabledHint: 'Desactivados en Configuración: {x}',
@@ -155,6 +159,10 @@ const es: MessageTable = {
   verifyCountUnreadableLines: '{x} líneas ilegibles',
   verifyPartial: 'Cancelado: {x} archivos de la lista no se comprobaron.',
   verifyAllGood: 'Todos los archivos de la lista coinciden con su hash.',
+  verifyMismatchOne: '1 archivo no coincide con su hash: {names}',
+  verifyMismatchMany: '{x} archivos no coinciden con su hash: {names}',
+  verifyNotCheckedOne: '1 archivo de la lista no se pudo comprobar: {names}',
+  verifyNotCheckedMany: '{x} archivos de la lista no se pudieron comprobar: {names}',
   verifyViewProblems: 'Solo problemas',
   verifyUnreadableLine: 'Línea {line}: {reason}',
   verifyChoiceMatched:

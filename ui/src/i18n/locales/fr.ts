@@ -39,6 +39,10 @@ const fr: MessageTable = {
   compareHash: 'Votre empreinte ici',
   compareMatch: 'Correspondance trouvée : {x}',
   compareNoMatch: 'Aucune empreinte correspondante',
+  compareDiffersFromList:
+    '{algorithm} diffère de celle de {list} : le fichier est endommagé ou n’est pas celui que la liste nomme',
+  compareDiffers:
+    '{algorithm} diffère de l’empreinte attendue : le fichier est endommagé ou n’est pas celui attendu',
   compareInvalidHex: 'Empreinte hexadécimale non valide',
   compareLengthHint: '{len} caractères hexadécimaux ({algos})',
   compareDisabledHint: 'Désactivés dans les paramètres : {x}',
@@ -157,6 +161,10 @@ const fr: MessageTable = {
   verifyCountUnreadableLines: '{x} lignes illisibles',
   verifyPartial: 'Annulé : {x} fichiers de la liste n’ont pas été vérifiés.',
   verifyAllGood: 'Chaque fichier de la liste correspond à son empreinte.',
+  verifyMismatchOne: '1 fichier ne correspond pas à son empreinte : {names}',
+  verifyMismatchMany: '{x} fichiers ne correspondent pas à leur empreinte : {names}',
+  verifyNotCheckedOne: '1 fichier de la liste n’a pas pu être vérifié : {names}',
+  verifyNotCheckedMany: '{x} fichiers de la liste n’ont pas pu être vérifiés : {names}',
   verifyViewProblems: 'Problèmes seulement',
   verifyUnreadableLine: 'Ligne {line} : {reason}',
   verifyChoiceMatched:

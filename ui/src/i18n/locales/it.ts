@@ -39,6 +39,10 @@ const it: MessageTable = {
   compareHash: 'Il tuo hash qui',
   compareMatch: 'Corrispondenza trovata: {x}',
   compareNoMatch: 'Nessun hash corrispondente trovato',
+  compareDiffersFromList:
+    '{algorithm} è diverso da quello in {list}: il file è danneggiato o non è quello indicato dall’elenco',
+  compareDiffers:
+    '{algorithm} è diverso dall’hash atteso: il file è danneggiato o non è quello che si aspettava',
   compareInvalidHex: 'Non è un hash esadecimale valido',
   compareLengthHint: '{len} caratteri esadecimali ({algos})',
   compareDisabledHint: 'Disattivati nelle Impostazioni: {x}',
@@ -155,6 +159,10 @@ const it: MessageTable = {
   verifyCountUnreadableLines: '{x} righe illeggibili',
   verifyPartial: 'Annullato: {x} file dell’elenco non sono stati verificati.',
   verifyAllGood: 'Ogni file dell’elenco corrisponde al suo hash.',
+  verifyMismatchOne: '1 file non corrisponde al suo hash: {names}',
+  verifyMismatchMany: '{x} file non corrispondono al loro hash: {names}',
+  verifyNotCheckedOne: '1 file dell’elenco non è stato verificato: {names}',
+  verifyNotCheckedMany: '{x} file dell’elenco non sono stati verificati: {names}',
   verifyViewProblems: 'Solo problemi',
   verifyUnreadableLine: 'Riga {line}: {reason}',
   verifyChoiceMatched:

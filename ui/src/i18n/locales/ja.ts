@@ -39,6 +39,10 @@ const ja: MessageTable = {
   compareHash: 'ここにハッシュを入力',
   compareMatch: '一致するハッシュが見つかりました: {x}',
   compareNoMatch: '一致するハッシュが見つかりません',
+  compareDiffersFromList:
+    '{algorithm} が {list} の値と異なります: ファイルが壊れているか、リストが示すファイルではありません',
+  compareDiffers:
+    '{algorithm} が期待したハッシュと異なります: ファイルが壊れているか、期待したファイルではありません',
   compareInvalidHex: '有効な16進数のハッシュではありません',
   compareLengthHint: '16進数 {len} 文字 ({algos})',
   compareDisabledHint: '設定で無効: {x}',
@@ -154,6 +158,10 @@ const ja: MessageTable = {
   verifyCountUnreadableLines: '{x} 行読み取れません',
   verifyPartial: 'キャンセルしました: リストの {x} 件のファイルは確認されていません。',
   verifyAllGood: 'リストのすべてのファイルがハッシュと一致しました。',
+  verifyMismatchOne: '1 個のファイルがハッシュと一致しません: {names}',
+  verifyMismatchMany: '{x} 個のファイルがハッシュと一致しません: {names}',
+  verifyNotCheckedOne: 'リストの 1 個のファイルを確認できませんでした: {names}',
+  verifyNotCheckedMany: 'リストの {x} 個のファイルを確認できませんでした: {names}',
   verifyViewProblems: '問題のみ',
   verifyUnreadableLine: '{line} 行目: {reason}',
   verifyChoiceMatched:

@@ -39,6 +39,10 @@ const nl: MessageTable = {
   compareHash: 'Je hash hier',
   compareMatch: 'Overeenkomst gevonden: {x}',
   compareNoMatch: 'Geen overeenkomende hash gevonden',
+  compareDiffersFromList:
+    '{algorithm} wijkt af van die in {list}: het bestand is beschadigd of is niet het bestand dat de lijst noemt',
+  compareDiffers:
+    '{algorithm} wijkt af van de verwachte hash: het bestand is beschadigd of is niet het verwachte bestand',
   compareInvalidHex: 'Geen geldige hexadecimale hash',
   compareLengthHint: '{len} hexadecimale tekens ({algos})',
   compareDisabledHint: 'Uitgeschakeld in Instellingen: {x}',
@@ -156,6 +160,10 @@ const nl: MessageTable = {
   verifyCountUnreadableLines: '{x} onleesbare regels',
   verifyPartial: 'Geannuleerd: {x} bestanden uit de lijst zijn niet gecontroleerd.',
   verifyAllGood: 'Elk bestand uit de lijst komt overeen met zijn hash.',
+  verifyMismatchOne: '1 bestand komt niet overeen met zijn hash: {names}',
+  verifyMismatchMany: '{x} bestanden komen niet overeen met hun hash: {names}',
+  verifyNotCheckedOne: '1 bestand uit de lijst kon niet worden gecontroleerd: {names}',
+  verifyNotCheckedMany: '{x} bestanden uit de lijst konden niet worden gecontroleerd: {names}',
   verifyViewProblems: 'Alleen problemen',
   verifyUnreadableLine: 'Regel {line}: {reason}',
   verifyChoiceMatched:

@@ -39,6 +39,10 @@ const pt: MessageTable = {
   compareHash: 'Seu hash aqui',
   compareMatch: 'Correspondência encontrada: {x}',
   compareNoMatch: 'Nenhum hash correspondente encontrado',
+  compareDiffersFromList:
+    '{algorithm} difere do que está em {list}: o arquivo está danificado ou não é o arquivo que a lista indica',
+  compareDiffers:
+    '{algorithm} difere do hash esperado: o arquivo está danificado ou não é o arquivo esperado',
   compareInvalidHex: 'Não é um hash hexadecimal válido',
   compareLengthHint: '{len} caracteres hexadecimais ({algos})',
   compareDisabledHint: 'Desativados nas Configurações: {x}',
@@ -155,6 +159,10 @@ const pt: MessageTable = {
   verifyCountUnreadableLines: '{x} linhas ilegíveis',
   verifyPartial: 'Cancelado: {x} arquivos da lista não foram verificados.',
   verifyAllGood: 'Todos os arquivos da lista conferem com seu hash.',
+  verifyMismatchOne: '1 arquivo não confere com seu hash: {names}',
+  verifyMismatchMany: '{x} arquivos não conferem com seu hash: {names}',
+  verifyNotCheckedOne: '1 arquivo da lista não pôde ser verificado: {names}',
+  verifyNotCheckedMany: '{x} arquivos da lista não puderam ser verificados: {names}',
   verifyViewProblems: 'Só problemas',
   verifyUnreadableLine: 'Linha {line}: {reason}',
   verifyChoiceMatched:

@@ -39,6 +39,9 @@ const ru: MessageTable = {
   compareHash: 'Введите хеш',
   compareMatch: 'Найдено совпадение: {x}',
   compareNoMatch: 'Совпадающий хеш не найден',
+  compareDiffersFromList:
+    '{algorithm} отличается от указанного в {list}: файл повреждён или это не тот файл, который назван в списке',
+  compareDiffers: '{algorithm} отличается от ожидаемого хеша: файл повреждён или это не тот файл',
   compareInvalidHex: 'Недопустимый шестнадцатеричный хеш',
   // Put the count after a colon: a number before the noun would need a different plural form
   // for 2, 32 or 64 characters than for 8 or 40.
@@ -157,6 +160,10 @@ const ru: MessageTable = {
   verifyCountUnreadableLines: 'Нечитаемые строки: {x}',
   verifyPartial: 'Отменено: файлов из списка не проверено: {x}.',
   verifyAllGood: 'Каждый файл из списка совпадает со своим хешем.',
+  verifyMismatchOne: '1 файл не совпадает со своим хешем: {names}',
+  verifyMismatchMany: 'Файлов, не совпадающих со своим хешем: {x}: {names}',
+  verifyNotCheckedOne: '1 файл из списка не удалось проверить: {names}',
+  verifyNotCheckedMany: 'Файлов из списка, которые не удалось проверить: {x}: {names}',
   verifyViewProblems: 'Только проблемы',
   verifyUnreadableLine: 'Строка {line}: {reason}',
   verifyChoiceMatched:

@@ -39,6 +39,9 @@ const tr: MessageTable = {
   compareHash: 'Hash değerinizi buraya yazın',
   compareMatch: 'Eşleşme bulundu: {x}',
   compareNoMatch: 'Eşleşen hash bulunamadı',
+  compareDiffersFromList:
+    '{algorithm}, {list} içindekinden farklı: dosya bozuk ya da listenin adlandırdığı dosya değil',
+  compareDiffers: '{algorithm} beklenen özetten farklı: dosya bozuk ya da beklenen dosya değil',
   compareInvalidHex: 'Geçerli bir onaltılık hash değil',
   compareLengthHint: '{len} onaltılık karakter ({algos})',
   compareDisabledHint: 'Ayarlarda devre dışı: {x}',
@@ -154,6 +157,10 @@ const tr: MessageTable = {
   verifyCountUnreadableLines: '{x} okunamayan satır',
   verifyPartial: 'İptal edildi: listedeki {x} dosya denetlenmedi.',
   verifyAllGood: 'Listedeki her dosya özetiyle eşleşiyor.',
+  verifyMismatchOne: '1 dosya özetiyle eşleşmiyor: {names}',
+  verifyMismatchMany: '{x} dosya özetiyle eşleşmiyor: {names}',
+  verifyNotCheckedOne: 'Listedeki 1 dosya denetlenemedi: {names}',
+  verifyNotCheckedMany: 'Listedeki {x} dosya denetlenemedi: {names}',
   verifyViewProblems: 'Yalnızca sorunlar',
   verifyUnreadableLine: 'Satır {line}: {reason}',
   verifyChoiceMatched:

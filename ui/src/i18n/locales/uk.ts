@@ -39,6 +39,10 @@ const uk: MessageTable = {
   compareHash: 'Введіть хеш',
   compareMatch: 'Знайдено збіг: {x}',
   compareNoMatch: 'Відповідного хешу не знайдено',
+  compareDiffersFromList:
+    '{algorithm} відрізняється від указаного в {list}: файл пошкоджено або це не той файл, що названий у списку',
+  compareDiffers:
+    '{algorithm} відрізняється від очікуваного хешу: файл пошкоджено або це не той файл',
   compareInvalidHex: 'Недійсний шістнадцятковий хеш',
   // Put the count after a colon: a number before the noun would need a different plural form
   // for 2, 32 or 64 characters than for 8 or 40.
@@ -157,6 +161,10 @@ const uk: MessageTable = {
   verifyCountUnreadableLines: 'Нечитабельні рядки: {x}',
   verifyPartial: 'Скасовано: не перевірено файлів зі списку: {x}.',
   verifyAllGood: 'Кожен файл зі списку збігається зі своїм хешем.',
+  verifyMismatchOne: '1 файл не збігається зі своїм хешем: {names}',
+  verifyMismatchMany: 'Файлів, що не збігаються зі своїм хешем: {x}: {names}',
+  verifyNotCheckedOne: '1 файл зі списку не вдалося перевірити: {names}',
+  verifyNotCheckedMany: 'Файлів зі списку, які не вдалося перевірити: {x}: {names}',
   verifyViewProblems: 'Лише проблеми',
   verifyUnreadableLine: 'Рядок {line}: {reason}',
   verifyChoiceMatched:
