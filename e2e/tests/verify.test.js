@@ -198,6 +198,18 @@ describe('the Verify page', () => {
       /^This list was written by cksum or sum: a decimal CRC and a size for each file\./,
     );
     assert.equal(await isPresent(driver, 'file-table'), false);
+
+    // Prose opened by mistake: one sentence, not two thousand unreadable lines.
+    const prose = Array.from({ length: 2000 }, (_, i) => `Chapter ${i}: it was a dark night.`);
+    writeFileSync(join(release, 'novel.txt'), `${prose.join('\n')}\n`);
+    answerDialog(app, 'open-answer', join(release, 'novel.txt'));
+    await click(driver, 'choose-checksum-list');
+    await find(driver, 'verify-not-a-list', 30000);
+    assert.equal(
+      await textOf(driver, 'verify-not-a-list'),
+      'This is not a checksum list: no line of it names a file and a digest',
+    );
+    assert.equal(await isPresent(driver, 'verify-unreadable-lines'), false);
   });
 
   it('takes a dropped checksum list to the Verify page, and a file named like one to the File page', async () => {

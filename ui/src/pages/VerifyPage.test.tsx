@@ -290,6 +290,30 @@ describe('VerifyPage', () => {
     expect(screen.queryAllByTestId('file-row')).toHaveLength(0);
   });
 
+  it('says a file with no checksum line is not a list instead of listing its lines', async () => {
+    render(<VerifyPage />, { route: '/verify' });
+    fireEvent.click(screen.getByTestId('choose-checksum-list'));
+    await core.answer(core.last('plugin:dialog|open'), '/isos/photo.jpg');
+    const call = core.last('verify_checksum_list');
+    core.send(call, 'onResult', {
+      kind: 'listed',
+      list: '/isos/photo.jpg',
+      folder: '/isos',
+      offset: 0,
+      entries: [],
+      unreadable: Array.from({ length: 3000 }, (_, i) => ({
+        line: i + 1,
+        reason: 'Not a checksum line',
+      })),
+    });
+    await core.answer(call, { status: 'completed', entries: 0, choices: [] });
+    expect(screen.getByTestId('verify-not-a-list')).toHaveTextContent(
+      'This is not a checksum list: no line of it names a file and a digest',
+    );
+    expect(screen.queryByTestId('verify-unreadable-lines')).toBeNull();
+    expect(screen.queryByTestId('verify-count-unreadable-lines')).toBeNull();
+  });
+
   it('shows a list the core cannot read in the error dialog', async () => {
     render(<VerifyPage />, { route: '/verify' });
     fireEvent.click(screen.getByTestId('choose-checksum-list'));

@@ -276,6 +276,8 @@ export function VerifyPage() {
     }
   }
   const unreadableLines = table.unreadableLines;
+  // Not one line named a file: this was some other file, and its lines one by one say nothing.
+  const notAList = summary !== null && refusal === null && !hasRows && unreadableLines.length > 0;
 
   const reportRows = (uppercase: boolean): VerifyReportRow[] =>
     table.rows.map((row) => ({
@@ -362,7 +364,18 @@ export function VerifyPage() {
               {refusalText(t, refusal)}
             </Alert>
           )}
-          {(hasRows || unreadableLines.length > 0) && (
+          {notAList && (
+            <Alert
+              variant="light"
+              color="red"
+              icon={<IconAlertTriangle size={18} />}
+              data-testid="verify-not-a-list"
+              role="alert"
+            >
+              {t.verifyNotAList}
+            </Alert>
+          )}
+          {(hasRows || unreadableLines.length > 0) && !notAList && (
             <Stack gap={10} data-testid="verify-results">
               <Group gap={8} data-testid="verify-counts">
                 {COUNT_BADGES.filter(({ status }) => status === 'ok' || counts[status] > 0).map(

@@ -166,6 +166,8 @@ const de: MessageTable = {
   verifyMismatchMany: '{x} Dateien stimmen nicht mit ihrem Hash überein: {names}',
   verifyNotCheckedOne: '1 aufgeführte Datei konnte nicht geprüft werden: {names}',
   verifyNotCheckedMany: '{x} aufgeführte Dateien konnten nicht geprüft werden: {names}',
+  verifyNotAList:
+    'Dies ist keine Prüfsummenliste: Keine ihrer Zeilen nennt eine Datei und einen Hash',
   verifyViewProblems: 'Nur Probleme',
   verifyUnreadableLine: 'Zeile {line}: {reason}',
   verifyChoiceMatched:

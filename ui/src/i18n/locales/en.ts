@@ -162,6 +162,7 @@ export const en = {
   verifyMismatchMany: '{x} files do not match their digests: {names}',
   verifyNotCheckedOne: '1 listed file could not be checked: {names}',
   verifyNotCheckedMany: '{x} listed files could not be checked: {names}',
+  verifyNotAList: 'This is not a checksum list: no line of it names a file and a digest',
   verifyViewProblems: 'Problems only',
   verifyUnreadableLine: 'Line {line}: {reason}',
   verifyChoiceMatched:

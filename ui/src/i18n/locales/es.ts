@@ -163,6 +163,8 @@ const es: MessageTable = {
   verifyMismatchMany: '{x} archivos no coinciden con su hash: {names}',
   verifyNotCheckedOne: '1 archivo de la lista no se pudo comprobar: {names}',
   verifyNotCheckedMany: '{x} archivos de la lista no se pudieron comprobar: {names}',
+  verifyNotAList:
+    'Esto no es una lista de sumas de comprobación: ninguna línea nombra un archivo y un hash',
   verifyViewProblems: 'Solo problemas',
   verifyUnreadableLine: 'Línea {line}: {reason}',
   verifyChoiceMatched:

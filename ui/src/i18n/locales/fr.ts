@@ -165,6 +165,8 @@ const fr: MessageTable = {
   verifyMismatchMany: '{x} fichiers ne correspondent pas à leur empreinte : {names}',
   verifyNotCheckedOne: '1 fichier de la liste n’a pas pu être vérifié : {names}',
   verifyNotCheckedMany: '{x} fichiers de la liste n’ont pas pu être vérifiés : {names}',
+  verifyNotAList:
+    'Ce n’est pas une liste de sommes de contrôle : aucune ligne ne nomme un fichier et une empreinte',
   verifyViewProblems: 'Problèmes seulement',
   verifyUnreadableLine: 'Ligne {line} : {reason}',
   verifyChoiceMatched:

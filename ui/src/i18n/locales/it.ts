@@ -163,6 +163,7 @@ const it: MessageTable = {
   verifyMismatchMany: '{x} file non corrispondono al loro hash: {names}',
   verifyNotCheckedOne: '1 file dell’elenco non è stato verificato: {names}',
   verifyNotCheckedMany: '{x} file dell’elenco non sono stati verificati: {names}',
+  verifyNotAList: 'Questo non è un elenco di checksum: nessuna riga indica un file e un hash',
   verifyViewProblems: 'Solo problemi',
   verifyUnreadableLine: 'Riga {line}: {reason}',
   verifyChoiceMatched:

@@ -162,6 +162,8 @@ const ja: MessageTable = {
   verifyMismatchMany: '{x} 個のファイルがハッシュと一致しません: {names}',
   verifyNotCheckedOne: 'リストの 1 個のファイルを確認できませんでした: {names}',
   verifyNotCheckedMany: 'リストの {x} 個のファイルを確認できませんでした: {names}',
+  verifyNotAList:
+    'これはチェックサムリストではありません: ファイル名とハッシュを示す行が一つもありません',
   verifyViewProblems: '問題のみ',
   verifyUnreadableLine: '{line} 行目: {reason}',
   verifyChoiceMatched:

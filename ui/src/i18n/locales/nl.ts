@@ -164,6 +164,8 @@ const nl: MessageTable = {
   verifyMismatchMany: '{x} bestanden komen niet overeen met hun hash: {names}',
   verifyNotCheckedOne: '1 bestand uit de lijst kon niet worden gecontroleerd: {names}',
   verifyNotCheckedMany: '{x} bestanden uit de lijst konden niet worden gecontroleerd: {names}',
+  verifyNotAList:
+    'Dit is geen lijst met controlesommen: geen enkele regel noemt een bestand en een hash',
   verifyViewProblems: 'Alleen problemen',
   verifyUnreadableLine: 'Regel {line}: {reason}',
   verifyChoiceMatched:

@@ -163,6 +163,8 @@ const pt: MessageTable = {
   verifyMismatchMany: '{x} arquivos não conferem com seu hash: {names}',
   verifyNotCheckedOne: '1 arquivo da lista não pôde ser verificado: {names}',
   verifyNotCheckedMany: '{x} arquivos da lista não puderam ser verificados: {names}',
+  verifyNotAList:
+    'Isto não é uma lista de somas de verificação: nenhuma linha indica um arquivo e um hash',
   verifyViewProblems: 'Só problemas',
   verifyUnreadableLine: 'Linha {line}: {reason}',
   verifyChoiceMatched:

@@ -164,6 +164,7 @@ const ru: MessageTable = {
   verifyMismatchMany: 'Файлов, не совпадающих со своим хешем: {x}: {names}',
   verifyNotCheckedOne: '1 файл из списка не удалось проверить: {names}',
   verifyNotCheckedMany: 'Файлов из списка, которые не удалось проверить: {x}: {names}',
+  verifyNotAList: 'Это не список контрольных сумм: ни одна строка не называет файл и хеш',
   verifyViewProblems: 'Только проблемы',
   verifyUnreadableLine: 'Строка {line}: {reason}',
   verifyChoiceMatched:

@@ -161,6 +161,8 @@ const tr: MessageTable = {
   verifyMismatchMany: '{x} dosya özetiyle eşleşmiyor: {names}',
   verifyNotCheckedOne: 'Listedeki 1 dosya denetlenemedi: {names}',
   verifyNotCheckedMany: 'Listedeki {x} dosya denetlenemedi: {names}',
+  verifyNotAList:
+    'Bu bir sağlama toplamı listesi değil: hiçbir satırı bir dosya ve bir özet belirtmiyor',
   verifyViewProblems: 'Yalnızca sorunlar',
   verifyUnreadableLine: 'Satır {line}: {reason}',
   verifyChoiceMatched:

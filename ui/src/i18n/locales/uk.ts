@@ -165,6 +165,7 @@ const uk: MessageTable = {
   verifyMismatchMany: 'Файлів, що не збігаються зі своїм хешем: {x}: {names}',
   verifyNotCheckedOne: '1 файл зі списку не вдалося перевірити: {names}',
   verifyNotCheckedMany: 'Файлів зі списку, які не вдалося перевірити: {x}: {names}',
+  verifyNotAList: 'Це не список контрольних сум: жоден рядок не називає файл і хеш',
   verifyViewProblems: 'Лише проблеми',
   verifyUnreadableLine: 'Рядок {line}: {reason}',
   verifyChoiceMatched:
