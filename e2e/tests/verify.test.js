@@ -134,6 +134,19 @@ describe('the Verify page', () => {
       ),
       computed,
     );
+    // A file that is not there: plain words first, the system's own below them.
+    const gone = await driver.findElement({ css: '[data-status="missing"]' });
+    assert.match(
+      await textOf(
+        driver,
+        await gone.findElement({ css: '[data-testid="plain-reason-explanation"]' }),
+      ),
+      /^The file or folder does not exist\./,
+    );
+    assert.equal(
+      await textOf(driver, await gone.findElement({ css: '[data-testid="plain-reason-detail"]' })),
+      'No such file or directory (os error 2)',
+    );
     await driver.executeScript('window.scrollTo(0, 0)');
     await driver.sleep(300);
     await keepScreenshot(driver, 'verify.png');

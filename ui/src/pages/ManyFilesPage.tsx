@@ -24,9 +24,15 @@ import type { ChecksumEntry, ExportedFile } from '../bridge/filesCommands';
 import { exportFileHashes, selectFiles, selectFolders } from '../bridge/filesCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
-import { FileTable, type FileTableColumn } from '../components/files/FileTable';
+import {
+  FileTable,
+  type FileTableColumn,
+  ROW_HEIGHT,
+  TALL_ROW_HEIGHT,
+} from '../components/files/FileTable';
 import { SaveChecksumMenu } from '../components/files/SaveChecksumMenu';
 import { PageHeader } from '../components/PageHeader';
+import { PlainReason, reasonIsExplained } from '../components/PlainReason';
 import { ProgressRow } from '../components/ProgressRow';
 import { RunStats } from '../components/RunStats';
 import { useBriefSuccess } from '../components/useBriefSuccess';
@@ -264,6 +270,9 @@ export function ManyFilesPage() {
         render: (position) => {
           const current = row(position);
           if (!current) return null;
+          if (current.status === 'failed' && current.reason !== undefined) {
+            return <PlainReason reason={current.reason} testId="file-row-reason" />;
+          }
           if (current.status === 'failed' || current.status === 'skipped') {
             const text =
               current.status === 'skipped' && current.skip
@@ -575,6 +584,12 @@ export function ManyFilesPage() {
                   version={version}
                   label={t.manyFiles}
                   height="max(280px, calc(100vh - 460px))"
+                  rowHeight={(position) => {
+                    const current = rowAt(position);
+                    return current?.status === 'failed' && reasonIsExplained(current.reason)
+                      ? TALL_ROW_HEIGHT
+                      : ROW_HEIGHT;
+                  }}
                   rowProps={(position) => {
                     const current = rowAt(position);
                     return {

@@ -60,7 +60,12 @@ async function opened() {
   core.send(call, 'onResult', {
     kind: 'verdicts',
     rows: [
-      { index: 2, verdict: 'missing', algorithm: 'SHA-256', reason: 'No such file or directory' },
+      {
+        index: 2,
+        verdict: 'missing',
+        algorithm: 'SHA-256',
+        reason: 'No such file or directory (os error 2)',
+      },
       { index: 0, verdict: 'ok', algorithm: 'BLAKE3', actual: A },
       { index: 1, verdict: 'mismatch', algorithm: 'BLAKE3', actual: B },
     ],
@@ -108,6 +113,14 @@ describe('VerifyPage', () => {
     expect(screen.getByTestId('verify-not-checked')).toHaveTextContent(
       '1 listed file could not be checked: gone.iso',
     );
+    // The reason in plain words first, the system's own below it.
+    const gone = within(rows()[2] as HTMLElement).getByTestId('verify-row-reason');
+    expect(within(gone).getByTestId('plain-reason-explanation')).toHaveTextContent(
+      /^The file or folder does not exist\./,
+    );
+    expect(within(gone).getByTestId('plain-reason-detail')).toHaveTextContent(
+      'No such file or directory (os error 2)',
+    );
     expect(screen.getByTestId('verify-count-ok')).toHaveTextContent('1 OK');
     expect(screen.getByTestId('verify-count-mismatch')).toHaveTextContent('1 mismatched');
     expect(screen.getByTestId('verify-count-missing')).toHaveTextContent('1 missing');
@@ -153,7 +166,7 @@ describe('VerifyPage', () => {
         algorithm: 'SHA-256',
         verdict: 'missing',
         expected: A,
-        reason: 'No such file or directory',
+        reason: 'No such file or directory (os error 2)',
       },
     ]);
   });

@@ -33,6 +33,7 @@ import {
   TALL_ROW_HEIGHT,
 } from '../components/files/FileTable';
 import { PageHeader } from '../components/PageHeader';
+import { PlainReason, reasonIsExplained } from '../components/PlainReason';
 import { ProgressRow } from '../components/ProgressRow';
 import { RunStats } from '../components/RunStats';
 import { useMountedRef } from '../components/useMountedRef';
@@ -208,11 +209,7 @@ export function VerifyPage() {
           const row = rowAt(position);
           if (!row) return null;
           if (row.reason !== undefined) {
-            return (
-              <Text size="xs" c="dimmed" truncate="end" title={row.reason}>
-                {row.reason}
-              </Text>
-            );
+            return <PlainReason reason={row.reason} testId="verify-row-reason" />;
           }
           const expected = applyHashCase(row.expected, uppercaseHashes);
           if (row.status !== 'mismatch') {
@@ -504,9 +501,12 @@ export function VerifyPage() {
                     label={t.verify}
                     height="max(280px, calc(100vh - 480px))"
                     rowProps={(position) => ({ 'data-status': rowAt(position)?.status })}
-                    rowHeight={(position) =>
-                      rowAt(position)?.status === 'mismatch' ? TALL_ROW_HEIGHT : ROW_HEIGHT
-                    }
+                    rowHeight={(position) => {
+                      const row = rowAt(position);
+                      return row?.status === 'mismatch' || reasonIsExplained(row?.reason)
+                        ? TALL_ROW_HEIGHT
+                        : ROW_HEIGHT;
+                    }}
                   />
                 ))}
             </Stack>

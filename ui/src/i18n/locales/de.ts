@@ -94,6 +94,10 @@ const de: MessageTable = {
     'Der Datenträger ist voll. Geben Sie Speicherplatz frei und versuchen Sie es erneut.',
   errorCauseOffline:
     'Der Versionsdienst war nicht erreichbar. Prüfen Sie die Netzwerkverbindung und versuchen Sie es später erneut.',
+  errorCauseUnknown:
+    'Tarnvell konnte dies nicht abschließen. Es folgt, was das System gemeldet hat.',
+  errorCauseUpdateFailed:
+    'Der Versionsdienst gab keine Antwort, die Tarnvell verwenden konnte. Versuchen Sie es später erneut.',
   autoCalculate: 'Sofort berechnen, wenn eine Datei ausgewählt oder abgelegt wird',
   progressRemaining: 'noch {x}',
   calculationCancelled: 'Abgebrochen',

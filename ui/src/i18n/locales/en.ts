@@ -92,6 +92,8 @@ export const en = {
   errorCauseDiskFull: 'The disk is full. Free some space and try again.',
   errorCauseOffline:
     'The version service could not be reached. Check the network connection and try again later.',
+  errorCauseUnknown: 'Tarnvell could not finish this. What the system reported follows.',
+  errorCauseUpdateFailed: 'The version service gave no answer Tarnvell could use. Try again later.',
   autoCalculate: 'Calculate as soon as a file is chosen or dropped',
   progressRemaining: '{x} left',
   calculationCancelled: 'Cancelled',

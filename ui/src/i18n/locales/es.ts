@@ -93,6 +93,9 @@ const es: MessageTable = {
   errorCauseDiskFull: 'El disco está lleno. Libera espacio e inténtalo de nuevo.',
   errorCauseOffline:
     'No se pudo contactar con el servicio de versiones. Comprueba la conexión de red e inténtalo más tarde.',
+  errorCauseUnknown: 'Tarnvell no pudo terminar esto. A continuación, lo que informó el sistema.',
+  errorCauseUpdateFailed:
+    'El servicio de versiones no dio una respuesta que Tarnvell pudiera usar. Inténtelo más tarde.',
   autoCalculate: 'Calcular en cuanto se elija o se suelte un archivo',
   progressRemaining: 'quedan {x}',
   calculationCancelled: 'Cancelado',

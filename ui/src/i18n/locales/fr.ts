@@ -94,6 +94,9 @@ const fr: MessageTable = {
   errorCauseDiskFull: 'Le disque est plein. Libérez de l’espace et réessayez.',
   errorCauseOffline:
     'Le service de versions est injoignable. Vérifiez la connexion réseau et réessayez plus tard.',
+  errorCauseUnknown: 'Tarnvell n’a pas pu terminer. Voici ce que le système a signalé.',
+  errorCauseUpdateFailed:
+    'Le service des versions n’a pas donné de réponse utilisable par Tarnvell. Réessayez plus tard.',
   autoCalculate: 'Calculer dès qu’un fichier est choisi ou déposé',
   progressRemaining: 'encore {x}',
   calculationCancelled: 'Annulé',

@@ -93,6 +93,10 @@ const it: MessageTable = {
   errorCauseDiskFull: 'Il disco è pieno. Libera spazio e riprova.',
   errorCauseOffline:
     'Impossibile raggiungere il servizio delle versioni. Controlla la connessione di rete e riprova più tardi.',
+  errorCauseUnknown:
+    'Tarnvell non è riuscito a completare l’operazione. Segue quanto riportato dal sistema.',
+  errorCauseUpdateFailed:
+    'Il servizio delle versioni non ha dato una risposta utilizzabile da Tarnvell. Riprovare più tardi.',
   autoCalculate: 'Calcola appena un file viene scelto o trascinato',
   progressRemaining: 'mancano {x}',
   calculationCancelled: 'Annullato',

@@ -92,6 +92,9 @@ const ja: MessageTable = {
   errorCauseDiskFull: 'ディスクがいっぱいです。空き容量を確保してからもう一度お試しください。',
   errorCauseOffline:
     'バージョンサービスに接続できませんでした。ネットワーク接続を確認し、しばらくしてからもう一度お試しください。',
+  errorCauseUnknown: 'Tarnvell はこの処理を完了できませんでした。システムの報告は次のとおりです。',
+  errorCauseUpdateFailed:
+    'バージョンサービスから Tarnvell が使える応答がありませんでした。後でもう一度お試しください。',
   autoCalculate: 'ファイルを選択またはドロップしたらすぐに計算する',
   progressRemaining: '残り {x}',
   calculationCancelled: 'キャンセルされました',

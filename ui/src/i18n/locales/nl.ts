@@ -93,6 +93,9 @@ const nl: MessageTable = {
   errorCauseDiskFull: 'De schijf is vol. Maak ruimte vrij en probeer het opnieuw.',
   errorCauseOffline:
     'De versiedienst was niet bereikbaar. Controleer de netwerkverbinding en probeer het later opnieuw.',
+  errorCauseUnknown: 'Tarnvell kon dit niet afronden. Hieronder staat wat het systeem meldde.',
+  errorCauseUpdateFailed:
+    'De versiedienst gaf geen antwoord dat Tarnvell kon gebruiken. Probeer het later opnieuw.',
   autoCalculate: 'Meteen berekenen zodra een bestand gekozen of neergezet is',
   progressRemaining: 'nog {x}',
   calculationCancelled: 'Geannuleerd',

@@ -93,6 +93,9 @@ const pt: MessageTable = {
   errorCauseDiskFull: 'O disco está cheio. Libere espaço e tente novamente.',
   errorCauseOffline:
     'Não foi possível acessar o serviço de versões. Verifique a conexão de rede e tente novamente mais tarde.',
+  errorCauseUnknown: 'O Tarnvell não conseguiu concluir isto. Segue o que o sistema informou.',
+  errorCauseUpdateFailed:
+    'O serviço de versões não deu uma resposta que o Tarnvell pudesse usar. Tente novamente mais tarde.',
   autoCalculate: 'Calcular assim que um arquivo for escolhido ou solto',
   progressRemaining: 'faltam {x}',
   calculationCancelled: 'Cancelado',

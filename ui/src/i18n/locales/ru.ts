@@ -94,6 +94,9 @@ const ru: MessageTable = {
   errorCauseDiskFull: 'Диск заполнен. Освободите место и повторите попытку.',
   errorCauseOffline:
     'Не удалось связаться со службой версий. Проверьте сетевое подключение и повторите попытку позже.',
+  errorCauseUnknown: 'Tarnvell не смог это выполнить. Ниже — что сообщила система.',
+  errorCauseUpdateFailed:
+    'Служба версий не дала ответа, который Tarnvell мог бы использовать. Повторите попытку позже.',
   autoCalculate: 'Вычислять сразу после выбора или перетаскивания файла',
   progressRemaining: 'осталось {x}',
   calculationCancelled: 'Отменено',

@@ -91,6 +91,9 @@ const tr: MessageTable = {
   errorCauseDiskFull: 'Disk dolu. Yer açın ve yeniden deneyin.',
   errorCauseOffline:
     'Sürüm hizmetine ulaşılamadı. Ağ bağlantısını denetleyin ve daha sonra yeniden deneyin.',
+  errorCauseUnknown: 'Tarnvell bunu tamamlayamadı. Sistemin bildirdiği aşağıda.',
+  errorCauseUpdateFailed:
+    'Sürüm hizmeti Tarnvell’in kullanabileceği bir yanıt vermedi. Daha sonra yeniden deneyin.',
   autoCalculate: 'Bir dosya seçilir veya bırakılır bırakılmaz hesapla',
   progressRemaining: '{x} kaldı',
   calculationCancelled: 'İptal edildi',

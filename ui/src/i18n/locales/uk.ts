@@ -95,6 +95,9 @@ const uk: MessageTable = {
   errorCauseDiskFull: 'Диск заповнено. Звільніть місце та спробуйте ще раз.',
   errorCauseOffline:
     'Не вдалося зв’язатися зі службою версій. Перевірте мережеве з’єднання та спробуйте пізніше.',
+  errorCauseUnknown: 'Tarnvell не зміг це виконати. Нижче — що повідомила система.',
+  errorCauseUpdateFailed:
+    'Служба версій не дала відповіді, яку Tarnvell міг би використати. Спробуйте пізніше.',
   autoCalculate: 'Обчислювати одразу після вибору або перетягування файлу',
   progressRemaining: 'залишилося {x}',
   calculationCancelled: 'Скасовано',
