@@ -112,8 +112,45 @@ describe('the many-files page on a folder', () => {
     assert.equal(rows[1].digest, sha256(join(photos, '2026-01 album', 'IMG_0101.jpg')));
     assert.equal(rows[6].group, null);
     assert.equal(await isPresent(driver, 'files-progress'), false);
+    assert.equal(
+      await textOf(driver, 'files-duplicates'),
+      '6 files in 3 groups of identical files, 3.29 KB duplicated',
+    );
+    assert.equal(await textOf(driver, 'file-row-group'), 'same as 1 other');
+    // The group that wastes the most space comes first: the largest copied picture.
+    await click(driver, await driver.findElement({ css: 'input[value="identical"] + label' }));
+    assert.deepEqual(
+      (await shownRows(driver)).slice(0, 2).map((row) => row.path),
+      ['2026-01 album/IMG_0103 (copy).jpg', '2026-01 album/IMG_0103.jpg'],
+    );
+    await click(driver, await driver.findElement({ css: 'input[value="all"] + label' }));
     await driver.sleep(500);
     await keepScreenshot(driver, 'many-files.png');
+  });
+
+  it('says whether two chosen files are identical', async () => {
+    const album = join(photos, '2026-01 album');
+    for (const [second, verdict] of [
+      ['IMG_0101 (copy).jpg', 'These two files are identical'],
+      ['IMG_0102.jpg', 'These two files differ'],
+    ]) {
+      answerDialog(app, 'open-answer', `${join(album, 'IMG_0101.jpg')}\n${join(album, second)}`);
+      await click(driver, 'choose-files');
+      await click(driver, 'files-calculate-button');
+      await waitFor(
+        async () =>
+          (await isPresent(driver, 'files-pair')) &&
+          (await textOf(driver, 'files-pair')) === verdict,
+        { timeout: 20000, message: verdict },
+      );
+    }
+    answerDialog(app, 'open-answer', photos);
+    await click(driver, 'choose-folder');
+    await click(driver, 'files-calculate-button');
+    await waitFor(async () => (await textOf(driver, 'count-hashed')) === '304 hashed', {
+      timeout: 60000,
+    });
+    await waitGone(driver, 'files-progress', 60000);
   });
 
   it('lists the failing file among the problems with the system reason', async () => {

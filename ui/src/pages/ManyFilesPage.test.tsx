@@ -141,10 +141,46 @@ describe('ManyFilesPage', () => {
     expect(screen.queryByTestId('files-partial')).toBeNull();
   });
 
+  it.each([
+    { second: A, verdict: 'These two files are identical', identical: 'true' },
+    { second: B, verdict: 'These two files differ', identical: 'false' },
+  ])('says of two files: $verdict', async ({ second, verdict, identical }) => {
+    render(<ManyFilesPage />, { route: '/files' });
+    await chooseFolder(['/x/one', '/x/two']);
+    fireEvent.click(screen.getByTestId('files-calculate-button'));
+    const call = core.last('calculate_files_hash');
+    core.send(call, 'onResult', {
+      ...LISTED,
+      root: '/x',
+      entries: [
+        { path: 'one', size: 3, status: 'queued' },
+        { path: 'two', size: 3, status: 'queued' },
+      ],
+    });
+    core.send(call, 'onResult', {
+      kind: 'hashed',
+      rows: [
+        { index: 0, bytes: 3, hashes: [A, '1'.repeat(32)] },
+        { index: 1, bytes: 3, hashes: [second, '1'.repeat(32)] },
+      ],
+    });
+    await core.answer(call, { status: 'completed', totalBytes: 6, elapsedMs: 2 });
+    expect(screen.getByTestId('files-pair')).toHaveTextContent(verdict);
+    expect(screen.getByTestId('files-pair')).toHaveAttribute('data-identical', identical);
+    expect(screen.queryByTestId('files-duplicates')).toBeNull();
+  });
+
   it('shows identical files as groups and problems on their own', async () => {
     await calculated();
     fireEvent.click(screen.getByRole('radio', { name: 'Identical' }));
     expect(rows().map((row) => row.getAttribute('data-group'))).toEqual(['1', '1']);
+    expect(
+      within(rowOf('a copy.jpg') as HTMLElement).getByTestId('file-row-group'),
+    ).toHaveTextContent('same as 1 other');
+    expect(screen.getByTestId('files-duplicates')).toHaveTextContent(
+      '2 files in 1 groups of identical files, 3 B duplicated',
+    );
+    expect(screen.queryByTestId('files-pair')).toBeNull();
     fireEvent.click(screen.getByRole('radio', { name: 'Problems' }));
     expect(rows().map((row) => row.getAttribute('data-status'))).toEqual(['skipped', 'failed']);
   });

@@ -245,20 +245,21 @@ export function ManyFilesPage() {
       {
         id: 'identical',
         header: t.filesColumnIdentical,
-        width: '84px',
+        width: '136px',
         render: (position) => {
           const group = row(position)?.group;
           if (group === undefined) return null;
+          const twins = table.twinsOf(indexAt(position));
           return (
             <Badge
               size="sm"
-              variant="filled"
+              variant="light"
+              tt="none"
               color={GROUP_COLORS[(group - 1) % GROUP_COLORS.length]}
-              aria-label={formatMessage(t.filesIdenticalGroup, { x: group })}
               title={formatMessage(t.filesIdenticalGroup, { x: group })}
               data-testid="file-row-group"
             >
-              {`= ${group}`}
+              {twins === 1 ? t.filesSameAsOne : formatMessage(t.filesSameAsOthers, { x: twins })}
             </Badge>
           );
         },
@@ -324,6 +325,7 @@ export function ManyFilesPage() {
   const hasDigests = counts.hashed > 0 && column >= 0;
   const canClear = files.selection.length > 0 || hasRows;
   const summary = files.summary;
+  const duplicates = table.duplicateSummary();
 
   const checksumEntries = (): ChecksumEntry[] =>
     table.rows.flatMap((current) => {
@@ -492,6 +494,26 @@ export function ManyFilesPage() {
                   <RunStats totalBytes={summary.totalBytes} elapsedMs={summary.elapsedMs} />
                 )}
               </Group>
+              {summary && counts.listed === 2 && counts.hashed === 2 && (
+                <Alert
+                  variant="light"
+                  color={counts.identical === 2 ? 'green' : 'orange'}
+                  icon={<IconInfoCircle size={18} />}
+                  data-testid="files-pair"
+                  data-identical={counts.identical === 2}
+                >
+                  {counts.identical === 2 ? t.filesPairIdentical : t.filesPairDiffer}
+                </Alert>
+              )}
+              {summary && counts.listed > 2 && duplicates.groups > 0 && (
+                <Text size="sm" data-testid="files-duplicates">
+                  {formatMessage(t.filesDuplicateSummary, {
+                    files: duplicates.files,
+                    groups: duplicates.groups,
+                    size: formatBytes(duplicates.wastedBytes),
+                  })}
+                </Text>
+              )}
               {summary?.partial && (
                 <Alert
                   variant="light"

@@ -122,6 +122,12 @@ const es: MessageTable = {
   filesSkipDevice: 'Dispositivo',
   filesSkipOther: 'No es un archivo normal',
   filesIdenticalGroup: 'Archivos idénticos, grupo {x}',
+  filesSameAsOne: 'igual que 1 otro',
+  filesSameAsOthers: 'igual que otros {x}',
+  filesDuplicateSummary:
+    '{files} archivos en {groups} grupos de archivos idénticos, {size} duplicados',
+  filesPairIdentical: 'Estos dos archivos son idénticos',
+  filesPairDiffer: 'Estos dos archivos son distintos',
   filesCountHashed: '{x} calculados',
   filesCountIdentical: '{x} idénticos',
   filesCountFailed: '{x} con error',

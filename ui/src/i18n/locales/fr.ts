@@ -123,6 +123,12 @@ const fr: MessageTable = {
   filesSkipDevice: 'Périphérique',
   filesSkipOther: 'Pas un fichier ordinaire',
   filesIdenticalGroup: 'Fichiers identiques, groupe {x}',
+  filesSameAsOne: 'identique à 1 autre',
+  filesSameAsOthers: 'identique à {x} autres',
+  filesDuplicateSummary:
+    '{files} fichiers dans {groups} groupes de fichiers identiques, {size} en double',
+  filesPairIdentical: 'Ces deux fichiers sont identiques',
+  filesPairDiffer: 'Ces deux fichiers diffèrent',
   filesCountHashed: '{x} calculés',
   filesCountIdentical: '{x} identiques',
   filesCountFailed: '{x} en échec',

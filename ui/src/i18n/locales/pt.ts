@@ -122,6 +122,12 @@ const pt: MessageTable = {
   filesSkipDevice: 'Dispositivo',
   filesSkipOther: 'Não é um arquivo comum',
   filesIdenticalGroup: 'Arquivos idênticos, grupo {x}',
+  filesSameAsOne: 'igual a 1 outro',
+  filesSameAsOthers: 'igual a outros {x}',
+  filesDuplicateSummary:
+    '{files} arquivos em {groups} grupos de arquivos idênticos, {size} duplicados',
+  filesPairIdentical: 'Estes dois arquivos são idênticos',
+  filesPairDiffer: 'Estes dois arquivos são diferentes',
   filesCountHashed: '{x} calculados',
   filesCountIdentical: '{x} idênticos',
   filesCountFailed: '{x} com falha',

@@ -123,6 +123,12 @@ const ru: MessageTable = {
   filesSkipDevice: 'Устройство',
   filesSkipOther: 'Не обычный файл',
   filesIdenticalGroup: 'Одинаковые файлы, группа {x}',
+  filesSameAsOne: 'как ещё 1',
+  filesSameAsOthers: 'как ещё {x}',
+  filesDuplicateSummary:
+    'Файлов: {files} в группах одинаковых файлов: {groups}, дублируется {size}',
+  filesPairIdentical: 'Эти два файла одинаковы',
+  filesPairDiffer: 'Эти два файла различаются',
   filesCountHashed: 'Вычислено: {x}',
   filesCountIdentical: 'Одинаковых: {x}',
   filesCountFailed: 'Ошибок: {x}',
