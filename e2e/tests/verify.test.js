@@ -225,6 +225,33 @@ describe('the Verify page', () => {
     assert.equal(await isPresent(driver, 'verify-unreadable-lines'), false);
   });
 
+  it('checks only the downloaded file of a distribution list, and all of them when asked', async () => {
+    const dist = join(app.root, 'dist');
+    mkdirSync(dist);
+    const names = ['installer.iso', 'netinst.iso', 'dvd-1.iso', 'dvd-2.iso'];
+    for (const name of names) writeFileSync(join(dist, name), `${name}\n`);
+    execFileSync('sh', ['-c', `sha256sum ${names.join(' ')} > SHA256SUMS`], { cwd: dist });
+    for (const name of names.slice(1)) rmSync(join(dist, name));
+    answerDialog(app, 'open-answer', join(dist, 'SHA256SUMS'));
+    await click(driver, 'choose-checksum-list');
+    await find(driver, 'verify-all-good', 30000);
+    assert.equal(
+      await textOf(driver, 'verify-all-good'),
+      'installer.iso OK (3 files of the list are not here)',
+    );
+    assert.deepEqual(
+      (await shownRows(driver)).map((row) => row.path),
+      ['installer.iso'],
+    );
+    // The switch's input is drawn as its track; a user's click reaches it through its label.
+    await driver.executeScript(
+      'document.querySelector(\'[data-testid="verify-only-here"]\').labels[0].click()',
+    );
+    await find(driver, 'verify-not-checked');
+    assert.equal((await shownRows(driver)).length, 4);
+    assert.equal(await isPresent(driver, 'verify-all-good'), false);
+  });
+
   it('takes a dropped checksum list to the Verify page, and a file named like one to the File page', async () => {
     await navigate(driver, 'text');
     const notes = join(app.root, 'CHECKSUMS.txt');

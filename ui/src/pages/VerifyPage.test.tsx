@@ -303,6 +303,51 @@ describe('VerifyPage', () => {
     expect(screen.queryAllByTestId('file-row')).toHaveLength(0);
   });
 
+  it('checks only the files that are here when most of the list was not downloaded', async () => {
+    render(<VerifyPage />, { route: '/verify' });
+    fireEvent.click(screen.getByTestId('choose-checksum-list'));
+    await core.answer(core.last('plugin:dialog|open'), '/isos/SHA256SUMS');
+    const call = core.last('verify_checksum_list');
+    core.send(call, 'onResult', {
+      kind: 'listed',
+      list: '/isos/SHA256SUMS',
+      folder: '/isos',
+      offset: 0,
+      entries: ['installer.iso', 'netinst.iso', 'dvd-1.iso', 'dvd-2.iso'].map((name, i) =>
+        entry(i + 1, name),
+      ),
+      unreadable: [],
+    });
+    const gone = 'No such file or directory (os error 2)';
+    core.send(call, 'onResult', {
+      kind: 'verdicts',
+      rows: [
+        { index: 0, verdict: 'ok', algorithm: 'SHA-256', actual: A },
+        ...[1, 2, 3].map((index) => ({
+          index,
+          verdict: 'missing',
+          algorithm: 'SHA-256',
+          reason: gone,
+        })),
+      ],
+    });
+    await core.answer(call, { status: 'completed', choices: [] });
+    expect(screen.getByTestId('verify-only-here')).toBeChecked();
+    expect(screen.getByTestId('verify-all-good')).toHaveTextContent(
+      'installer.iso OK (3 files of the list are not here)',
+    );
+    expect(rows().map((row) => row.getAttribute('data-status'))).toEqual(['ok']);
+    expect(screen.queryByTestId('verify-not-checked')).toBeNull();
+
+    fireEvent.click(screen.getByTestId('verify-only-here'));
+    expect(screen.getByTestId('verify-only-here')).not.toBeChecked();
+    expect(rows()).toHaveLength(4);
+    expect(screen.queryByTestId('verify-all-good')).toBeNull();
+    expect(screen.getByTestId('verify-not-checked')).toHaveTextContent(
+      '3 listed files could not be checked: netinst.iso, dvd-1.iso, dvd-2.iso',
+    );
+  });
+
   it('says a file with no checksum line is not a list instead of listing its lines', async () => {
     render(<VerifyPage />, { route: '/verify' });
     fireEvent.click(screen.getByTestId('choose-checksum-list'));

@@ -12,9 +12,15 @@ import {
   Group,
   SegmentedControl,
   Stack,
+  Switch,
   Text,
 } from '@mantine/core';
-import { IconAlertTriangle, IconFileCheck, IconInfoCircle } from '@tabler/icons-react';
+import {
+  IconAlertTriangle,
+  IconCircleCheck,
+  IconFileCheck,
+  IconInfoCircle,
+} from '@tabler/icons-react';
 import { useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
 import {
@@ -92,6 +98,20 @@ const CANNOT_CHECK: ReadonlySet<VerifyRowStatus> = new Set([
 
 const SHOWN_NAMES = 3;
 
+/** The good verdict of a list of which only some files are here. */
+function hereGoodText(
+  t: Record<MessageKey, string>,
+  rows: readonly { path: string; status: VerifyRowStatus }[],
+  missing: number,
+): string {
+  const here = rows.filter((row) => row.status === 'ok');
+  const only = here.length === 1 ? here[0] : undefined;
+  if (only !== undefined) {
+    return formatMessage(t.verifyHereOneGood, { name: displayPath(only.path), x: missing });
+  }
+  return formatMessage(t.verifyHereAllGood, { x: missing });
+}
+
 /** The first few names of a banner, and how many more there are. */
 function namesText(t: Record<MessageKey, string>, paths: readonly string[]): string {
   const shown = paths.slice(0, SHOWN_NAMES).map(displayPath).join(', ');
@@ -118,8 +138,19 @@ export function VerifyPage() {
   const { verifyList, verifyAgain, clearVerify, cancelVerify, setVerifyError } = useVerifyActions();
   const mounted = useMountedRef();
   const dialogBusy = useRef(false);
-  const [view, setView] = useState<VerifyView>('all');
-  const rows = useTableView(table, view);
+  const [view, setView] = useState<'all' | 'problems'>('all');
+  // The user's choice holds for the list it was made on; a new list starts from the default.
+  const [hereChoice, setHereChoice] = useState<{ list: string | null; on: boolean } | null>(null);
+  const counts = table.counts;
+  const listed = table.rows.length;
+  // A distribution's list of which only one or two files were downloaded: most of it is missing,
+  // and those files are not a problem but a choice (sha256sum --ignore-missing).
+  const hereByDefault = counts.missing > 0 && counts.missing > listed - counts.missing;
+  const onlyHere =
+    counts.missing > 0 &&
+    (hereChoice !== null && hereChoice.list === verify.listPath ? hereChoice.on : hereByDefault);
+  const tableView: VerifyView = onlyHere ? (view === 'all' ? 'here' : 'problemsHere') : view;
+  const rows = useTableView(table, tableView);
   const { version, rowCount, rowAt } = rows;
 
   const openList = () => {
@@ -253,12 +284,11 @@ export function VerifyPage() {
     [t, rows, uppercaseHashes],
   );
 
-  const counts = table.counts;
   const hasRows = table.rows.length > 0;
   const summary = verify.summary;
   const problems =
     counts.mismatch +
-    counts.missing +
+    (onlyHere ? 0 : counts.missing) +
     counts.unreadable +
     counts.notRegular +
     counts.unsupported +
@@ -269,7 +299,9 @@ export function VerifyPage() {
   if (summary) {
     for (const row of table.rows) {
       if (row.status === 'mismatch') mismatched.push(row.path);
-      else if (CANNOT_CHECK.has(row.status)) notChecked.push(row.path);
+      else if (CANNOT_CHECK.has(row.status) && !(onlyHere && row.status === 'missing')) {
+        notChecked.push(row.path);
+      }
     }
   }
   const unreadableLines = table.unreadableLines;
@@ -435,8 +467,14 @@ export function VerifyPage() {
                 </Alert>
               )}
               {summary && !summary.partial && problems === 0 && hasRows && (
-                <Alert variant="light" color="green" data-testid="verify-all-good">
-                  {t.verifyAllGood}
+                <Alert
+                  variant="light"
+                  color="green"
+                  icon={<IconCircleCheck size={18} />}
+                  data-testid="verify-all-good"
+                  role="status"
+                >
+                  {onlyHere ? hereGoodText(t, table.rows, counts.missing) : t.verifyAllGood}
                 </Alert>
               )}
               {summary?.choices.map((choice) => (
@@ -476,10 +514,20 @@ export function VerifyPage() {
                   </Stack>
                 </Alert>
               )}
+              {counts.missing > 0 && (
+                <Switch
+                  checked={onlyHere}
+                  onChange={(event) =>
+                    setHereChoice({ list: verify.listPath, on: event.currentTarget.checked })
+                  }
+                  label={t.verifyOnlyHere}
+                  data-testid="verify-only-here"
+                />
+              )}
               {hasRows && (
                 <SegmentedControl
                   value={view}
-                  onChange={(value) => setView(value as VerifyView)}
+                  onChange={(value) => setView(value === 'problems' ? 'problems' : 'all')}
                   data={[
                     { value: 'all', label: t.filesViewAll },
                     { value: 'problems', label: t.verifyViewProblems },

@@ -171,6 +171,10 @@ const de: MessageTable = {
   verifyCountUnreadableLines: '{x} unlesbare Zeilen',
   verifyPartial: 'Abgebrochen: {x} aufgeführte Dateien wurden nicht geprüft.',
   verifyAllGood: 'Jede aufgeführte Datei stimmt mit ihrem Hash überein.',
+  verifyOnlyHere: 'Nur Dateien, die hier sind',
+  verifyHereOneGood: '{name} OK ({x} Dateien der Liste sind nicht hier)',
+  verifyHereAllGood:
+    'Jede Datei, die hier ist, stimmt mit ihrem Hash überein ({x} Dateien der Liste sind nicht hier)',
   verifyMismatchOne: '1 Datei stimmt nicht mit ihrem Hash überein: {names}',
   verifyMismatchMany: '{x} Dateien stimmen nicht mit ihrem Hash überein: {names}',
   verifyNotCheckedOne: '1 aufgeführte Datei konnte nicht geprüft werden: {names}',

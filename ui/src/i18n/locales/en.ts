@@ -165,6 +165,10 @@ export const en = {
   verifyCountUnreadableLines: '{x} unreadable lines',
   verifyPartial: 'Cancelled: {x} listed files were not checked.',
   verifyAllGood: 'Every listed file matches its digest.',
+  verifyOnlyHere: 'Only files that are here',
+  verifyHereOneGood: '{name} OK ({x} files of the list are not here)',
+  verifyHereAllGood:
+    'Every file that is here matches its digest ({x} files of the list are not here)',
   verifyMismatchOne: '1 file does not match its digest: {names}',
   verifyMismatchMany: '{x} files do not match their digests: {names}',
   verifyNotCheckedOne: '1 listed file could not be checked: {names}',

@@ -168,6 +168,10 @@ const es: MessageTable = {
   verifyCountUnreadableLines: '{x} líneas ilegibles',
   verifyPartial: 'Cancelado: {x} archivos de la lista no se comprobaron.',
   verifyAllGood: 'Todos los archivos de la lista coinciden con su hash.',
+  verifyOnlyHere: 'Solo los archivos que están aquí',
+  verifyHereOneGood: '{name} correcto ({x} archivos de la lista no están aquí)',
+  verifyHereAllGood:
+    'Todos los archivos que están aquí coinciden con su hash ({x} archivos de la lista no están aquí)',
   verifyMismatchOne: '1 archivo no coincide con su hash: {names}',
   verifyMismatchMany: '{x} archivos no coinciden con su hash: {names}',
   verifyNotCheckedOne: '1 archivo de la lista no se pudo comprobar: {names}',

@@ -170,6 +170,10 @@ const fr: MessageTable = {
   verifyCountUnreadableLines: '{x} lignes illisibles',
   verifyPartial: 'Annulé : {x} fichiers de la liste n’ont pas été vérifiés.',
   verifyAllGood: 'Chaque fichier de la liste correspond à son empreinte.',
+  verifyOnlyHere: 'Seulement les fichiers présents ici',
+  verifyHereOneGood: '{name} OK ({x} fichiers de la liste ne sont pas ici)',
+  verifyHereAllGood:
+    'Chaque fichier présent correspond à son empreinte ({x} fichiers de la liste ne sont pas ici)',
   verifyMismatchOne: '1 fichier ne correspond pas à son empreinte : {names}',
   verifyMismatchMany: '{x} fichiers ne correspondent pas à leur empreinte : {names}',
   verifyNotCheckedOne: '1 fichier de la liste n’a pas pu être vérifié : {names}',

@@ -168,6 +168,10 @@ const it: MessageTable = {
   verifyCountUnreadableLines: '{x} righe illeggibili',
   verifyPartial: 'Annullato: {x} file dell’elenco non sono stati verificati.',
   verifyAllGood: 'Ogni file dell’elenco corrisponde al suo hash.',
+  verifyOnlyHere: 'Solo i file presenti qui',
+  verifyHereOneGood: '{name} OK ({x} file dell’elenco non sono qui)',
+  verifyHereAllGood:
+    'Ogni file presente corrisponde al suo hash ({x} file dell’elenco non sono qui)',
   verifyMismatchOne: '1 file non corrisponde al suo hash: {names}',
   verifyMismatchMany: '{x} file non corrispondono al loro hash: {names}',
   verifyNotCheckedOne: '1 file dell’elenco non è stato verificato: {names}',

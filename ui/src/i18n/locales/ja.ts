@@ -166,6 +166,10 @@ const ja: MessageTable = {
   verifyCountUnreadableLines: '{x} 行読み取れません',
   verifyPartial: 'キャンセルしました: リストの {x} 件のファイルは確認されていません。',
   verifyAllGood: 'リストのすべてのファイルがハッシュと一致しました。',
+  verifyOnlyHere: 'ここにあるファイルのみ',
+  verifyHereOneGood: '{name} OK (リストの {x} 個のファイルはここにありません)',
+  verifyHereAllGood:
+    'ここにあるすべてのファイルがハッシュと一致しました (リストの {x} 個のファイルはここにありません)',
   verifyMismatchOne: '1 個のファイルがハッシュと一致しません: {names}',
   verifyMismatchMany: '{x} 個のファイルがハッシュと一致しません: {names}',
   verifyNotCheckedOne: 'リストの 1 個のファイルを確認できませんでした: {names}',

@@ -168,6 +168,10 @@ const nl: MessageTable = {
   verifyCountUnreadableLines: '{x} onleesbare regels',
   verifyPartial: 'Geannuleerd: {x} bestanden uit de lijst zijn niet gecontroleerd.',
   verifyAllGood: 'Elk bestand uit de lijst komt overeen met zijn hash.',
+  verifyOnlyHere: 'Alleen bestanden die hier zijn',
+  verifyHereOneGood: '{name} OK ({x} bestanden uit de lijst zijn hier niet)',
+  verifyHereAllGood:
+    'Elk bestand dat hier is, komt overeen met zijn hash ({x} bestanden uit de lijst zijn hier niet)',
   verifyMismatchOne: '1 bestand komt niet overeen met zijn hash: {names}',
   verifyMismatchMany: '{x} bestanden komen niet overeen met hun hash: {names}',
   verifyNotCheckedOne: '1 bestand uit de lijst kon niet worden gecontroleerd: {names}',

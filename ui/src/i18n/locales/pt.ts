@@ -168,6 +168,10 @@ const pt: MessageTable = {
   verifyCountUnreadableLines: '{x} linhas ilegíveis',
   verifyPartial: 'Cancelado: {x} arquivos da lista não foram verificados.',
   verifyAllGood: 'Todos os arquivos da lista conferem com seu hash.',
+  verifyOnlyHere: 'Somente os arquivos que estão aqui',
+  verifyHereOneGood: '{name} OK ({x} arquivos da lista não estão aqui)',
+  verifyHereAllGood:
+    'Todos os arquivos que estão aqui conferem com seu hash ({x} arquivos da lista não estão aqui)',
   verifyMismatchOne: '1 arquivo não confere com seu hash: {names}',
   verifyMismatchMany: '{x} arquivos não conferem com seu hash: {names}',
   verifyNotCheckedOne: '1 arquivo da lista não pôde ser verificado: {names}',

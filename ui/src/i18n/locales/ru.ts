@@ -169,6 +169,10 @@ const ru: MessageTable = {
   verifyCountUnreadableLines: 'Нечитаемые строки: {x}',
   verifyPartial: 'Отменено: файлов из списка не проверено: {x}.',
   verifyAllGood: 'Каждый файл из списка совпадает со своим хешем.',
+  verifyOnlyHere: 'Только файлы, которые здесь есть',
+  verifyHereOneGood: '{name}: OK (файлов из списка нет здесь: {x})',
+  verifyHereAllGood:
+    'Каждый имеющийся здесь файл совпадает со своим хешем (файлов из списка нет здесь: {x})',
   verifyMismatchOne: '1 файл не совпадает со своим хешем: {names}',
   verifyMismatchMany: 'Файлов, не совпадающих со своим хешем: {x}: {names}',
   verifyNotCheckedOne: '1 файл из списка не удалось проверить: {names}',

@@ -169,6 +169,10 @@ const uk: MessageTable = {
   verifyCountUnreadableLines: 'Нечитабельні рядки: {x}',
   verifyPartial: 'Скасовано: не перевірено файлів зі списку: {x}.',
   verifyAllGood: 'Кожен файл зі списку збігається зі своїм хешем.',
+  verifyOnlyHere: 'Лише файли, які тут є',
+  verifyHereOneGood: '{name}: OK (файлів зі списку тут немає: {x})',
+  verifyHereAllGood:
+    'Кожен наявний тут файл збігається зі своїм хешем (файлів зі списку тут немає: {x})',
   verifyMismatchOne: '1 файл не збігається зі своїм хешем: {names}',
   verifyMismatchMany: 'Файлів, що не збігаються зі своїм хешем: {x}: {names}',
   verifyNotCheckedOne: '1 файл зі списку не вдалося перевірити: {names}',
