@@ -23,7 +23,7 @@ constexpr std::string_view COMMANDS[] = {
     "calculate_file_hash", "cancel_file_hash",      "calculate_text_hash",
     "cancel_text_hash",    "export_hashes",         "open_help_documentation",
     "is_flatpak",          "take_opened_paths",     "verify_checksum_list",
-    "cancel_verify",       "find_published_digest",
+    "cancel_verify",       "find_published_digest", "open_containing_folder",
 };
 
 constexpr std::string_view OUTSIDE_NAMES[] = {

@@ -13,6 +13,7 @@
 #include "core/commands/files_commands.h"
 #include "core/commands/hash_commands.h"
 #include "core/commands/help_document.h"
+#include "core/commands/open_folder.h"
 #include "core/commands/path_kinds.h"
 #include "core/commands/sandbox.h"
 #include "core/commands/verify_commands.h"
@@ -149,6 +150,23 @@ Result<std::string> run_open_help_documentation(AppState& state, const shell::Co
   }
   const auto candidates = help_document_candidates(resource_dir, state.help_sandbox_prefix);
   auto opened = open_help_documentation(*call.platform, candidates);
+  if (!opened) {
+    return fail(opened.error());
+  }
+  return std::string("null");
+}
+
+Result<std::string> run_open_containing_folder(AppState&, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "open_containing_folder";
+  auto args = CommandArgs::parse(NAME, call.args_json, "path", {"path"});
+  if (!args) {
+    return fail(args.error());
+  }
+  auto path = args->required_path("path");
+  if (!path) {
+    return fail(path.error());
+  }
+  auto opened = open_containing_folder(*call.platform, *path);
   if (!opened) {
     return fail(opened.error());
   }
@@ -345,6 +363,7 @@ constexpr CommandEntry COMMANDS[] = {
     {"cancel_verify", RunsAs::immediate, COMMAND_FAILED, &run_cancel_verify},
     {"find_published_digest", RunsAs::background, COMMAND_FAILED, &run_find_published_digest},
     {"export_verify_report", RunsAs::background, EXPORT_TASK_FAILED, &run_export_verify_report},
+    {"open_containing_folder", RunsAs::background, COMMAND_FAILED, &run_open_containing_folder},
 };
 
 const CommandEntry* find_command(std::string_view name) {

@@ -80,7 +80,6 @@ describe('the many-files page on a folder', () => {
     await waitFor(async () => (await textOf(driver, 'files-selection')) === photos);
     assert.equal(readDialogFile(app, 'open-request'), '1 1\n');
 
-    await click(driver, 'files-calculate-button');
     await find(driver, 'file-table', 20000);
     await waitGone(driver, 'files-progress', 60000);
 
@@ -128,6 +127,27 @@ describe('the many-files page on a folder', () => {
     await keepScreenshot(driver, 'many-files.png');
   });
 
+  it('exports one CSV row per file, a column per algorithm and the identical group', async () => {
+    const target = join(app.root, 'photos.csv');
+    answerDialog(app, 'save-answer', target);
+    await click(driver, 'export-button');
+    await waitFor(() => existsSync(target), { timeout: 10000 });
+    const lines = readFileSync(target, 'utf8').trimEnd().split('\n');
+    const header = lines[0].split(',');
+    assert.deepEqual(header.slice(0, 3), ['File', 'Size', 'Status']);
+    assert.equal(header.at(-1), 'Identical group');
+    assert.ok(header.includes('SHA-256'), header.join());
+    assert.equal(lines.length, 1 + 305, 'one row per file');
+    const copy = lines.find((line) => line.startsWith('2026-01 album/IMG_0101 (copy).jpg,'));
+    const cells = copy.split(',');
+    assert.equal(cells.length, header.length);
+    assert.equal(
+      cells[header.indexOf('SHA-256')],
+      sha256(join(photos, '2026-01 album', 'IMG_0101.jpg')),
+    );
+    assert.match(cells.at(-1), /^[1-3]$/);
+  });
+
   it('says whether two chosen files are identical', async () => {
     const album = join(photos, '2026-01 album');
     for (const [second, verdict] of [
@@ -136,7 +156,6 @@ describe('the many-files page on a folder', () => {
     ]) {
       answerDialog(app, 'open-answer', `${join(album, 'IMG_0101.jpg')}\n${join(album, second)}`);
       await click(driver, 'choose-files');
-      await click(driver, 'files-calculate-button');
       await waitFor(
         async () =>
           (await isPresent(driver, 'files-pair')) &&
@@ -146,7 +165,6 @@ describe('the many-files page on a folder', () => {
     }
     answerDialog(app, 'open-answer', photos);
     await click(driver, 'choose-folder');
-    await click(driver, 'files-calculate-button');
     await waitFor(async () => (await textOf(driver, 'count-hashed')) === '304 hashed', {
       timeout: 60000,
     });
@@ -186,6 +204,15 @@ describe('the many-files page on a folder', () => {
         .split('\n')
         .every((line) => line.endsWith(': OK')),
     );
+    // The page says where the list went, names the file it could not read, and opens the folder.
+    await find(driver, 'checksum-saved');
+    assert.equal(await textOf(driver, 'checksum-saved-path'), `Saved to ${list}`);
+    assert.equal(
+      await textOf(driver, 'checksum-unread'),
+      '1 file could not be read and is not in the list:\nm unreadable',
+    );
+    await click(driver, 'checksum-saved-open');
+    await waitFor(() => (readDialogFile(app, 'opened') ?? '').split('\n').includes(photos));
   });
 
   it('saves an SFV list without the names it cannot hold and says which they are', async () => {
@@ -197,7 +224,6 @@ describe('the many-files page on a folder', () => {
     answerDialog(app, 'open-answer', awkward);
     await click(driver, 'choose-folder');
     await waitFor(async () => (await textOf(driver, 'files-selection')) === awkward);
-    await click(driver, 'files-calculate-button');
     await waitFor(
       async () => (await textOf(driver, 'count-hashed').catch(() => '')) === '4 hashed',
     );
@@ -235,7 +261,6 @@ describe('the many-files page on a folder', () => {
     answerDialog(app, 'open-answer', big);
     await click(driver, 'choose-folder');
     await waitFor(async () => (await textOf(driver, 'files-selection')) === big);
-    await click(driver, 'files-calculate-button');
     await waitFor(
       async () => {
         const text = await textOf(driver, 'files-progress-counts').catch(() => '');

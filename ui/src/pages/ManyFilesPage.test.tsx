@@ -69,7 +69,6 @@ async function calculated(answer = true, beside: ReactNode = null) {
     { route: '/files' },
   );
   await chooseFolder();
-  fireEvent.click(screen.getByTestId('files-calculate-button'));
   const call = core.last('calculate_files_hash');
   core.send(call, 'onResult', LISTED);
   core.send(call, 'onResult', {
@@ -115,7 +114,11 @@ describe('ManyFilesPage', () => {
     const selection = screen.getByTestId('files-selection');
     expect(selection).toHaveTextContent('/x/1');
     expect(selection).toHaveTextContent('and 2 more');
-    expect(screen.getByTestId('files-calculate-button')).toBeEnabled();
+    // Choosing starts the run with what was chosen.
+    expect(core.last('calculate_files_hash').args).toMatchObject({
+      paths: ['/x/1', '/x/2', '/x/3', '/x/4', '/x/r\u0000\u00e9'],
+    });
+    expect(screen.getByTestId('files-progress')).toBeInTheDocument();
   });
 
   it('sends the chosen paths and the selection, and shows rows, groups and counts', async () => {
@@ -147,7 +150,6 @@ describe('ManyFilesPage', () => {
   ])('says of two files: $verdict', async ({ second, verdict, identical }) => {
     render(<ManyFilesPage />, { route: '/files' });
     await chooseFolder(['/x/one', '/x/two']);
-    fireEvent.click(screen.getByTestId('files-calculate-button'));
     const call = core.last('calculate_files_hash');
     core.send(call, 'onResult', {
       ...LISTED,
@@ -215,9 +217,28 @@ describe('ManyFilesPage', () => {
         { path: 'b.jpg', hash: B },
       ],
     });
-    await core.answer(save, { written: true, leftOut: [] });
+    await core.answer(save, {
+      written: true,
+      path: '/home/ann/photos/SHA256SUMS',
+      leftOut: [],
+    });
     expect(screen.getByTestId('save-checksum-button')).toHaveAttribute('data-saved', 'true');
     expect(screen.queryByTestId('checksum-left-out')).toBeNull();
+    // Where it went, and the file that could not be read, named.
+    expect(screen.getByTestId('checksum-saved-path')).toHaveTextContent(
+      'Saved to /home/ann/photos/SHA256SUMS',
+    );
+    expect(screen.getByTestId('checksum-unread')).toHaveTextContent(
+      '1 file could not be read and is not in the list:',
+    );
+    expect(screen.getAllByTestId('checksum-unread-name').map((name) => name.textContent)).toEqual([
+      'r\ufffdsum\u00e9',
+    ]);
+    fireEvent.click(screen.getByTestId('checksum-saved-open'));
+    const open = core.last('open_containing_folder');
+    expect(open.args).toEqual({ path: '/home/ann/photos/SHA256SUMS' });
+    await core.fail(open, 'Failed to open folder: No such file or directory (os error 2)');
+    expect(await screen.findByTestId('error-dialog')).toHaveTextContent(/does not exist/);
   });
 
   it('says which files a saved list had to leave out, until a list holds them all', async () => {
@@ -310,7 +331,6 @@ describe('ManyFilesPage', () => {
   it('shows a failed run in the error dialog', async () => {
     render(<ManyFilesPage />, { route: '/files' });
     await chooseFolder();
-    fireEvent.click(screen.getByTestId('files-calculate-button'));
     await core.fail(core.last('calculate_files_hash'), 'Hash task failed: out of memory');
     expect(await screen.findByText('Hash task failed: out of memory')).toBeInTheDocument();
   });

@@ -17,11 +17,23 @@ import {
   Text,
   Tooltip,
 } from '@mantine/core';
-import { IconCheck, IconCopy, IconFiles, IconFolder, IconInfoCircle } from '@tabler/icons-react';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import {
+  IconCheck,
+  IconCopy,
+  IconFiles,
+  IconFolder,
+  IconFolderOpen,
+  IconInfoCircle,
+} from '@tabler/icons-react';
+import { type RefObject, useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
-import type { ChecksumEntry, ExportedFile } from '../bridge/filesCommands';
-import { exportFileHashes, selectFiles, selectFolders } from '../bridge/filesCommands';
+import type { ChecksumEntry, ExportedFile, SavedChecksumList } from '../bridge/filesCommands';
+import {
+  exportFileHashes,
+  openContainingFolder,
+  selectFiles,
+  selectFolders,
+} from '../bridge/filesCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
 import {
@@ -37,6 +49,7 @@ import { ProgressRow } from '../components/ProgressRow';
 import { RunStats } from '../components/RunStats';
 import { useBriefSuccess } from '../components/useBriefSuccess';
 import { useMountedRef } from '../components/useMountedRef';
+import { useResultsFocus } from '../components/useResultsFocus';
 import type { MessageKey } from '../i18n/messages';
 import { ALL_ALGORITHMS, type AlgorithmKey } from '../lib/algorithms';
 import { writeClipboardText } from '../lib/clipboard';
@@ -52,6 +65,7 @@ import {
   useFilesActions,
 } from '../state/files';
 import { useHashAlgorithms } from '../state/hash';
+import { usePageShortcuts } from '../state/pageShortcuts';
 import { useHashDisplay, useLocale } from '../state/settings';
 import { useTableView } from '../state/table';
 
@@ -159,14 +173,23 @@ export function ManyFilesPage() {
   const copyFeedback = useBriefSuccess(setFilesError);
   const copySubject = (what: number | 'all') => `${version}:${what}`;
   // The names the last saved checksum list had to leave out, for the rows it was saved from.
-  const [leftOut, setLeftOut] = useState<{ version: number; paths: string[] } | null>(null);
+  // The last list saved, for the rows it was saved from: where it went and what it lacks.
+  const [saved, setSaved] = useState<{
+    version: number;
+    path: string | null;
+    leftOut: string[];
+    unread: string[];
+  } | null>(null);
 
   const openDialog = (select: () => Promise<string[] | null>) => {
     if (files.loading || dialogBusy.current) return;
     dialogBusy.current = true;
     select()
       .then((paths) => {
-        if (paths !== null && mounted.current && !loadingMirror.current) setFilesSelection(paths);
+        if (paths === null || !mounted.current || loadingMirror.current) return;
+        // Choosing is asking: the run starts with the items just chosen.
+        setFilesSelection(paths);
+        void runFilesCalculation();
       })
       .catch((reason: unknown) => {
         if (mounted.current) setFilesError(errorText(reason));
@@ -175,6 +198,14 @@ export function ManyFilesPage() {
         dialogBusy.current = false;
       });
   };
+
+  const focus = useResultsFocus(files.loading, table.rows.length > 0);
+  const canCalculate = files.selection.length > 0 && hasEnabledAlgorithms;
+  usePageShortcuts({
+    chooseFile: files.loading ? undefined : () => openDialog(selectFiles),
+    calculate: canCalculate && !files.loading ? () => void runFilesCalculation() : undefined,
+    cancel: files.loading && !files.cancelling ? cancelFilesCalculation : undefined,
+  });
 
   const algorithms = table.algorithms;
   const columnLabel =
@@ -348,6 +379,7 @@ export function ManyFilesPage() {
         type: algorithms[at] ?? '',
         hash: applyHashCase(hash, uppercase),
       })),
+      group: current.group,
     }));
   const copyAll = () => {
     const lines: string[] = [];
@@ -361,12 +393,18 @@ export function ManyFilesPage() {
 
   const shownChoices = files.selection.slice(0, SHOWN_CHOICES).map(displayPath);
   const moreChoices = files.selection.length - shownChoices.length;
+  const shownSaved = saved !== null && saved.version === version ? saved : null;
   const shownLeftOut =
-    leftOut !== null && leftOut.version === version && leftOut.paths.length > 0
-      ? leftOut.paths
-      : null;
-  const onChecksumSaved = (paths: string[]) => {
-    if (mounted.current) setLeftOut({ version, paths });
+    shownSaved !== null && shownSaved.leftOut.length > 0 ? shownSaved.leftOut : null;
+  const onChecksumSaved = ({ path, leftOut }: SavedChecksumList) => {
+    if (!mounted.current) return;
+    const unread = table.rows.filter((current) => current.status === 'failed');
+    setSaved({ version, path, leftOut, unread: unread.map((current) => current.path) });
+  };
+  const openSavedFolder = (path: string) => {
+    openContainingFolder(path).catch((reason: unknown) => {
+      if (mounted.current) setFilesError(errorText(reason));
+    });
   };
 
   return (
@@ -461,8 +499,9 @@ export function ManyFilesPage() {
                 )}
               </Group>
               <Button
+                ref={focus.idle}
                 onClick={() => void runFilesCalculation()}
-                disabled={files.selection.length === 0 || !hasEnabledAlgorithms}
+                disabled={!canCalculate}
                 data-testid="files-calculate-button"
               >
                 {t.calculate}
@@ -470,7 +509,13 @@ export function ManyFilesPage() {
             </Group>
           )}
           {hasRows && (
-            <Stack gap={10} data-testid="files-results">
+            <Stack
+              gap={10}
+              ref={focus.results as RefObject<HTMLDivElement>}
+              tabIndex={-1}
+              aria-label={t.output}
+              data-testid="files-results"
+            >
               <Group gap={8} data-testid="files-counts">
                 <Badge variant="light" color="green" tt="none" data-testid="count-hashed">
                   {formatMessage(t.filesCountHashed, { x: counts.hashed })}
@@ -522,6 +567,68 @@ export function ManyFilesPage() {
                   data-testid="files-partial"
                 >
                   {formatMessage(t.filesPartial, { x: counts.notHashed })}
+                </Alert>
+              )}
+              {shownSaved !== null && (
+                <Alert
+                  variant="light"
+                  color="green"
+                  icon={<IconCheck size={18} />}
+                  data-testid="checksum-saved"
+                  role="status"
+                >
+                  <Group justify="space-between" wrap="nowrap" gap={12}>
+                    <Text
+                      size="sm"
+                      style={{ overflowWrap: 'anywhere' }}
+                      data-testid="checksum-saved-path"
+                    >
+                      {shownSaved.path === null
+                        ? t.checksumSaved
+                        : formatMessage(t.checksumSavedTo, { path: displayPath(shownSaved.path) })}
+                    </Text>
+                    {shownSaved.path !== null && (
+                      <Button
+                        size="xs"
+                        variant="default"
+                        leftSection={<IconFolderOpen size={14} />}
+                        onClick={() => shownSaved.path !== null && openSavedFolder(shownSaved.path)}
+                        data-testid="checksum-saved-open"
+                      >
+                        {t.openFolder}
+                      </Button>
+                    )}
+                  </Group>
+                  {shownSaved.unread.length > 0 && (
+                    <Stack gap={2} mt={8} data-testid="checksum-unread">
+                      <Text size="sm">
+                        {formatMessage(
+                          shownSaved.unread.length === 1
+                            ? t.checksumUnreadOne
+                            : t.checksumUnreadMany,
+                          { x: shownSaved.unread.length },
+                        )}
+                      </Text>
+                      {shownSaved.unread.slice(0, SHOWN_CHOICES).map((path) => (
+                        <Text
+                          key={path}
+                          size="sm"
+                          ff="monospace"
+                          style={{ overflowWrap: 'anywhere' }}
+                          data-testid="checksum-unread-name"
+                        >
+                          {displayPathOnOneLine(path)}
+                        </Text>
+                      ))}
+                      {shownSaved.unread.length > SHOWN_CHOICES && (
+                        <Text size="sm" c="dimmed">
+                          {formatMessage(t.filesChosenMore, {
+                            x: shownSaved.unread.length - SHOWN_CHOICES,
+                          })}
+                        </Text>
+                      )}
+                    </Stack>
+                  )}
                 </Alert>
               )}
               {shownLeftOut !== null && (

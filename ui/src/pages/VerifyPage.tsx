@@ -21,7 +21,7 @@ import {
   IconFileCheck,
   IconInfoCircle,
 } from '@tabler/icons-react';
-import { useMemo, useRef, useState } from 'react';
+import { type RefObject, useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
 import {
   type AlgorithmChoice,
@@ -43,10 +43,12 @@ import { PlainReason, reasonIsExplained } from '../components/PlainReason';
 import { ProgressRow } from '../components/ProgressRow';
 import { RunStats } from '../components/RunStats';
 import { useMountedRef } from '../components/useMountedRef';
+import { useResultsFocus } from '../components/useResultsFocus';
 import type { MessageKey } from '../i18n/messages';
 import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { displayPath } from '../lib/pagePath';
+import { usePageShortcuts } from '../state/pageShortcuts';
 import { useHashDisplay, useLocale } from '../state/settings';
 import { useTableView } from '../state/table';
 import {
@@ -167,6 +169,13 @@ export function VerifyPage() {
         dialogBusy.current = false;
       });
   };
+
+  const focus = useResultsFocus(verify.loading, table.rows.length > 0);
+  usePageShortcuts({
+    chooseFile: verify.loading ? undefined : openList,
+    calculate: !verify.loading && verify.listPath !== null ? verifyAgain : undefined,
+    cancel: verify.loading && !verify.cancelling ? cancelVerify : undefined,
+  });
 
   // biome-ignore lint/correctness/useExhaustiveDependencies: the rows change in place; the version says when
   const columns = useMemo<FileTableColumn[]>(
@@ -374,6 +383,7 @@ export function VerifyPage() {
                 )}
               </Group>
               <Button
+                ref={focus.idle}
                 onClick={verifyAgain}
                 disabled={verify.listPath === null}
                 data-testid="verify-again-button"
@@ -405,7 +415,13 @@ export function VerifyPage() {
             </Alert>
           )}
           {(hasRows || unreadableLines.length > 0) && !notAList && (
-            <Stack gap={10} data-testid="verify-results">
+            <Stack
+              gap={10}
+              ref={focus.results as RefObject<HTMLDivElement>}
+              tabIndex={-1}
+              aria-label={t.verifyResults}
+              data-testid="verify-results"
+            >
               <Group gap={8} data-testid="verify-counts">
                 {COUNT_BADGES.filter(({ status }) => status === 'ok' || counts[status] > 0).map(
                   ({ status, key }) => (
