@@ -53,7 +53,7 @@ import { useResultsFocus } from '../components/useResultsFocus';
 import type { MessageKey } from '../i18n/messages';
 import { ALL_ALGORITHMS, type AlgorithmKey } from '../lib/algorithms';
 import { writeClipboardText } from '../lib/clipboard';
-import { formatBytes } from '../lib/format';
+import { formatBytes, formatCount } from '../lib/format';
 import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { displayPath, displayPathOnOneLine } from '../lib/pagePath';
@@ -151,7 +151,7 @@ function PathCell({ path }: { path: string }) {
 }
 
 export function ManyFilesPage() {
-  const { t } = useLocale();
+  const { t, locale } = useLocale();
   const { hasEnabledAlgorithms } = useHashAlgorithms();
   const { uppercaseHashes } = useHashDisplay();
   const { files, table, runFilesCalculation } = useFiles();
@@ -243,7 +243,7 @@ export function ManyFilesPage() {
           if (!current || current.status === 'skipped' || current.status === 'failed') return null;
           return (
             <Text size="sm" c="dimmed">
-              {formatBytes(current.size)}
+              {formatBytes(current.size, locale)}
             </Text>
           );
         },
@@ -518,11 +518,13 @@ export function ManyFilesPage() {
             >
               <Group gap={8} data-testid="files-counts">
                 <Badge variant="light" color="green" tt="none" data-testid="count-hashed">
-                  {formatMessage(t.filesCountHashed, { x: counts.hashed })}
+                  {formatMessage(t.filesCountHashed, { x: formatCount(counts.hashed, locale) })}
                 </Badge>
                 {counts.identical > 0 && (
                   <Badge variant="light" color="blue" tt="none" data-testid="count-identical">
-                    {formatMessage(t.filesCountIdentical, { x: counts.identical })}
+                    {formatMessage(t.filesCountIdentical, {
+                      x: formatCount(counts.identical, locale),
+                    })}
                   </Badge>
                 )}
                 {counts.failed > 0 && (
@@ -553,9 +555,9 @@ export function ManyFilesPage() {
               {summary && counts.listed > 2 && duplicates.groups > 0 && (
                 <Text size="sm" data-testid="files-duplicates">
                   {formatMessage(t.filesDuplicateSummary, {
-                    files: duplicates.files,
-                    groups: duplicates.groups,
-                    size: formatBytes(duplicates.wastedBytes),
+                    size: formatBytes(duplicates.wastedBytes, locale),
+                    files: formatCount(duplicates.files, locale),
+                    groups: formatCount(duplicates.groups, locale),
                   })}
                 </Text>
               )}

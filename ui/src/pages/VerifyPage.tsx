@@ -45,6 +45,7 @@ import { RunStats } from '../components/RunStats';
 import { useMountedRef } from '../components/useMountedRef';
 import { useResultsFocus } from '../components/useResultsFocus';
 import type { MessageKey } from '../i18n/messages';
+import { formatCount } from '../lib/format';
 import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { displayPath } from '../lib/pagePath';
@@ -134,7 +135,7 @@ function choiceText(t: Record<MessageKey, string>, choice: AlgorithmChoice): str
 }
 
 export function VerifyPage() {
-  const { t } = useLocale();
+  const { t, locale } = useLocale();
   const { uppercaseHashes } = useHashDisplay();
   const { verify, table } = useVerify();
   const { verifyList, verifyAgain, clearVerify, cancelVerify, setVerifyError } = useVerifyActions();
@@ -432,7 +433,7 @@ export function VerifyPage() {
                       tt="none"
                       data-testid={`verify-count-${status}`}
                     >
-                      {formatMessage(t[key], { x: counts[status] })}
+                      {formatMessage(t[key], { x: formatCount(counts[status], locale) })}
                     </Badge>
                   ),
                 )}
