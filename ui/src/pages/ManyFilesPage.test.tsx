@@ -172,6 +172,43 @@ describe('ManyFilesPage', () => {
     expect(screen.queryByTestId('files-duplicates')).toBeNull();
   });
 
+  it('sorts by a column, filters by name, and acts on a row from its menu', async () => {
+    await calculated();
+    const paths = () => rows().map((row) => within(row).getByTestId('file-row-path').textContent);
+    fireEvent.click(screen.getByTestId('sort-size'));
+    expect(paths()).toEqual(['pipe', '2026/a.jpg', 'a copy.jpg', 'b.jpg', 'r\ufffdsumé']);
+    fireEvent.click(screen.getByTestId('sort-size'));
+    expect(paths()[0]).toBe('r\ufffdsumé');
+    expect(screen.getByTestId('sort-size').closest('th')).toHaveAttribute(
+      'aria-sort',
+      'descending',
+    );
+    fireEvent.change(screen.getByTestId('files-filter'), { target: { value: 'COPY' } });
+    expect(paths()).toEqual(['a copy.jpg']);
+
+    fireEvent.contextMenu(rowOf('a copy.jpg') as HTMLElement, { clientX: 40, clientY: 40 });
+    fireEvent.click(await screen.findByTestId('row-menu-copy-line'));
+    const write = vi.mocked(navigator.clipboard.writeText);
+    expect(write).toHaveBeenLastCalledWith(`${A}  a copy.jpg`);
+    fireEvent.keyDown(rowOf('a copy.jpg') as HTMLElement, { key: 'ContextMenu' });
+    fireEvent.click(await screen.findByTestId('row-menu-open-folder'));
+    expect(core.last('open_containing_folder').args).toEqual({
+      path: '/home/ann/photos/a copy.jpg',
+    });
+  });
+
+  it('walks the rows with the arrow keys', async () => {
+    await calculated();
+    const first = rows()[0] as HTMLElement;
+    expect(first).toHaveAttribute('tabindex', '0');
+    expect(rows()[1]).toHaveAttribute('tabindex', '-1');
+    first.focus();
+    fireEvent.keyDown(first, { key: 'ArrowDown' });
+    await waitFor(() => expect(document.activeElement).toBe(rows()[1]));
+    fireEvent.keyDown(rows()[1] as HTMLElement, { key: 'End' });
+    await waitFor(() => expect(document.activeElement).toBe(rows().at(-1)));
+  });
+
   it('shows identical files as groups and problems on their own', async () => {
     await calculated();
     fireEvent.click(screen.getByRole('radio', { name: 'Identical' }));

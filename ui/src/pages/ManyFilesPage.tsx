@@ -15,6 +15,7 @@ import {
   Select,
   Stack,
   Text,
+  TextInput,
   Tooltip,
 } from '@mantine/core';
 import {
@@ -24,6 +25,8 @@ import {
   IconFolder,
   IconFolderOpen,
   IconInfoCircle,
+  IconListDetails,
+  IconSearch,
 } from '@tabler/icons-react';
 import { type RefObject, useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
@@ -39,6 +42,8 @@ import { ExportMenu } from '../components/ExportMenu';
 import {
   FileTable,
   type FileTableColumn,
+  type FileTableMenuItem,
+  type FileTableSort,
   ROW_HEIGHT,
   TALL_ROW_HEIGHT,
 } from '../components/files/FileTable';
@@ -67,7 +72,7 @@ import {
 import { useHashAlgorithms } from '../state/hash';
 import { usePageShortcuts } from '../state/pageShortcuts';
 import { useHashDisplay, useLocale } from '../state/settings';
-import { useTableView } from '../state/table';
+import { pathFilter, useArrangedView, useTableView } from '../state/table';
 
 const STATUS_LOOK: Record<FileRowStatus, { key: MessageKey; color: string }> = {
   queued: { key: 'filesStatusQueued', color: 'gray' },
@@ -95,6 +100,29 @@ const SHOWN_CHOICES = 3;
 /** The digest column shown first: SHA-256 when computed, else the first in result order. */
 function preferredColumn(algorithms: readonly string[]): string | null {
   return algorithms.includes('SHA-256') ? 'SHA-256' : (algorithms[0] ?? null);
+}
+
+const STATUS_ORDER: Record<FileRow['status'], number> = {
+  failed: 0,
+  skipped: 1,
+  notHashed: 2,
+  queued: 3,
+  hashed: 4,
+};
+
+/** How the sortable columns order two rows, ascending. */
+const FILE_SORTS: Record<string, (a: FileRow, b: FileRow, collator: Intl.Collator) => number> = {
+  path: (a, b, collator) => collator.compare(a.path, b.path),
+  size: (a, b) => a.size - b.size,
+  status: (a, b) => STATUS_ORDER[a.status] - STATUS_ORDER[b.status],
+  // Files without a twin last, whichever way.
+  identical: (a, b) => (a.group ?? Number.MAX_SAFE_INTEGER) - (b.group ?? Number.MAX_SAFE_INTEGER),
+};
+
+/** The full path of a row, for the opener: the table's root and the row's path under it. */
+function fullPath(root: string | null, path: string): string {
+  if (root === null || path.startsWith('/')) return path;
+  return root.endsWith('/') ? `${root}${path}` : `${root}/${path}`;
 }
 
 /** "HEX  path": the GNU list line, in the shown case, as copies take a row. */
@@ -166,8 +194,25 @@ export function ManyFilesPage() {
   });
 
   const [view, setView] = useState<FilesView>('all');
-  const rows = useTableView(table, view);
+  const [filter, setFilter] = useState('');
+  const [sort, setSort] = useState<FileTableSort | null>(null);
+  const collator = useMemo(() => new Intl.Collator(locale, { numeric: true }), [locale]);
+  const matches = useMemo(() => pathFilter<FileRow>(filter, displayPath), [filter]);
+  const compare = useMemo(() => {
+    if (sort === null) return null;
+    const order = FILE_SORTS[sort.column];
+    if (order === undefined) return null;
+    const sign = sort.descending ? -1 : 1;
+    return (a: FileRow, b: FileRow) => sign * order(a, b, collator);
+  }, [sort, collator]);
+  const rows = useArrangedView(useTableView(table, view), { matches, compare });
   const { version, rowCount, indexAt, rowAt } = rows;
+  const onSort = (column: string) =>
+    setSort((current) =>
+      current?.column === column
+        ? { column, descending: !current.descending }
+        : { column, descending: false },
+    );
   const [chosenColumn, setChosenColumn] = useState<string | null>(null);
   // A copy's look belongs to the row (or all rows) at the table's version it was made at.
   const copyFeedback = useBriefSuccess(setFilesError);
@@ -226,6 +271,7 @@ export function ManyFilesPage() {
     return [
       {
         id: 'path',
+        sortable: true,
         header: t.filesColumnPath,
         width: 'minmax(0, 5fr)',
         render: (position) => {
@@ -235,6 +281,7 @@ export function ManyFilesPage() {
       },
       {
         id: 'size',
+        sortable: true,
         header: t.filesColumnSize,
         width: '84px',
         align: 'right',
@@ -250,6 +297,7 @@ export function ManyFilesPage() {
       },
       {
         id: 'status',
+        sortable: true,
         header: t.filesColumnStatus,
         width: '112px',
         render: (position) => {
@@ -275,6 +323,7 @@ export function ManyFilesPage() {
       },
       {
         id: 'identical',
+        sortable: true,
         header: t.filesColumnIdentical,
         width: '136px',
         render: (position) => {
@@ -664,16 +713,28 @@ export function ManyFilesPage() {
                 </Alert>
               )}
               <Group justify="space-between" align="flex-end" gap={10}>
-                <SegmentedControl
-                  value={view}
-                  onChange={(value) => setView(value as FilesView)}
-                  data={[
-                    { value: 'all', label: t.filesViewAll },
-                    { value: 'identical', label: t.filesViewIdentical },
-                    { value: 'problems', label: t.filesViewProblems },
-                  ]}
-                  data-testid="files-view"
-                />
+                <Group gap={10} align="flex-end">
+                  <SegmentedControl
+                    value={view}
+                    onChange={(value) => setView(value as FilesView)}
+                    data={[
+                      { value: 'all', label: t.filesViewAll },
+                      { value: 'identical', label: t.filesViewIdentical },
+                      { value: 'problems', label: t.filesViewProblems },
+                    ]}
+                    data-testid="files-view"
+                  />
+                  <TextInput
+                    size="xs"
+                    w={200}
+                    leftSection={<IconSearch size={14} />}
+                    placeholder={t.filterByName}
+                    aria-label={t.filterByName}
+                    value={filter}
+                    onChange={(event) => setFilter(event.currentTarget.value)}
+                    data-testid="files-filter"
+                  />
+                </Group>
                 <Group gap={10} align="flex-end">
                   {algorithms.length > 1 && (
                     <Select
@@ -714,6 +775,39 @@ export function ManyFilesPage() {
                   columns={columns}
                   version={version}
                   label={t.manyFiles}
+                  sort={sort}
+                  onSort={onSort}
+                  rowMenu={(position) => {
+                    const current = rowAt(position);
+                    if (!current) return [];
+                    const digest = current.hashes?.[column];
+                    const line = rowLine(current, column, uppercaseHashes);
+                    const items: FileTableMenuItem[] = [];
+                    if (digest !== undefined && line !== null) {
+                      items.push(
+                        {
+                          label: t.copyDigest,
+                          testId: 'row-menu-copy-digest',
+                          icon: <IconCopy size={14} />,
+                          onClick: () =>
+                            copyText(applyHashCase(digest, uppercaseHashes), indexAt(position)),
+                        },
+                        {
+                          label: t.copyChecksumLine,
+                          testId: 'row-menu-copy-line',
+                          icon: <IconListDetails size={14} />,
+                          onClick: () => copyText(line, indexAt(position)),
+                        },
+                      );
+                    }
+                    items.push({
+                      label: t.openContainingFolder,
+                      testId: 'row-menu-open-folder',
+                      icon: <IconFolderOpen size={14} />,
+                      onClick: () => openSavedFolder(fullPath(table.root, current.path)),
+                    });
+                    return items;
+                  }}
                   height="max(280px, calc(100vh - 460px))"
                   rowHeight={(position) => {
                     const current = rowAt(position);

@@ -14,15 +14,21 @@ import {
   Stack,
   Switch,
   Text,
+  TextInput,
 } from '@mantine/core';
 import {
   IconAlertTriangle,
   IconCircleCheck,
+  IconCopy,
   IconFileCheck,
+  IconFolderOpen,
   IconInfoCircle,
+  IconListDetails,
+  IconSearch,
 } from '@tabler/icons-react';
 import { type RefObject, useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
+import { openContainingFolder } from '../bridge/filesCommands';
 import {
   type AlgorithmChoice,
   exportVerifyReport,
@@ -35,6 +41,8 @@ import { ExportMenu } from '../components/ExportMenu';
 import {
   FileTable,
   type FileTableColumn,
+  type FileTableMenuItem,
+  type FileTableSort,
   ROW_HEIGHT,
   TALL_ROW_HEIGHT,
 } from '../components/files/FileTable';
@@ -45,16 +53,18 @@ import { RunStats } from '../components/RunStats';
 import { useMountedRef } from '../components/useMountedRef';
 import { useResultsFocus } from '../components/useResultsFocus';
 import type { MessageKey } from '../i18n/messages';
+import { writeClipboardText } from '../lib/clipboard';
 import { formatCount } from '../lib/format';
 import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { displayPath } from '../lib/pagePath';
 import { usePageShortcuts } from '../state/pageShortcuts';
 import { useHashDisplay, useLocale } from '../state/settings';
-import { useTableView } from '../state/table';
+import { pathFilter, useArrangedView, useTableView } from '../state/table';
 import {
   useVerify,
   useVerifyActions,
+  type VerifyRow,
   type VerifyRowStatus,
   type VerifyView,
 } from '../state/verify';
@@ -100,6 +110,27 @@ const CANNOT_CHECK: ReadonlySet<VerifyRowStatus> = new Set([
 ]);
 
 const SHOWN_NAMES = 3;
+
+const VERDICT_ORDER: Record<VerifyRowStatus, number> = {
+  mismatch: 0,
+  unreadable: 1,
+  missing: 2,
+  notRegular: 3,
+  unsupported: 4,
+  notChecked: 5,
+  pending: 6,
+  ok: 7,
+};
+
+/** How the sortable columns order two rows, ascending: by the verdict, problems come first. */
+const VERIFY_SORTS: Record<
+  string,
+  (a: VerifyRow, b: VerifyRow, collator: Intl.Collator) => number
+> = {
+  line: (a, b) => a.line - b.line,
+  path: (a, b, collator) => collator.compare(a.path, b.path),
+  result: (a, b) => VERDICT_ORDER[a.status] - VERDICT_ORDER[b.status],
+};
 
 /** The good verdict of a list of which only some files are here. */
 function hereGoodText(
@@ -153,7 +184,24 @@ export function VerifyPage() {
     counts.missing > 0 &&
     (hereChoice !== null && hereChoice.list === verify.listPath ? hereChoice.on : hereByDefault);
   const tableView: VerifyView = onlyHere ? (view === 'all' ? 'here' : 'problemsHere') : view;
-  const rows = useTableView(table, tableView);
+  const [filter, setFilter] = useState('');
+  const [sort, setSort] = useState<FileTableSort | null>(null);
+  const matches = useMemo(() => pathFilter<VerifyRow>(filter, displayPath), [filter]);
+  const compare = useMemo(() => {
+    if (sort === null) return null;
+    const order = VERIFY_SORTS[sort.column];
+    if (order === undefined) return null;
+    const sign = sort.descending ? -1 : 1;
+    const collator = new Intl.Collator(locale, { numeric: true });
+    return (a: VerifyRow, b: VerifyRow) => sign * order(a, b, collator);
+  }, [sort, locale]);
+  const rows = useArrangedView(useTableView(table, tableView), { matches, compare });
+  const onSort = (column: string) =>
+    setSort((current) =>
+      current?.column === column
+        ? { column, descending: !current.descending }
+        : { column, descending: false },
+    );
   const { version, rowCount, rowAt } = rows;
 
   const openList = () => {
@@ -171,6 +219,16 @@ export function VerifyPage() {
       });
   };
 
+  const copy = (text: string) => {
+    writeClipboardText(text).catch((reason: unknown) => setVerifyError(errorText(reason)));
+  };
+  const openFolderOf = (folder: string, path: string) => {
+    const full = path.startsWith('/') ? path : `${folder.replace(/\/$/, '')}/${path}`;
+    openContainingFolder(full).catch((reason: unknown) => {
+      if (mounted.current) setVerifyError(errorText(reason));
+    });
+  };
+
   const focus = useResultsFocus(verify.loading, table.rows.length > 0);
   usePageShortcuts({
     chooseFile: verify.loading ? undefined : openList,
@@ -183,6 +241,7 @@ export function VerifyPage() {
     () => [
       {
         id: 'line',
+        sortable: true,
         header: t.verifyColumnLine,
         width: '56px',
         align: 'right',
@@ -194,6 +253,7 @@ export function VerifyPage() {
       },
       {
         id: 'path',
+        sortable: true,
         header: t.filesColumnPath,
         width: 'minmax(0, 5fr)',
         render: (position) => {
@@ -219,6 +279,7 @@ export function VerifyPage() {
       },
       {
         id: 'result',
+        sortable: true,
         header: t.verifyColumnResult,
         width: '150px',
         render: (position) => {
@@ -542,16 +603,27 @@ export function VerifyPage() {
                 />
               )}
               {hasRows && (
-                <SegmentedControl
-                  value={view}
-                  onChange={(value) => setView(value === 'problems' ? 'problems' : 'all')}
-                  data={[
-                    { value: 'all', label: t.filesViewAll },
-                    { value: 'problems', label: t.verifyViewProblems },
-                  ]}
-                  style={{ alignSelf: 'flex-start' }}
-                  data-testid="verify-view"
-                />
+                <Group gap={10} align="flex-end">
+                  <SegmentedControl
+                    value={view}
+                    onChange={(value) => setView(value === 'problems' ? 'problems' : 'all')}
+                    data={[
+                      { value: 'all', label: t.filesViewAll },
+                      { value: 'problems', label: t.verifyViewProblems },
+                    ]}
+                    data-testid="verify-view"
+                  />
+                  <TextInput
+                    size="xs"
+                    w={200}
+                    leftSection={<IconSearch size={14} />}
+                    placeholder={t.filterByName}
+                    aria-label={t.filterByName}
+                    value={filter}
+                    onChange={(event) => setFilter(event.currentTarget.value)}
+                    data-testid="verify-filter"
+                  />
+                </Group>
               )}
               {hasRows &&
                 (rowCount === 0 ? (
@@ -564,6 +636,37 @@ export function VerifyPage() {
                     columns={columns}
                     version={version}
                     label={t.verify}
+                    sort={sort}
+                    onSort={onSort}
+                    rowMenu={(position) => {
+                      const row = rowAt(position);
+                      if (!row) return [];
+                      const expected = applyHashCase(row.expected, uppercaseHashes);
+                      const items: FileTableMenuItem[] = [
+                        {
+                          label: t.copyDigest,
+                          testId: 'row-menu-copy-digest',
+                          icon: <IconCopy size={14} />,
+                          onClick: () => copy(expected),
+                        },
+                        {
+                          label: t.copyChecksumLine,
+                          testId: 'row-menu-copy-line',
+                          icon: <IconListDetails size={14} />,
+                          onClick: () => copy(`${expected}  ${displayPath(row.path)}`),
+                        },
+                      ];
+                      if (table.folder !== null) {
+                        const folder = table.folder;
+                        items.push({
+                          label: t.openContainingFolder,
+                          testId: 'row-menu-open-folder',
+                          icon: <IconFolderOpen size={14} />,
+                          onClick: () => openFolderOf(folder, row.path),
+                        });
+                      }
+                      return items;
+                    }}
                     height="max(280px, calc(100vh - 480px))"
                     rowProps={(position) => ({ 'data-status': rowAt(position)?.status })}
                     rowHeight={(position) => {
