@@ -8,7 +8,9 @@ import { execFileSync, execSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { Key } from 'selenium-webdriver';
 import { answerDialog, launch, readDialogFile, waitFor } from '../lib/app.js';
+import { rightClick } from '../lib/mouse.js';
 import {
   chooseOption,
   click,
@@ -17,6 +19,7 @@ import {
   isPresent,
   keepScreenshot,
   navigate,
+  readPageClipboard,
   seedStorage,
   textOf,
   waitGone,
@@ -125,6 +128,35 @@ describe('the many-files page on a folder', () => {
     await click(driver, await driver.findElement({ css: 'input[value="all"] + label' }));
     await driver.sleep(500);
     await keepScreenshot(driver, 'many-files.png');
+  });
+
+  it('sorts by size, filters by name, and copies a line and opens the folder from a row menu', async () => {
+    await click(driver, 'sort-size');
+    await click(driver, 'sort-size');
+    const largest = (await shownRows(driver))[0].path;
+    assert.equal(largest, '2026-12 album/IMG_1225.jpg');
+    const filter = await find(driver, 'files-filter');
+    await filter.sendKeys('img_0101');
+    await waitFor(async () => (await shownRows(driver)).length === 2);
+    assert.deepEqual((await shownRows(driver)).map((row) => row.path).sort(), [
+      '2026-01 album/IMG_0101 (copy).jpg',
+      '2026-01 album/IMG_0101.jpg',
+    ]);
+    const row = await driver.findElement({ css: '[data-testid="file-row"]' });
+    await rightClick(driver, row);
+    await click(driver, 'row-menu-copy-line');
+    const copied = await readPageClipboard(driver);
+    assert.match(copied.text, /^[0-9a-f]{64} {2}2026-01 album\/IMG_0101( \(copy\))?\.jpg$/);
+    await rightClick(driver, row);
+    await click(driver, 'row-menu-open-folder');
+    await waitFor(() =>
+      (readDialogFile(app, 'opened') ?? '').split('\n').includes(join(photos, '2026-01 album')),
+    );
+    await driver.sleep(300);
+    await keepScreenshot(driver, 'table-sorted-filtered.png');
+    await filter.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
+    await click(driver, 'sort-size');
+    await waitFor(async () => (await shownRows(driver)).length > 10);
   });
 
   it('exports one CSV row per file, a column per algorithm and the identical group', async () => {
