@@ -190,8 +190,9 @@ describe('the many-files page on a folder', () => {
       await click(driver, 'choose-files');
       await waitFor(
         async () =>
-          (await isPresent(driver, 'files-pair')) &&
-          (await textOf(driver, 'files-pair')) === verdict,
+          (await driver.executeScript(
+            'return document.querySelector(\'[data-testid="files-pair"]\')?.innerText.trim()',
+          )) === verdict,
         { timeout: 20000, message: verdict },
       );
     }
@@ -282,6 +283,46 @@ describe('the many-files page on a folder', () => {
       readFileSync(list, 'utf8'),
       `a.txt ${crc('a.txt')}\nends in a blank  ${crc('ends in a blank ')}\n`,
     );
+  });
+
+  it('fits ten rows of the table in an 800 by 600 window, in English and in German', async () => {
+    await driver.manage().window().setRect({ x: 0, y: 0, width: 800, height: 600 });
+    try {
+      for (const locale of ['en', 'de']) {
+        await seedStorage(driver, { locale });
+        await navigate(driver, 'files');
+        await find(driver, 'nav-icons');
+        answerDialog(app, 'open-answer', photos);
+        await click(driver, 'choose-folder');
+        await find(driver, 'file-table', 20000);
+        await waitGone(driver, 'files-progress', 60000);
+        // Scrolled to the table, all of it is in the window, and it holds ten rows or more.
+        const fit = await driver.executeScript(`
+          const table = document.querySelector('[data-testid="file-table"]');
+          table.scrollIntoView({ block: 'end' });
+          const box = table.getBoundingClientRect();
+          const header = table.querySelector('thead').getBoundingClientRect().height;
+          return {
+            rows: Math.floor((box.height - header) / 34),
+            height: box.height,
+            room: window.innerHeight - 48,
+          };`);
+        assert.ok(fit.rows >= 10, `${locale}: ${fit.rows} rows`);
+        assert.ok(fit.height <= fit.room, `${locale}: ${JSON.stringify(fit)}`);
+        if (locale === 'de') {
+          assert.equal(
+            await textOf(driver, 'files-duplicates'),
+            '6 Dateien in 3 Gruppen identischer Dateien, 3,29 KB doppelt',
+          );
+          await driver.executeScript('window.scrollTo(0, 0)');
+          await driver.sleep(300);
+          await keepScreenshot(driver, 'narrow-de.png');
+        }
+      }
+    } finally {
+      await seedStorage(driver, { locale: 'en' });
+      await driver.manage().window().setRect({ x: 0, y: 0, width: 1100, height: 800 });
+    }
   });
 
   it('cancels a long run and keeps the files that finished', async () => {

@@ -808,7 +808,7 @@ export function ManyFilesPage() {
                     });
                     return items;
                   }}
-                  height="max(280px, calc(100vh - 460px))"
+                  height="max(380px, calc(100vh - 460px))"
                   rowHeight={(position) => {
                     const current = rowAt(position);
                     return current?.status === 'failed' && reasonIsExplained(current.reason)
