@@ -341,7 +341,7 @@ export function VerifyPage() {
                 size="xs"
                 ff="monospace"
                 truncate="end"
-                c="red.8"
+                c="var(--mantine-color-red-light-color)"
                 fw={600}
                 data-testid="verify-row-actual"
               >

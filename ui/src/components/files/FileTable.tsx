@@ -171,7 +171,6 @@ export function FileTable({
   const template = columns.map((column) => column.width).join(' ');
 
   // The row that was moved to is drawn after the scroll; it takes the focus once it is.
-  // biome-ignore lint/correctness/useExhaustiveDependencies: runs after each drawing on purpose
   useEffect(() => {
     if (!wantsFocus.current) return;
     const row = scroller.current?.querySelector<HTMLElement>(`[data-row-index="${current}"]`);
