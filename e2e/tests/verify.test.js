@@ -243,6 +243,9 @@ describe('the Verify page', () => {
       (await shownRows(driver)).map((row) => row.path),
       ['installer.iso'],
     );
+    await driver.executeScript('window.scrollTo(0, 0)');
+    await driver.sleep(300);
+    await keepScreenshot(driver, 'check-download.png');
     // The switch's input is drawn as its track; a user's click reaches it through its label.
     await driver.executeScript(
       'document.querySelector(\'[data-testid="verify-only-here"]\').labels[0].click()',
@@ -300,5 +303,8 @@ describe('the Verify page', () => {
       'SHA-256 differs from the one in SHA256SUMS: the file is damaged or is not the file the list names',
     );
     assert.doesNotMatch(await textOf(driver, 'verdict'), /Settings/);
+    await driver.executeScript('window.scrollTo(0, 0)');
+    await driver.sleep(300);
+    await keepScreenshot(driver, 'file-mismatch.png');
   });
 });

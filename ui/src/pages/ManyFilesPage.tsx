@@ -459,7 +459,7 @@ export function ManyFilesPage() {
   return (
     <>
       <PageHeader title={t.manyFiles} subtitle={t.manyFilesSubtitle} />
-      <Container size="lg" py="md">
+      <Container fluid py="md">
         <ErrorDialog
           opened={files.error !== null}
           title={t.errorTitle}

@@ -394,7 +394,7 @@ export function VerifyPage() {
   return (
     <>
       <PageHeader title={t.verify} subtitle={t.verifySubtitle} />
-      <Container size="lg" py="md">
+      <Container fluid py="md">
         <ErrorDialog
           opened={verify.error !== null}
           title={t.errorTitle}
