@@ -30,6 +30,7 @@ const GENERAL_DEFAULTS = {
   uppercaseHashes: false,
   compactResults: true,
   autoCalculate: false,
+  compareClipboard: false,
 };
 
 // The catalogue's default selection, in catalogue order.

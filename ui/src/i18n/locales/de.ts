@@ -99,6 +99,11 @@ const de: MessageTable = {
   errorCauseUpdateFailed:
     'Der Versionsdienst gab keine Antwort, die Tarnvell verwenden konnte. Versuchen Sie es später erneut.',
   autoCalculate: 'Sofort berechnen, wenn eine Datei ausgewählt oder abgelegt wird',
+  compareClipboard:
+    'Einen Hash aus der Zwischenablage als erwarteten Hash anbieten, wenn das Fenster den Fokus erhält',
+  clipboardOffer: 'Die Zwischenablage enthält einen Hash. Damit vergleichen?',
+  clipboardOfferUse: 'Vergleichen',
+  clipboardOfferDismiss: 'Nicht jetzt',
   progressRemaining: 'noch {x}',
   calculationCancelled: 'Abgebrochen',
   compactResults: 'Kompakte Ergebnisliste',

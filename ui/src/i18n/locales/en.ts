@@ -95,6 +95,11 @@ export const en = {
   errorCauseUnknown: 'Tarnvell could not finish this. What the system reported follows.',
   errorCauseUpdateFailed: 'The version service gave no answer Tarnvell could use. Try again later.',
   autoCalculate: 'Calculate as soon as a file is chosen or dropped',
+  compareClipboard:
+    'Offer a digest on the clipboard as the expected hash when the window gains focus',
+  clipboardOffer: 'The clipboard holds a digest. Compare with it?',
+  clipboardOfferUse: 'Compare',
+  clipboardOfferDismiss: 'Not now',
   progressRemaining: '{x} left',
   calculationCancelled: 'Cancelled',
   compactResults: 'Compact result list',

@@ -97,6 +97,11 @@ const es: MessageTable = {
   errorCauseUpdateFailed:
     'El servicio de versiones no dio una respuesta que Tarnvell pudiera usar. Inténtelo más tarde.',
   autoCalculate: 'Calcular en cuanto se elija o se suelte un archivo',
+  compareClipboard:
+    'Ofrecer un hash del portapapeles como hash esperado cuando la ventana recibe el foco',
+  clipboardOffer: 'El portapapeles contiene un hash. ¿Comparar con él?',
+  clipboardOfferUse: 'Comparar',
+  clipboardOfferDismiss: 'Ahora no',
   progressRemaining: 'quedan {x}',
   calculationCancelled: 'Cancelado',
   compactResults: 'Lista de resultados compacta',

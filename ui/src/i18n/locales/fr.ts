@@ -98,6 +98,11 @@ const fr: MessageTable = {
   errorCauseUpdateFailed:
     'Le service des versions n’a pas donné de réponse utilisable par Tarnvell. Réessayez plus tard.',
   autoCalculate: 'Calculer dès qu’un fichier est choisi ou déposé',
+  compareClipboard:
+    'Proposer une empreinte du presse-papiers comme empreinte attendue quand la fenêtre reçoit le focus',
+  clipboardOffer: 'Le presse-papiers contient une empreinte. Comparer avec elle ?',
+  clipboardOfferUse: 'Comparer',
+  clipboardOfferDismiss: 'Pas maintenant',
   progressRemaining: 'encore {x}',
   calculationCancelled: 'Annulé',
   compactResults: 'Liste de résultats compacte',

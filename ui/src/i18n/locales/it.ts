@@ -98,6 +98,11 @@ const it: MessageTable = {
   errorCauseUpdateFailed:
     'Il servizio delle versioni non ha dato una risposta utilizzabile da Tarnvell. Riprovare più tardi.',
   autoCalculate: 'Calcola appena un file viene scelto o trascinato',
+  compareClipboard:
+    'Proporre un hash negli appunti come hash atteso quando la finestra riceve il focus',
+  clipboardOffer: 'Gli appunti contengono un hash. Confrontare con esso?',
+  clipboardOfferUse: 'Confronta',
+  clipboardOfferDismiss: 'Non ora',
   progressRemaining: 'mancano {x}',
   calculationCancelled: 'Annullato',
   compactResults: 'Elenco dei risultati compatto',

@@ -96,6 +96,11 @@ const ja: MessageTable = {
   errorCauseUpdateFailed:
     'バージョンサービスから Tarnvell が使える応答がありませんでした。後でもう一度お試しください。',
   autoCalculate: 'ファイルを選択またはドロップしたらすぐに計算する',
+  compareClipboard:
+    'ウィンドウがフォーカスを得たとき、クリップボードのハッシュを期待値として提案する',
+  clipboardOffer: 'クリップボードにハッシュがあります。これと比較しますか?',
+  clipboardOfferUse: '比較',
+  clipboardOfferDismiss: '今はしない',
   progressRemaining: '残り {x}',
   calculationCancelled: 'キャンセルされました',
   compactResults: '結果をコンパクトに表示',

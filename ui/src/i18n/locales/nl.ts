@@ -97,6 +97,11 @@ const nl: MessageTable = {
   errorCauseUpdateFailed:
     'De versiedienst gaf geen antwoord dat Tarnvell kon gebruiken. Probeer het later opnieuw.',
   autoCalculate: 'Meteen berekenen zodra een bestand gekozen of neergezet is',
+  compareClipboard:
+    'Een hash op het klembord als verwachte hash aanbieden wanneer het venster de focus krijgt',
+  clipboardOffer: 'Het klembord bevat een hash. Daarmee vergelijken?',
+  clipboardOfferUse: 'Vergelijken',
+  clipboardOfferDismiss: 'Niet nu',
   progressRemaining: 'nog {x}',
   calculationCancelled: 'Geannuleerd',
   compactResults: 'Compacte resultatenlijst',

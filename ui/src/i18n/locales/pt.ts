@@ -97,6 +97,11 @@ const pt: MessageTable = {
   errorCauseUpdateFailed:
     'O serviço de versões não deu uma resposta que o Tarnvell pudesse usar. Tente novamente mais tarde.',
   autoCalculate: 'Calcular assim que um arquivo for escolhido ou solto',
+  compareClipboard:
+    'Oferecer um hash da área de transferência como hash esperado quando a janela recebe o foco',
+  clipboardOffer: 'A área de transferência contém um hash. Comparar com ele?',
+  clipboardOfferUse: 'Comparar',
+  clipboardOfferDismiss: 'Agora não',
   progressRemaining: 'faltam {x}',
   calculationCancelled: 'Cancelado',
   compactResults: 'Lista de resultados compacta',

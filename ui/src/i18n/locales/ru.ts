@@ -98,6 +98,10 @@ const ru: MessageTable = {
   errorCauseUpdateFailed:
     'Служба версий не дала ответа, который Tarnvell мог бы использовать. Повторите попытку позже.',
   autoCalculate: 'Вычислять сразу после выбора или перетаскивания файла',
+  compareClipboard: 'Предлагать хеш из буфера обмена как ожидаемый, когда окно получает фокус',
+  clipboardOffer: 'В буфере обмена есть хеш. Сравнить с ним?',
+  clipboardOfferUse: 'Сравнить',
+  clipboardOfferDismiss: 'Не сейчас',
   progressRemaining: 'осталось {x}',
   calculationCancelled: 'Отменено',
   compactResults: 'Компактный список результатов',

@@ -95,6 +95,10 @@ const tr: MessageTable = {
   errorCauseUpdateFailed:
     'Sürüm hizmeti Tarnvell’in kullanabileceği bir yanıt vermedi. Daha sonra yeniden deneyin.',
   autoCalculate: 'Bir dosya seçilir veya bırakılır bırakılmaz hesapla',
+  compareClipboard: 'Pencere odak aldığında panodaki özeti beklenen özet olarak öner',
+  clipboardOffer: 'Panoda bir özet var. Onunla karşılaştırılsın mı?',
+  clipboardOfferUse: 'Karşılaştır',
+  clipboardOfferDismiss: 'Şimdi değil',
   progressRemaining: '{x} kaldı',
   calculationCancelled: 'İptal edildi',
   compactResults: 'Kompakt sonuç listesi',

@@ -99,6 +99,10 @@ const uk: MessageTable = {
   errorCauseUpdateFailed:
     'Служба версій не дала відповіді, яку Tarnvell міг би використати. Спробуйте пізніше.',
   autoCalculate: 'Обчислювати одразу після вибору або перетягування файлу',
+  compareClipboard: 'Пропонувати хеш із буфера обміну як очікуваний, коли вікно отримує фокус',
+  clipboardOffer: 'У буфері обміну є хеш. Порівняти з ним?',
+  clipboardOfferUse: 'Порівняти',
+  clipboardOfferDismiss: 'Не зараз',
   progressRemaining: 'залишилося {x}',
   calculationCancelled: 'Скасовано',
   compactResults: 'Компактний список результатів',

@@ -246,6 +246,7 @@ describe('SettingsProvider', () => {
       ['exportFormat', 'csv'],
       ['autoCalculate', 'false'],
       ['compactResults', 'true'],
+      ['compareClipboard', 'false'],
     ]);
     expect(storage.getItem('languageIndex')).toBeNull();
     expect(storage.getItem('md4')).toBe('false');

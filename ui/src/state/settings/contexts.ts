@@ -15,6 +15,7 @@ export interface SettingsActions {
   setCompactResults: (value: boolean) => void;
   resetSettings: () => void;
   setAutoCalculate: (value: boolean) => void;
+  setCompareClipboard: (value: boolean) => void;
 }
 
 export interface LocaleValue {

@@ -121,6 +121,7 @@ describe('loadSettings', () => {
       exportFormat: 'csv',
       autoCalculate: true,
       compactResults: false,
+      compareClipboard: false,
     });
     expect(storage.snapshot()).toEqual(initial);
     expect(storage.writes).toEqual([]);

@@ -29,6 +29,8 @@ export interface Settings {
   autoCalculate: boolean;
   /** Results as one line each rather than one card each. */
   compactResults: boolean;
+  /** Offer a digest found on the clipboard as the expected hash when the window gains focus. */
+  compareClipboard: boolean;
 }
 
 export type BooleanSettingKey = {
@@ -48,6 +50,7 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   exportFormat: 'csv',
   autoCalculate: false,
   compactResults: true,
+  compareClipboard: false,
 });
 
 export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
@@ -60,6 +63,7 @@ export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
   'uppercaseHashes',
   'autoCalculate',
   'compactResults',
+  'compareClipboard',
 ];
 
 /** Where early versions kept the language, as a position in LEGACY_LANGUAGE_INDEX. */
