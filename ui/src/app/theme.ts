@@ -69,7 +69,7 @@ export const cssVariablesResolver: CSSVariablesResolver = () => ({
     // Dimmed text 4.5:1 or more on the page and on cards.
     '--mantine-color-dimmed': DEFAULT_THEME.colors.gray[7],
     ...LIGHT_VARIANT_TEXT,
-    '--mantine-primary-color-light-color': LIGHT_VARIANT_TEXT['--mantine-color-blue-light-color'],
+    '--mantine-primary-color-light-color': scaled(DEFAULT_THEME.colors.blue[9], 0.75),
   },
   dark: {
     '--tarnvell-match-colour': MATCH_COLOURS.dark,

@@ -217,7 +217,7 @@ describe('ManyFilesPage', () => {
       within(rowOf('a copy.jpg') as HTMLElement).getByTestId('file-row-group'),
     ).toHaveTextContent('same as 1 other');
     expect(screen.getByTestId('files-duplicates')).toHaveTextContent(
-      '2 files in 1 groups of identical files, 3 B duplicated',
+      '2 files in 1 group of identical files, 3 B duplicated',
     );
     expect(screen.queryByTestId('files-pair')).toBeNull();
     fireEvent.click(screen.getByRole('radio', { name: 'Problems' }));

@@ -603,11 +603,14 @@ export function ManyFilesPage() {
               )}
               {summary && counts.listed > 2 && duplicates.groups > 0 && (
                 <Text size="sm" data-testid="files-duplicates">
-                  {formatMessage(t.filesDuplicateSummary, {
-                    size: formatBytes(duplicates.wastedBytes, locale),
-                    files: formatCount(duplicates.files, locale),
-                    groups: formatCount(duplicates.groups, locale),
-                  })}
+                  {formatMessage(
+                    duplicates.groups === 1 ? t.filesDuplicateSummaryOne : t.filesDuplicateSummary,
+                    {
+                      size: formatBytes(duplicates.wastedBytes, locale),
+                      files: formatCount(duplicates.files, locale),
+                      groups: formatCount(duplicates.groups, locale),
+                    },
+                  )}
                 </Text>
               )}
               {summary?.partial && (

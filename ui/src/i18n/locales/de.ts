@@ -132,6 +132,7 @@ const de: MessageTable = {
   filesSameAsOne: 'gleich wie 1 andere',
   filesSameAsOthers: 'gleich wie {x} andere',
   filesDuplicateSummary: '{files} Dateien in {groups} Gruppen identischer Dateien, {size} doppelt',
+  filesDuplicateSummaryOne: '{files} Dateien in 1 Gruppe identischer Dateien, {size} doppelt',
   filesPairIdentical: 'Diese beiden Dateien sind identisch',
   filesPairDiffer: 'Diese beiden Dateien unterscheiden sich',
   filesCountHashed: '{x} berechnet',

@@ -128,6 +128,7 @@ export const en = {
   filesSameAsOne: 'same as 1 other',
   filesSameAsOthers: 'same as {x} others',
   filesDuplicateSummary: '{files} files in {groups} groups of identical files, {size} duplicated',
+  filesDuplicateSummaryOne: '{files} files in 1 group of identical files, {size} duplicated',
   filesPairIdentical: 'These two files are identical',
   filesPairDiffer: 'These two files differ',
   filesCountHashed: '{x} hashed',

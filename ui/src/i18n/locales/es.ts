@@ -131,6 +131,7 @@ const es: MessageTable = {
   filesSameAsOthers: 'igual que otros {x}',
   filesDuplicateSummary:
     '{files} archivos en {groups} grupos de archivos idénticos, {size} duplicados',
+  filesDuplicateSummaryOne: '{files} archivos en 1 grupo de archivos idénticos, {size} duplicados',
   filesPairIdentical: 'Estos dos archivos son idénticos',
   filesPairDiffer: 'Estos dos archivos son distintos',
   filesCountHashed: '{x} calculados',

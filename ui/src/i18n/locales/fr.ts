@@ -132,6 +132,8 @@ const fr: MessageTable = {
   filesSameAsOthers: 'identique à {x} autres',
   filesDuplicateSummary:
     '{files} fichiers dans {groups} groupes de fichiers identiques, {size} en double',
+  filesDuplicateSummaryOne:
+    '{files} fichiers dans 1 groupe de fichiers identiques, {size} en double',
   filesPairIdentical: 'Ces deux fichiers sont identiques',
   filesPairDiffer: 'Ces deux fichiers diffèrent',
   filesCountHashed: '{x} calculés',

@@ -131,6 +131,7 @@ const it: MessageTable = {
   filesSameAsOne: 'uguale a 1 altro',
   filesSameAsOthers: 'uguale ad altri {x}',
   filesDuplicateSummary: '{files} file in {groups} gruppi di file identici, {size} duplicati',
+  filesDuplicateSummaryOne: '{files} file in 1 gruppo di file identici, {size} duplicati',
   filesPairIdentical: 'Questi due file sono identici',
   filesPairDiffer: 'Questi due file sono diversi',
   filesCountHashed: '{x} calcolati',

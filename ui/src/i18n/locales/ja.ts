@@ -129,6 +129,7 @@ const ja: MessageTable = {
   filesSameAsOne: '他の 1 個と同じ',
   filesSameAsOthers: '他の {x} 個と同じ',
   filesDuplicateSummary: '{files} 個のファイルが {groups} 組の同一ファイル、重複 {size}',
+  filesDuplicateSummaryOne: '{files} 個のファイルが 1 組の同一ファイル、重複 {size}',
   filesPairIdentical: 'この 2 つのファイルは同一です',
   filesPairDiffer: 'この 2 つのファイルは異なります',
   filesCountHashed: '{x} 件計算済み',

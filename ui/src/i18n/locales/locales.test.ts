@@ -38,8 +38,8 @@ function placeholders(text: string): string[] {
 }
 
 describe('the English table', () => {
-  it('has the 190 keys, and each placeholder once per text', () => {
-    expect(ENGLISH_KEYS).toHaveLength(190);
+  it('has the 191 keys, and each placeholder once per text', () => {
+    expect(ENGLISH_KEYS).toHaveLength(191);
     expect(placeholders(en.compareLengthHint)).toEqual(['{algos}', '{len}']);
     for (const key of ENGLISH_KEYS) {
       const found = placeholders(en[key]);

@@ -130,6 +130,7 @@ const nl: MessageTable = {
   filesSameAsOne: 'gelijk aan 1 ander',
   filesSameAsOthers: 'gelijk aan {x} andere',
   filesDuplicateSummary: '{files} bestanden in {groups} groepen identieke bestanden, {size} dubbel',
+  filesDuplicateSummaryOne: '{files} bestanden in 1 groep identieke bestanden, {size} dubbel',
   filesPairIdentical: 'Deze twee bestanden zijn identiek',
   filesPairDiffer: 'Deze twee bestanden verschillen',
   filesCountHashed: '{x} berekend',

@@ -131,6 +131,7 @@ const pt: MessageTable = {
   filesSameAsOthers: 'igual a outros {x}',
   filesDuplicateSummary:
     '{files} arquivos em {groups} grupos de arquivos idênticos, {size} duplicados',
+  filesDuplicateSummaryOne: '{files} arquivos em 1 grupo de arquivos idênticos, {size} duplicados',
   filesPairIdentical: 'Estes dois arquivos são idênticos',
   filesPairDiffer: 'Estes dois arquivos são diferentes',
   filesCountHashed: '{x} calculados',

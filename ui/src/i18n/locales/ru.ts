@@ -131,6 +131,7 @@ const ru: MessageTable = {
   filesSameAsOthers: 'как ещё {x}',
   filesDuplicateSummary:
     'Файлов: {files} в группах одинаковых файлов: {groups}, дублируется {size}',
+  filesDuplicateSummaryOne: 'Файлов: {files} в 1 группе одинаковых файлов, дублируется {size}',
   filesPairIdentical: 'Эти два файла одинаковы',
   filesPairDiffer: 'Эти два файла различаются',
   filesCountHashed: 'Вычислено: {x}',

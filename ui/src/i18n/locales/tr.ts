@@ -127,6 +127,7 @@ const tr: MessageTable = {
   filesSameAsOne: '1 başkasıyla aynı',
   filesSameAsOthers: '{x} başkasıyla aynı',
   filesDuplicateSummary: '{groups} özdeş dosya grubunda {files} dosya, {size} yineleniyor',
+  filesDuplicateSummaryOne: '1 özdeş dosya grubunda {files} dosya, {size} yineleniyor',
   filesPairIdentical: 'Bu iki dosya özdeş',
   filesPairDiffer: 'Bu iki dosya farklı',
   filesCountHashed: '{x} hesaplandı',

@@ -131,6 +131,7 @@ const uk: MessageTable = {
   filesSameAsOne: 'як ще 1',
   filesSameAsOthers: 'як ще {x}',
   filesDuplicateSummary: 'Файлів: {files} у групах однакових файлів: {groups}, дублюється {size}',
+  filesDuplicateSummaryOne: 'Файлів: {files} в 1 групі однакових файлів, дублюється {size}',
   filesPairIdentical: 'Ці два файли однакові',
   filesPairDiffer: 'Ці два файли різняться',
   filesCountHashed: 'Обчислено: {x}',
