@@ -285,6 +285,29 @@ describe('the many-files page on a folder', () => {
     );
   });
 
+  it('shows a digest whole in a wide window and cuts it in the middle in a narrow one', async () => {
+    const cut = () =>
+      driver.executeScript(`
+        const head = document.querySelector('[data-testid="file-row-digest"] span');
+        return head.scrollWidth > head.clientWidth;`);
+    await click(driver, 'files-digest-select');
+    await chooseOption(driver, 'SHA-256');
+    try {
+      await driver.manage().window().setRect({ x: 0, y: 0, width: 1900, height: 1050 });
+      await waitFor(async () => !(await cut()), { message: 'the digest is cut at 1900 px' });
+      assert.ok((await driver.executeScript('return window.innerWidth')) > 1800);
+      await driver.manage().window().setRect({ x: 0, y: 0, width: 1000, height: 800 });
+      await waitFor(cut, { message: 'the digest is whole at 1000 px' });
+      // Its last digits stay in view, and the document holds it whole.
+      const digest = await driver.executeScript(
+        'return document.querySelector(\'[data-testid="file-row-digest"]\').textContent',
+      );
+      assert.match(digest, /^[0-9a-f]{64}$/);
+    } finally {
+      await driver.manage().window().setRect({ x: 0, y: 0, width: 1100, height: 800 });
+    }
+  });
+
   it('fits ten rows of the table in an 800 by 600 window, in English and in German', async () => {
     await driver.manage().window().setRect({ x: 0, y: 0, width: 800, height: 600 });
     try {

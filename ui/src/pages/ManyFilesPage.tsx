@@ -39,6 +39,7 @@ import {
 } from '../bridge/filesCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
+import { DigestText } from '../components/files/DigestText';
 import {
   FileTable,
   type FileTableColumn,
@@ -367,9 +368,10 @@ export function ManyFilesPage() {
           }
           const digest = current.hashes?.[column];
           return (
-            <Text size="xs" ff="monospace" truncate="end" data-testid="file-row-digest">
-              {digest === undefined ? '' : applyHashCase(digest, uppercaseHashes)}
-            </Text>
+            <DigestText
+              digest={digest === undefined ? '' : applyHashCase(digest, uppercaseHashes)}
+              testId="file-row-digest"
+            />
           );
         },
       },

@@ -38,6 +38,7 @@ import {
 } from '../bridge/verifyCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
+import { DigestText } from '../components/files/DigestText';
 import {
   FileTable,
   type FileTableColumn,
@@ -315,17 +316,7 @@ export function VerifyPage() {
           }
           const expected = applyHashCase(row.expected, uppercaseHashes);
           if (row.status !== 'mismatch') {
-            return (
-              <Text
-                size="xs"
-                ff="monospace"
-                truncate="end"
-                title={expected}
-                data-testid="verify-row-digest"
-              >
-                {expected}
-              </Text>
-            );
+            return <DigestText digest={expected} testId="verify-row-digest" />;
           }
           // Both digests, one above the other, so the eye sees where they part without a tooltip.
           const actual = row.actual === undefined ? '' : applyHashCase(row.actual, uppercaseHashes);
@@ -334,19 +325,13 @@ export function VerifyPage() {
               title={`${t.verifyExpected}: ${expected}\n${t.verifyActual}: ${actual}`}
               data-testid="verify-row-digest"
             >
-              <Text size="xs" ff="monospace" truncate="end" data-testid="verify-row-expected">
-                {expected}
-              </Text>
-              <Text
-                size="xs"
-                ff="monospace"
-                truncate="end"
+              <DigestText digest={expected} testId="verify-row-expected" />
+              <DigestText
+                digest={actual}
                 c="var(--mantine-color-red-light-color)"
                 fw={600}
-                data-testid="verify-row-actual"
-              >
-                {actual}
-              </Text>
+                testId="verify-row-actual"
+              />
             </Box>
           );
         },
