@@ -128,9 +128,10 @@ describe('the Verify page', () => {
       .toString()
       .slice(0, 64);
     assert.equal(
-      await textOf(
-        driver,
-        await mismatched.findElement({ css: '[data-testid="verify-row-actual"]' }),
+      // The document's text: the cell draws the digest's start and its last digits apart.
+      await driver.executeScript(
+        'return arguments[0].querySelector(\'[data-testid="verify-row-actual"]\').textContent',
+        mismatched,
       ),
       computed,
     );
