@@ -37,6 +37,7 @@ constexpr std::string_view COMMANDS[] = {
     "add_key_file",
     "list_keys",
     "remove_key",
+    "open_containing_folder",
 };
 
 constexpr std::string_view OUTSIDE_NAMES[] = {

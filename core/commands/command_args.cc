@@ -355,6 +355,7 @@ Result<ExportedFile> exported_file(const json& element) {
       read_word(element, "status", EXPORTED_STATUSES, file.status),
       read_field(element, "reason", "a string", reason),
       read_hash_results(element, "hashes", file.hashes),
+      read_field(element, "group", "an unsigned 64-bit integer or null", file.group),
   });
   if (!read) {
     return fail(read.error());
@@ -652,7 +653,7 @@ Result<std::vector<ChecksumEntry>> CommandArgs::checksum_entries(std::string_vie
 }
 
 Result<std::vector<ExportedFile>> CommandArgs::exported_files(std::string_view key) const {
-  return records(key, {"path", "size", "status", "reason", "hashes"}, &exported_file);
+  return records(key, {"path", "size", "status", "reason", "hashes", "group"}, &exported_file);
 }
 
 Result<std::vector<ReportRow>> CommandArgs::report_rows(std::string_view key) const {

@@ -13,6 +13,7 @@
 #include "core/commands/files_commands.h"
 #include "core/commands/hash_commands.h"
 #include "core/commands/help_document.h"
+#include "core/commands/open_folder.h"
 #include "core/commands/path_kinds.h"
 #include "core/commands/sandbox.h"
 #include "core/commands/signature_commands.h"
@@ -151,6 +152,23 @@ Result<std::string> run_open_help_documentation(AppState& state, const shell::Co
   }
   const auto candidates = help_document_candidates(resource_dir, state.help_sandbox_prefix);
   auto opened = open_help_documentation(*call.platform, candidates);
+  if (!opened) {
+    return fail(opened.error());
+  }
+  return std::string("null");
+}
+
+Result<std::string> run_open_containing_folder(AppState&, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "open_containing_folder";
+  auto args = CommandArgs::parse(NAME, call.args_json, "path", {"path"});
+  if (!args) {
+    return fail(args.error());
+  }
+  auto path = args->required_path("path");
+  if (!path) {
+    return fail(path.error());
+  }
+  auto opened = open_containing_folder(*call.platform, *path);
   if (!opened) {
     return fail(opened.error());
   }
@@ -448,6 +466,7 @@ constexpr CommandEntry COMMANDS[] = {
     {"add_key_file", RunsAs::background, SIGNATURE_TASK_FAILED, &run_add_key_file},
     {"list_keys", RunsAs::background, SIGNATURE_TASK_FAILED, &run_list_keys},
     {"remove_key", RunsAs::background, SIGNATURE_TASK_FAILED, &run_remove_key},
+    {"open_containing_folder", RunsAs::background, COMMAND_FAILED, &run_open_containing_folder},
 };
 
 const CommandEntry* find_command(std::string_view name) {

@@ -27,6 +27,8 @@ struct ExportedFile {
   std::string status;  // "hashed", "failed", "skipped" or "pending"
   std::string reason;
   std::vector<hasher::HashResult> hashes;
+  // The page's number of the files with the same content as this one; none when it is unique.
+  std::optional<std::uint64_t> group;
 };
 
 // What checking one entry of a checksum list found.

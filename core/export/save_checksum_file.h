@@ -56,9 +56,10 @@ class NamesFromFolder {
   std::unordered_map<std::string, std::filesystem::path> real_parents_;
 };
 
-// Answers "false" when the dialog was dismissed, {"written":true,"leftOut":[...]} when the list
-// was written (leftOut: the page form of the entries' paths the format cannot name, which the
-// list leaves out), or an error text; nothing is shown when the list cannot be written as asked.
+// Answers "false" when the dialog was dismissed, {"written":true,"path":...,"leftOut":[...]} when
+// the list was written (path: where, in page form; leftOut: the page form of the entries' paths
+// the format cannot name, which the list leaves out), or an error text; nothing is shown when the
+// list cannot be written as asked.
 Result<std::string> save_checksum_file(shell::Platform& platform,
                                        const ChecksumSaveRequest& request,
                                        const FileWriteOps& ops = {});

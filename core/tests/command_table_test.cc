@@ -102,8 +102,9 @@ TEST_F(CommandTable, TakeOpenedPathsAnswersWhatWaitsOnceWithWhatEachNames) {
 }
 
 TEST_F(CommandTable, BackgroundCommandsRunOnAWorker) {
-  for (const char* name : {"calculate_file_hash", "calculate_text_hash", "export_hashes",
-                           "open_help_documentation", "take_opened_paths", "classify_paths"}) {
+  for (const char* name :
+       {"calculate_file_hash", "calculate_text_hash", "export_hashes", "open_help_documentation",
+        "take_opened_paths", "classify_paths", "open_containing_folder"}) {
     SCOPED_TRACE(name);
     const int before = workers_.spawned();
     EXPECT_TRUE(call(name).has_value());
@@ -352,6 +353,46 @@ TEST_F(CommandTable, HelpThroughTheTable) {
   testing::write_file(dir_ / "res" / "docs" / "help.pdf", "%PDF");
   EXPECT_EQ(call("open_help_documentation"), resolved("null"));
   EXPECT_EQ(platform_.opened(), std::vector<fs::path>{dir_ / "res" / "docs" / "help.pdf"});
+}
+
+TEST_F(CommandTable, OpenContainingFolderOpensTheFolderNeverTheFile) {
+  struct Case {
+    std::string args;
+    std::optional<std::string> error;  // none: the folder is opened
+  };
+
+  fs::create_directories(dir_ / "photos");
+  testing::write_file(dir_ / "photos" / "a.jpg", "jpg");
+  testing::write_file(dir_ / "file", "not a folder");
+  const auto path_args = [](const fs::path& path) {
+    return nlohmann::json{{"path", path.string()}}.dump();
+  };
+  const Case cases[] = {
+      {path_args(dir_ / "photos" / "a.jpg"), std::nullopt},
+      // The file may be gone since the table was drawn; its folder is still worth showing.
+      {path_args(dir_ / "photos" / "gone.jpg"), std::nullopt},
+      {path_args(dir_ / "missing" / "a.jpg"),
+       "Failed to open folder: No such file or directory (os error 2)"},
+      {path_args(dir_ / "file" / "a.jpg"), "Failed to open folder: Not a directory (os error 20)"},
+      {path_args("photos/a.jpg"), "Not an absolute path: photos/a.jpg"},
+      {"{}", "invalid args `path` for command `open_containing_folder`: missing required key"},
+      {R"({"path":7})",
+       "invalid args `path` for command `open_containing_folder`: expected a path string, found "
+       "number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto before = platform_.opened().size();
+    if (c.error) {
+      const auto answer = call("open_containing_folder", c.args);
+      EXPECT_EQ(answer, rejected(*c.error)) << (answer ? answer->text : "no answer");
+      EXPECT_EQ(platform_.opened().size(), before);
+    } else {
+      EXPECT_EQ(call("open_containing_folder", c.args), resolved("null"));
+      ASSERT_EQ(platform_.opened().size(), before + 1);
+      EXPECT_EQ(platform_.opened().back(), dir_ / "photos");
+    }
+  }
 }
 
 TEST_F(CommandTable, AWorkerThatBreaksDownAnswersTheTaskFailure) {

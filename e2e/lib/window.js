@@ -2,7 +2,8 @@
 // ids, clicked once they are shown and free, texts and field values read as rendered, pages
 // reached through the navigation bar, the page's own dialogs, local storage, the colour
 // scheme, the web view's clipboard and screenshots. Every function takes the WebDriver first.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, until } from 'selenium-webdriver';
@@ -274,6 +275,9 @@ export async function keepScreenshot(driver, name) {
   if (!directory) return null;
   mkdirSync(directory, { recursive: true });
   const file = join(directory, name);
-  writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64'));
+  // The window sits on the suite's own virtual display, with no frame around it.
+  const { x, y, width, height } = await driver.manage().window().getRect();
+  const grab = new URL('./grab-screen.py', import.meta.url).pathname;
+  execFileSync('python3', [grab, file, ...[x, y, width, height].map(String)]);
   return file;
 }

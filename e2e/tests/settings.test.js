@@ -31,6 +31,7 @@ const GENERAL_DEFAULTS = {
   uppercaseHashes: false,
   compactResults: true,
   autoCalculate: false,
+  compareClipboard: false,
   // In the signing keys' section.
   systemKeyrings: false,
 };

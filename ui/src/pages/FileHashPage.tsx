@@ -2,6 +2,7 @@ import { Button, Card, Checkbox, Container, Group, Stack, Text } from '@mantine/
 import { useEffect, useRef, useState } from 'react';
 import { errorText, exportHashes, selectFile } from '../bridge/commands';
 import { findPublishedDigest, type PublishedDigest } from '../bridge/verifyCommands';
+import { ClipboardOffer } from '../components/ClipboardOffer';
 import { CompareHashInput } from '../components/CompareHashInput';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
@@ -140,6 +141,13 @@ export function FileHashPage() {
                   onError={setFileError}
                 />
               )}
+              <ClipboardOffer
+                current={file.comparing ? file.compareHash : ''}
+                onUse={(digest) => {
+                  setFileComparing(true);
+                  setFileCompareHash(digest);
+                }}
+              />
               {publishedSource !== null && (
                 <Text size="xs" c="dimmed" mt={-8} data-testid="published-digest-source">
                   {formatMessage(t.publishedDigestFrom, { x: displayPath(publishedSource) })}
@@ -190,6 +198,11 @@ export function FileHashPage() {
               hashes={file.hashes}
               compareHash={file.comparing ? file.compareHash : null}
               stats={file.stats}
+              expectedFrom={
+                publishedSource !== null && published !== null
+                  ? { source: publishedSource, candidates: published.found.candidates }
+                  : null
+              }
               onError={setFileError}
             />
           </ResultsRegion>

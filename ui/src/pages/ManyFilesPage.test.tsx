@@ -71,7 +71,6 @@ async function calculated(answer = true, beside: ReactNode = null) {
     { route: '/files', storage: new FakeStorage({ filesAlgorithms: 'sha256,md5' }) },
   );
   await chooseFolder();
-  fireEvent.click(screen.getByTestId('files-calculate-button'));
   const call = core.last('calculate_files_hash');
   core.send(call, 'onResult', LISTED);
   core.send(call, 'onResult', {
@@ -154,7 +153,11 @@ describe('ManyFilesPage', () => {
     const selection = screen.getByTestId('files-selection');
     expect(selection).toHaveTextContent('/x/1');
     expect(selection).toHaveTextContent('and 2 more');
-    expect(screen.getByTestId('files-calculate-button')).toBeEnabled();
+    // Choosing starts the run with what was chosen.
+    expect(core.last('calculate_files_hash').args).toMatchObject({
+      paths: ['/x/1', '/x/2', '/x/3', '/x/4', '/x/r\u0000\u00e9'],
+    });
+    expect(screen.getByTestId('files-progress')).toBeInTheDocument();
   });
 
   it('sends the chosen paths and algorithms, and shows rows, groups and counts', async () => {
@@ -180,10 +183,82 @@ describe('ManyFilesPage', () => {
     expect(screen.queryByTestId('files-partial')).toBeNull();
   });
 
+  it.each([
+    { second: A, verdict: 'These two files are identical', identical: 'true' },
+    { second: B, verdict: 'These two files differ', identical: 'false' },
+  ])('says of two files: $verdict', async ({ second, verdict, identical }) => {
+    render(<ManyFilesPage />, { route: '/files' });
+    await chooseFolder(['/x/one', '/x/two']);
+    const call = core.last('calculate_files_hash');
+    core.send(call, 'onResult', {
+      ...LISTED,
+      root: '/x',
+      entries: [
+        { path: 'one', size: 3, status: 'queued' },
+        { path: 'two', size: 3, status: 'queued' },
+      ],
+    });
+    core.send(call, 'onResult', {
+      kind: 'hashed',
+      rows: [
+        { index: 0, bytes: 3, hashes: [A, '1'.repeat(32)] },
+        { index: 1, bytes: 3, hashes: [second, '1'.repeat(32)] },
+      ],
+    });
+    await core.answer(call, { status: 'completed', totalBytes: 6, elapsedMs: 2 });
+    expect(screen.getByTestId('files-pair')).toHaveTextContent(verdict);
+    expect(screen.getByTestId('files-pair')).toHaveAttribute('data-identical', identical);
+    expect(screen.queryByTestId('files-duplicates')).toBeNull();
+  });
+
+  it('sorts by a column, filters by name, and acts on a row from its menu', async () => {
+    await calculated();
+    const paths = () => rows().map((row) => within(row).getByTestId('file-row-path').textContent);
+    fireEvent.click(screen.getByTestId('sort-size'));
+    expect(paths()).toEqual(['pipe', '2026/a.jpg', 'a copy.jpg', 'b.jpg', 'r\ufffdsumé']);
+    fireEvent.click(screen.getByTestId('sort-size'));
+    expect(paths()[0]).toBe('r\ufffdsumé');
+    expect(screen.getByTestId('sort-size').closest('th')).toHaveAttribute(
+      'aria-sort',
+      'descending',
+    );
+    fireEvent.change(screen.getByTestId('files-filter'), { target: { value: 'COPY' } });
+    expect(paths()).toEqual(['a copy.jpg']);
+
+    fireEvent.contextMenu(rowOf('a copy.jpg') as HTMLElement, { clientX: 40, clientY: 40 });
+    fireEvent.click(await screen.findByTestId('row-menu-copy-line'));
+    const write = vi.mocked(navigator.clipboard.writeText);
+    expect(write).toHaveBeenLastCalledWith(`${A}  a copy.jpg`);
+    fireEvent.keyDown(rowOf('a copy.jpg') as HTMLElement, { key: 'ContextMenu' });
+    fireEvent.click(await screen.findByTestId('row-menu-open-folder'));
+    expect(core.last('open_containing_folder').args).toEqual({
+      path: '/home/ann/photos/a copy.jpg',
+    });
+  });
+
+  it('walks the rows with the arrow keys', async () => {
+    await calculated();
+    const first = rows()[0] as HTMLElement;
+    expect(first).toHaveAttribute('tabindex', '0');
+    expect(rows()[1]).toHaveAttribute('tabindex', '-1');
+    first.focus();
+    fireEvent.keyDown(first, { key: 'ArrowDown' });
+    await waitFor(() => expect(document.activeElement).toBe(rows()[1]));
+    fireEvent.keyDown(rows()[1] as HTMLElement, { key: 'End' });
+    await waitFor(() => expect(document.activeElement).toBe(rows().at(-1)));
+  });
+
   it('shows identical files as groups and problems on their own', async () => {
     await calculated();
     fireEvent.click(screen.getByRole('radio', { name: 'Identical' }));
     expect(rows().map((row) => row.getAttribute('data-group'))).toEqual(['1', '1']);
+    expect(
+      within(rowOf('a copy.jpg') as HTMLElement).getByTestId('file-row-group'),
+    ).toHaveTextContent('same as 1 other');
+    expect(screen.getByTestId('files-duplicates')).toHaveTextContent(
+      '2 files in 1 group of identical files, 3 B duplicated',
+    );
+    expect(screen.queryByTestId('files-pair')).toBeNull();
     fireEvent.click(screen.getByRole('radio', { name: 'Problems' }));
     expect(rows().map((row) => row.getAttribute('data-status'))).toEqual(['skipped', 'failed']);
   });
@@ -218,9 +293,28 @@ describe('ManyFilesPage', () => {
         { path: 'b.jpg', hash: B, size: 4 },
       ],
     });
-    await core.answer(save, { written: true, leftOut: [] });
+    await core.answer(save, {
+      written: true,
+      path: '/home/ann/photos/SHA256SUMS',
+      leftOut: [],
+    });
     expect(screen.getByTestId('save-checksum-button')).toHaveAttribute('data-saved', 'true');
     expect(screen.queryByTestId('checksum-left-out')).toBeNull();
+    // Where it went, and the file that could not be read, named.
+    expect(screen.getByTestId('checksum-saved-path')).toHaveTextContent(
+      'Saved to /home/ann/photos/SHA256SUMS',
+    );
+    expect(screen.getByTestId('checksum-unread')).toHaveTextContent(
+      '1 file could not be read and is not in the list:',
+    );
+    expect(screen.getAllByTestId('checksum-unread-name').map((name) => name.textContent)).toEqual([
+      'r\ufffdsum\u00e9',
+    ]);
+    fireEvent.click(screen.getByTestId('checksum-saved-open'));
+    const open = core.last('open_containing_folder');
+    expect(open.args).toEqual({ path: '/home/ann/photos/SHA256SUMS' });
+    await core.fail(open, 'Failed to open folder: No such file or directory (os error 2)');
+    expect(await screen.findByTestId('error-dialog')).toHaveTextContent(/does not exist/);
   });
 
   it("saves cksum's CRCs in cksum's own lines, with each file's size", async () => {
@@ -341,7 +435,6 @@ describe('ManyFilesPage', () => {
   it('shows a failed run in the error dialog', async () => {
     render(<ManyFilesPage />, { route: '/files' });
     await chooseFolder();
-    fireEvent.click(screen.getByTestId('files-calculate-button'));
     await core.fail(core.last('calculate_files_hash'), 'Hash task failed: out of memory');
     expect(await screen.findByText('Hash task failed: out of memory')).toBeInTheDocument();
   });

@@ -83,6 +83,7 @@ describe('SettingsPage general section', () => {
     ['setting-uppercaseHashes', 'uppercaseHashes', false],
     ['setting-autoCalculate', 'autoCalculate', false],
     ['setting-compactResults', 'compactResults', true],
+    ['setting-compareClipboard', 'compareClipboard', false],
   ])('%s shows and writes %s', async (testId, key, initial) => {
     const { storage } = await setup();
     expect(checkbox(testId).checked).toBe(initial);
@@ -338,6 +339,7 @@ describe('SettingsPage reset', () => {
       'autoCalculate=false',
       'compactResults=true',
       'systemKeyrings=false',
+      'compareClipboard=false',
     ];
     const algorithmWrites = ALL_ALGORITHMS.map(
       ({ key }) => `${key}=${DEFAULT_ALGORITHM_SELECTION[key]}`,

@@ -148,6 +148,13 @@ export default function SettingsPage() {
       set: settings.setAutoCalculate,
       shown: true,
     },
+    {
+      key: 'compareClipboard',
+      label: t.compareClipboard,
+      value: settings.compareClipboard,
+      set: settings.setCompareClipboard,
+      shown: true,
+    },
   ];
 
   const resetAll = () => {

@@ -42,6 +42,10 @@ const fr: MessageTable = {
   compareHash: 'Votre empreinte ici',
   compareMatch: 'Correspondance trouvée : {x}',
   compareNoMatch: 'Aucune empreinte correspondante',
+  compareDiffersFromList:
+    '{algorithm} diffère de celle de {list} : le fichier est endommagé ou n’est pas celui que la liste nomme',
+  compareDiffers:
+    '{algorithm} diffère de l’empreinte attendue : le fichier est endommagé ou n’est pas celui attendu',
   compareInvalidHex: 'Empreinte hexadécimale non valide',
   compareLengthHint: '{len} caractères hexadécimaux ({algos})',
   compareDisabledHint: 'Désactivés dans les paramètres : {x}',
@@ -93,7 +97,15 @@ const fr: MessageTable = {
   errorCauseDiskFull: 'Le disque est plein. Libérez de l’espace et réessayez.',
   errorCauseOffline:
     'Le service de versions est injoignable. Vérifiez la connexion réseau et réessayez plus tard.',
+  errorCauseUnknown: 'Tarnvell n’a pas pu terminer. Voici ce que le système a signalé.',
+  errorCauseUpdateFailed:
+    'Le service des versions n’a pas donné de réponse utilisable par Tarnvell. Réessayez plus tard.',
   autoCalculate: 'Calculer dès qu’un fichier est choisi ou déposé',
+  compareClipboard:
+    'Proposer une empreinte du presse-papiers comme empreinte attendue quand la fenêtre reçoit le focus',
+  clipboardOffer: 'Le presse-papiers contient une empreinte. Comparer avec elle ?',
+  clipboardOfferUse: 'Comparer',
+  clipboardOfferDismiss: 'Pas maintenant',
   progressRemaining: 'encore {x}',
   calculationCancelled: 'Annulé',
   compactResults: 'Liste de résultats compacte',
@@ -119,6 +131,14 @@ const fr: MessageTable = {
   filesSkipDevice: 'Périphérique',
   filesSkipOther: 'Pas un fichier ordinaire',
   filesIdenticalGroup: 'Fichiers identiques, groupe {x}',
+  filesSameAsOne: 'identique à 1 autre',
+  filesSameAsOthers: 'identique à {x} autres',
+  filesDuplicateSummary:
+    '{files} fichiers dans {groups} groupes de fichiers identiques, {size} en double',
+  filesDuplicateSummaryOne:
+    '{files} fichiers dans 1 groupe de fichiers identiques, {size} en double',
+  filesPairIdentical: 'Ces deux fichiers sont identiques',
+  filesPairDiffer: 'Ces deux fichiers diffèrent',
   filesCountHashed: '{x} calculés',
   filesCountIdentical: '{x} identiques',
   filesCountFailed: '{x} en échec',
@@ -138,11 +158,21 @@ const fr: MessageTable = {
   checksumFormatCksum: 'Lignes de cksum ({x})',
   checksumLeftOut:
     '{x} fichiers ne peuvent pas être écrits dans ce format et ne figurent pas dans la liste :',
+  checksumSaved: 'La liste de sommes de contrôle a été enregistrée.',
+  checksumSavedTo: 'Enregistré dans {path}',
+  openFolder: 'Ouvrir le dossier',
+  copyDigest: 'Copier l’empreinte',
+  copyChecksumLine: 'Copier la ligne de la liste de sommes',
+  openContainingFolder: 'Ouvrir le dossier parent',
+  filterByName: 'Filtrer par nom',
+  checksumUnreadOne: '1 fichier n’a pas pu être lu et ne figure pas dans la liste :',
+  checksumUnreadMany: '{x} fichiers n’ont pas pu être lus et ne figurent pas dans la liste :',
   verify: 'Vérifier',
   verifySubtitle: 'Contrôler chaque fichier nommé par une liste de sommes de contrôle',
   chooseChecksumList: 'Ouvrir une liste de sommes',
   verifyNothingChosen: 'Aucune liste de sommes ouverte',
   verifyAgain: 'Vérifier à nouveau',
+  verifyResults: 'Résultats de la vérification',
   verifyColumnLine: 'Ligne',
   verifyColumnAlgorithm: 'Algorithme',
   verifyColumnResult: 'Résultat',
@@ -163,6 +193,16 @@ const fr: MessageTable = {
   verifyCountUnreadableLines: '{x} lignes illisibles',
   verifyPartial: 'Annulé : {x} fichiers de la liste n’ont pas été vérifiés.',
   verifyAllGood: 'Chaque fichier de la liste correspond à son empreinte.',
+  verifyOnlyHere: 'Seulement les fichiers présents ici',
+  verifyHereOneGood: '{name} OK ({x} fichiers de la liste ne sont pas ici)',
+  verifyHereAllGood:
+    'Chaque fichier présent correspond à son empreinte ({x} fichiers de la liste ne sont pas ici)',
+  verifyMismatchOne: '1 fichier ne correspond pas à son empreinte : {names}',
+  verifyMismatchMany: '{x} fichiers ne correspondent pas à leur empreinte : {names}',
+  verifyNotCheckedOne: '1 fichier de la liste n’a pas pu être vérifié : {names}',
+  verifyNotCheckedMany: '{x} fichiers de la liste n’ont pas pu être vérifiés : {names}',
+  verifyNotAList:
+    'Ce n’est pas une liste de sommes de contrôle : aucune ligne ne nomme un fichier et une empreinte',
   verifyViewProblems: 'Problèmes seulement',
   verifyUnreadableLine: 'Ligne {line} : {reason}',
   verifyChoiceMatched:

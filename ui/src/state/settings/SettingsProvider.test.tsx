@@ -248,6 +248,7 @@ describe('SettingsProvider', () => {
       ['autoCalculate', 'false'],
       ['compactResults', 'true'],
       ['systemKeyrings', 'false'],
+      ['compareClipboard', 'false'],
     ]);
     expect(storage.getItem('languageIndex')).toBeNull();
     expect(storage.getItem('md4')).toBe('false');

@@ -140,6 +140,7 @@ export function SettingsProvider({
       },
       setAutoCalculate: (value) => update('autoCalculate', value),
       setSystemKeyrings: (value) => update('systemKeyrings', value),
+      setCompareClipboard: (value) => update('compareClipboard', value),
     };
   }, []);
 

@@ -16,6 +16,7 @@ export interface SettingsActions {
   resetSettings: () => void;
   setAutoCalculate: (value: boolean) => void;
   setSystemKeyrings: (value: boolean) => void;
+  setCompareClipboard: (value: boolean) => void;
 }
 
 export interface LocaleValue {

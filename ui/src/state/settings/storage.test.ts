@@ -125,6 +125,7 @@ describe('loadSettings', () => {
       autoCalculate: true,
       compactResults: false,
       systemKeyrings: true,
+      compareClipboard: false,
     });
     expect(storage.snapshot()).toEqual(initial);
     expect(storage.writes).toEqual([]);

@@ -33,6 +33,8 @@ export interface Settings {
   compactResults: boolean;
   /** Trust the keyrings the system's packages install (/usr/share/keyrings) for signatures. */
   systemKeyrings: boolean;
+  /** Offer a digest found on the clipboard as the expected hash when the window gains focus. */
+  compareClipboard: boolean;
 }
 
 export type BooleanSettingKey = {
@@ -53,6 +55,7 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   autoCalculate: false,
   compactResults: true,
   systemKeyrings: false,
+  compareClipboard: false,
 });
 
 export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
@@ -66,6 +69,7 @@ export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
   'autoCalculate',
   'compactResults',
   'systemKeyrings',
+  'compareClipboard',
 ];
 
 /** Where early versions kept the language, as a position in LEGACY_LANGUAGE_INDEX. */

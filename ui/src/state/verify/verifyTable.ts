@@ -28,8 +28,11 @@ export interface VerifyRow {
 
 export type VerifyCounts = Record<VerifyRowStatus, number>;
 
-/** All rows, or those whose file did not check out. */
-export type VerifyView = 'all' | 'problems';
+/**
+ * All rows, or those whose file did not check out; each also without the files that are not
+ * in the folder ("here"), for a list of which only some files were downloaded.
+ */
+export type VerifyView = 'all' | 'problems' | 'here' | 'problemsHere';
 
 const EMPTY_COUNTS: VerifyCounts = {
   pending: 0,
@@ -113,15 +116,20 @@ export class VerifyTable extends TableStore<VerifyRow, VerifyView, VerifyResultM
   }
 
   indexesIn(view: VerifyView): number[] | null {
-    return view === 'problems' ? this.problemIndexes() : null;
+    if (view === 'all') return null;
+    const onlyHere = view === 'here' || view === 'problemsHere';
+    const problems = view === 'problems' || view === 'problemsHere';
+    const indexes: number[] = [];
+    this.rows.forEach((row, index) => {
+      if (onlyHere && row.status === 'missing') return;
+      if (problems && (row.status === 'ok' || row.status === 'pending')) return;
+      indexes.push(index);
+    });
+    return indexes;
   }
 
   /** Rows whose file did not check out (anything but OK and still pending). */
   problemIndexes(): number[] {
-    const indexes: number[] = [];
-    this.rows.forEach((row, index) => {
-      if (row.status !== 'ok' && row.status !== 'pending') indexes.push(index);
-    });
-    return indexes;
+    return this.indexesIn('problems') ?? [];
   }
 }
