@@ -122,8 +122,8 @@ describe('ManyFilesPage', () => {
     expect(picked()).toEqual(['SHA-256', 'BLAKE2b-256']);
     expect(storage.getItem('filesAlgorithms')).toBe('sha256,blake2b256');
 
+    // Choosing the folder starts the run with the algorithms chosen before it.
     await chooseFolder();
-    fireEvent.click(screen.getByTestId('files-calculate-button'));
     expect(core.last('calculate_files_hash').args.options).toEqual(
       selectionOf(['sha256', 'blake2b256']),
     );
@@ -136,6 +136,9 @@ describe('ManyFilesPage', () => {
     });
     expect(picked()).toEqual(['XXH64']);
     await chooseFolder();
+    const call = core.last('calculate_files_hash');
+    expect(call.args.options).toEqual(selectionOf(['xxh64']));
+    await core.answer(call, { status: 'completed', totalBytes: 0, elapsedMs: 1 });
     expect(screen.getByTestId('files-calculate-button')).toBeEnabled();
     fireEvent.click(screen.getByTestId('files-algorithms'));
     fireEvent.click(await screen.findByRole('option', { name: 'XXH64' }));
@@ -323,7 +326,6 @@ describe('ManyFilesPage', () => {
       storage: new FakeStorage({ filesAlgorithms: 'cksum' }),
     });
     await chooseFolder();
-    fireEvent.click(screen.getByTestId('files-calculate-button'));
     const call = core.last('calculate_files_hash');
     core.send(call, 'onResult', { ...LISTED, algorithms: ['CRC (cksum)'] });
     core.send(call, 'onResult', {
