@@ -251,7 +251,7 @@ describe('the Verify page', () => {
     await find(driver, 'verify-all-good', 30000);
     assert.equal(
       await textOf(driver, 'verify-all-good'),
-      'installer.iso OK (3 files of the list are not here)',
+      'installer.iso OK (3 files of the list are not here)\nList not signed',
     );
     assert.deepEqual(
       (await shownRows(driver)).map((row) => row.path),

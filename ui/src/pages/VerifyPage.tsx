@@ -548,7 +548,8 @@ export function VerifyPage() {
                   role="status"
                 >
                   {onlyHere ? hereGoodText(t, table.rows, counts.missing) : t.verifyAllGood}{' '}
-                  <span data-testid="verify-signature-half">
+                  {/* Its own line: the verdict before it may end without a full stop. */}
+                  <span data-testid="verify-signature-half" style={{ display: 'block' }}>
                     {listSignatureHalf(t, table.signatures ?? [])}
                   </span>
                 </Alert>
