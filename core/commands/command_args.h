@@ -81,6 +81,10 @@ class CommandArgs {
   // {line, path, algorithm, verdict: ok|mismatch|missing|unreadable|notRegular|notChecked,
   //  expected, actual?, reason?}.
   Result<std::vector<ReportRow>> report_rows(std::string_view key) const;
+  // {path, verdict: same|different|onlyLeft|onlyRight|moved|failed|skipped|notCompared,
+  //  side?: left|right, leftSize?, rightSize?, algorithm?, leftHash?, rightHash?, otherPath?,
+  //  reason?}; absent and null alike leave a field out.
+  Result<std::vector<ComparisonRow>> comparison_rows(std::string_view key) const;
 
  private:
   CommandArgs(std::string command, nlohmann::json object,

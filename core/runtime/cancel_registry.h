@@ -89,4 +89,10 @@ class VerifyCancelState : public CancelRegistry {
   using CancelRegistry::CancelRegistry;
 };
 
+// Comparisons: a fifth kind, so a comparison runs beside a verification or a many-files run.
+class CompareCancelState : public CancelRegistry {
+ public:
+  using CancelRegistry::CancelRegistry;
+};
+
 }  // namespace tarnvell::core

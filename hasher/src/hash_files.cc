@@ -244,8 +244,9 @@ class FilesTask::Run {
         const ProgressCallback on_file_progress = [this, slot](const HashProgress& progress) {
           in_flight_[slot].store(progress.bytesProcessed, std::memory_order_relaxed);
         };
-        FileHashOutcome outcome =
-            hash_examined_file(work.path, work.options, token_, on_file_progress, settings_);
+        FileHashOutcome outcome = hash_examined_file(
+            work.path, work.options, token_, on_file_progress,
+            work.read ? EngineSettings{settings_.processor_count, work.read} : settings_);
         if (auto* done = std::get_if<FileCompleted>(&outcome)) {
           bytes = done->total_bytes;
           std::vector<std::string> digests;

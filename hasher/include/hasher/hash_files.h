@@ -36,6 +36,9 @@ struct FileWork {
   std::string path;
   std::uint64_t size = 0;  // as examined: the plan and the totals go by it
   HashOptions options;     // the file's own selection
+  // The file's own reading boundary, for a caller that watches the bytes as they are read (a
+  // comparison reads a second file beside them); empty: the task's settings decide.
+  ReadFunction read = {};
 };
 
 // A finished file: its digests in result order of its own selection, lower case.
