@@ -135,14 +135,18 @@ class SideBySide {
  public:
   enum class Found : std::uint8_t { comparing, same, different, right_failed };
 
-  // `stop_at_difference`: a difference ends the engine's reading too (two files, whose digests
-  // are not wanted then); otherwise the left file is read to its end, for its digest.
-  SideBySide(std::string right_path, bool stop_at_difference, const hasher::ReadFunction& read,
-             std::atomic<std::uint64_t>& right_bytes)
-      : right_path_(std::move(right_path)),
-        stop_at_difference_(stop_at_difference),
-        read_(read),
-        right_bytes_(right_bytes) {}
+  // What every pair of a run shares, kept once: a folder may hold 100,000 pairs.
+  struct Shared {
+    std::string right_base;  // the right files' folder; empty when each pair names its whole path
+    // A difference ends the engine's reading too (two files, whose digests are not wanted then);
+    // otherwise the left file is read to its end, for its digest.
+    bool stop_at_difference = false;
+    const hasher::ReadFunction& read;
+    std::atomic<std::uint64_t>& right_bytes;
+  };
+
+  // `right` is the right file's path from the shared folder.
+  SideBySide(const Shared& shared, std::string right) : shared_(shared), right_(std::move(right)) {}
 
   SideBySide(const SideBySide&) = delete;
   SideBySide& operator=(const SideBySide&) = delete;
@@ -163,16 +167,27 @@ class SideBySide {
     return found_;
   }
 
+  Found found() const { return found_; }
+
   std::uint64_t first_difference() const { return compared_; }
 
   // The bytes found equal: the right file's share of the reading.
   std::uint64_t compared() const { return compared_; }
 
-  const std::string& reason() const { return reason_; }
+  // The left file's bytes the engine read.
+  std::uint64_t left_read() const { return left_read_; }
+
+  const std::string& reason() const {
+    static const std::string NONE;
+    return reason_ ? *reason_ : NONE;
+  }
 
  private:
   ssize_t read(int fd, void* buffer, std::size_t size) {
-    const ssize_t got = read_through(read_, fd, buffer, size);
+    const ssize_t got = read_through(shared_.read, fd, buffer, size);
+    if (got > 0) {
+      left_read_ += static_cast<std::uint64_t>(got);
+    }
     if (got < 0 || found_ != Found::comparing) {
       return got;
     }
@@ -188,7 +203,7 @@ class SideBySide {
   }
 
   ssize_t stop_or(ssize_t got) {
-    if (!stop_at_difference_) {
+    if (!shared_.stop_at_difference) {
       return got;
     }
     errno = ECANCELED;
@@ -197,7 +212,9 @@ class SideBySide {
 
   bool open_right() {
     // O_NONBLOCK: a named pipe put in the file's place must not hang the reading.
-    right_fd_ = ::open(right_path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const std::string path =
+        shared_.right_base.empty() ? right_ : join_path(shared_.right_base, right_);
+    right_fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (right_fd_ < 0) {
       fail("Failed to open file: " + os_error_text(errno));
       return false;
@@ -219,13 +236,13 @@ class SideBySide {
     }
     for (std::size_t at = 0; at < size;) {
       const std::size_t piece = std::min(COMPARE_PIECE_BYTES, size - at);
-      const ssize_t got = read_fully(read_, right_fd_, scratch.get(), piece);
+      const ssize_t got = read_fully(shared_.read, right_fd_, scratch.get(), piece);
       if (got < 0) {
         fail("Failed to read file: " + os_error_text(errno));
         return;
       }
       const auto n = static_cast<std::size_t>(got);
-      right_bytes_.fetch_add(n, std::memory_order_relaxed);
+      shared_.right_bytes.fetch_add(n, std::memory_order_relaxed);
       if (std::memcmp(left + at, scratch.get(), n) != 0) {
         const auto [mismatch, unused] = std::mismatch(left + at, left + at + n, scratch.get());
         compared_ += static_cast<std::uint64_t>(mismatch - (left + at));
@@ -247,7 +264,7 @@ class SideBySide {
       return;
     }
     std::uint8_t byte = 0;
-    const ssize_t got = read_fully(read_, right_fd_, &byte, 1);
+    const ssize_t got = read_fully(shared_.read, right_fd_, &byte, 1);
     if (got < 0) {
       fail("Failed to read file: " + os_error_text(errno));
     } else if (got > 0) {
@@ -265,7 +282,7 @@ class SideBySide {
 
   void fail(std::string reason) {
     found_ = Found::right_failed;
-    reason_ = std::move(reason);
+    reason_ = std::make_unique<std::string>(std::move(reason));
     close_right();
   }
 
@@ -276,14 +293,13 @@ class SideBySide {
     }
   }
 
-  const std::string right_path_;
-  const bool stop_at_difference_;
-  const hasher::ReadFunction& read_;
-  std::atomic<std::uint64_t>& right_bytes_;
+  const Shared& shared_;
+  const std::string right_;
   int right_fd_ = -1;
   std::uint64_t compared_ = 0;  // equal so far; where they differ once they do
+  std::uint64_t left_read_ = 0;
   Found found_ = Found::comparing;
-  std::string reason_;
+  std::unique_ptr<std::string> reason_;  // a failure's, rare
 };
 
 // The progress of a run whose pairs read side by side: the task counts a pair as its left file,
@@ -370,9 +386,11 @@ std::string name_from_folder(const std::string& folder, const std::string& list_
 // settled at the end, when every other one-sided file is hashed and moves can be told.
 class CompareRun {
  public:
-  CompareRun(CompareMode mode, const hasher::HashOptions& options, const hasher::CancelToken& token,
-             const CompareCallbacks& callbacks, const hasher::EngineSettings& settings)
-      : token_(token),
+  CompareRun(CompareMode mode, const hasher::HashOptions& options, FolderDigests digests,
+             const hasher::CancelToken& token, const CompareCallbacks& callbacks,
+             const hasher::EngineSettings& settings)
+      : every_digest_(digests == FolderDigests::every_file),
+        token_(token),
         callbacks_(callbacks),
         settings_(settings),
         progress_(callbacks.on_progress) {
@@ -514,17 +532,22 @@ class CompareRun {
   // One side's files, by listing index.
   struct SideFiles {
     std::vector<FileState> state;
-    std::vector<std::size_t> entry;
-    std::vector<std::uint8_t> digests;  // `stride_` bytes a file
+    std::vector<std::uint32_t> entry;
+    // Where a hashed file's digests start in `digests`, `stride_` bytes each: only files that were
+    // hashed take room.
+    std::vector<std::uint32_t> slot;
+    std::vector<std::uint8_t> digests;
     std::unordered_map<std::size_t, std::string> failures;
   };
 
   struct EntryWork {
     std::uint32_t pair = NO_PAIR;  // its reading side by side, when it has one
     std::uint8_t waiting = 0;      // rows still to come
+    bool pair_settled = false;     // the pair's reading is over: a row of its files now is a digest
   };
 
   static constexpr std::uint32_t NO_PAIR = std::numeric_limits<std::uint32_t>::max();
+  static constexpr std::uint32_t NO_INDEX = std::numeric_limits<std::uint32_t>::max();
 
   template <class Walks>
   void run(Walks&& walks) {
@@ -553,8 +576,8 @@ class CompareRun {
   void grow(CompareSide side, std::size_t files) {
     SideFiles& own = side_files(side);
     own.state.resize(files, FileState::none);
-    own.entry.resize(files, NO_ENTRY);
-    own.digests.resize(files * stride_);
+    own.entry.resize(files, NO_INDEX);
+    own.slot.resize(files, NO_INDEX);
   }
 
   SideFiles& side_files(CompareSide side) {
@@ -592,21 +615,25 @@ class CompareRun {
     // A row may come back within add(): everything its entry holds is set before.
     if (queued(left) && queued(right) && left->size == right->size) {
       // Two files of one size are read side by side: the right one is hashed only if they differ.
-      pairs_.emplace_back(join_path(out_.listing.right.base, right->relative), false,
-                          settings_.read, progress_.right_bytes());
+      if (pairs_.empty()) {
+        pair_shared_.right_base = out_.listing.right.base;
+      }
+      pairs_.emplace_back(pair_shared_, right->relative);
       work.pair = static_cast<std::uint32_t>(pairs_.size() - 1);
       progress_.pair_added(right->size);
       hash_later(index, CompareSide::right);
-      hash(task, index, CompareSide::left, pairs_.back().boundary());
+      // Read with nothing selected unless every digest is wanted: bytes found equal need none.
+      hash(task, index, CompareSide::left,
+           every_digest_ ? out_.listing.options : hasher::HashOptions{}, pairs_.back().boundary());
       return;
     }
     const bool hash_left = queued(left);
     const bool hash_right = queued(right);
     if (hash_left) {
-      hash(task, index, CompareSide::left, {});
+      hash(task, index, CompareSide::left, out_.listing.options, {});
     }
     if (hash_right) {
-      hash(task, index, CompareSide::right, {});
+      hash(task, index, CompareSide::right, out_.listing.options, {});
     }
     if (!hash_left && !hash_right) {
       decide(index);
@@ -615,18 +642,17 @@ class CompareRun {
   }
 
   void hash(hasher::FilesTask& task, std::size_t entry, CompareSide side,
-            hasher::ReadFunction read) {
+            const hasher::HashOptions& options, hasher::ReadFunction read) {
     const ComparedEntry& where = out_.listing.entries[entry];
     const std::size_t index = side == CompareSide::left ? where.left : where.right;
     const hasher::FileListing& listing = listing_of(side);
     const hasher::ListedFile& file = listing.files[index];
     SideFiles& own = side_files(side);
     own.state[index] = FileState::waiting;
-    own.entry[index] = entry;
+    own.entry[index] = static_cast<std::uint32_t>(entry);
     ++work_[entry].waiting;
-    // The right file of a pair that differed counts as its own now.
     task.add(hasher::FileWork{work_index(index, side), join_path(listing.base, file.relative),
-                              file.size, out_.listing.options, std::move(read)});
+                              file.size, options, std::move(read)});
   }
 
   // The right file of a pair: its row is the left one's, unless they differ.
@@ -634,7 +660,7 @@ class CompareRun {
     const std::size_t index = out_.listing.entries[entry].right;
     SideFiles& own = side_files(side);
     own.state[index] = FileState::waiting;
-    own.entry[index] = entry;
+    own.entry[index] = static_cast<std::uint32_t>(entry);
   }
 
   void take_rows(std::vector<hasher::FileRow>&& rows) {
@@ -652,15 +678,17 @@ class CompareRun {
       SideFiles& own = side_files(side);
       const std::size_t entry = own.entry[listed_index];
       if (hashed) {
-        own.state[listed_index] = FileState::hashed;
-        store(own, listed_index, std::get<hasher::FileHashed>(row).digests);
+        const std::vector<std::string>& digests = std::get<hasher::FileHashed>(row).digests;
+        // Read side by side with nothing selected: no digest to keep.
+        own.state[listed_index] = digests.empty() ? FileState::none : FileState::hashed;
+        store(own, listed_index, digests);
       } else {
         own.state[listed_index] = FileState::failed;
         own.failures[listed_index] = std::move(std::get<hasher::FileFailed>(row).reason);
       }
       EntryWork& work = work_[entry];
       --work.waiting;
-      if (work.pair != NO_PAIR && side == CompareSide::left) {
+      if (work.pair != NO_PAIR && side == CompareSide::left && !work.pair_settled) {
         settle_pair(entry, hashed);
       }
       if (work.waiting == 0) {
@@ -671,16 +699,22 @@ class CompareRun {
   }
 
   void settle_pair(std::size_t entry, bool left_hashed) {
+    work_[entry].pair_settled = true;
     SideBySide& pair = pairs_[work_[entry].pair];
     const std::size_t right = out_.listing.entries[entry].right;
     const std::size_t left = out_.listing.entries[entry].left;
     const std::uint64_t right_size = out_.listing.right.files[right].size;
     switch (pair.settle(left_hashed)) {
       case SideBySide::Found::same:
-        right_files_.state[right] = FileState::hashed;
-        std::copy_n(left_files_.digests.begin() + static_cast<std::ptrdiff_t>(left * stride_),
-                    stride_,
-                    right_files_.digests.begin() + static_cast<std::ptrdiff_t>(right * stride_));
+        // The right file's bytes are the left one's, and so is its digest when it was computed.
+        if (left_files_.state[left] == FileState::hashed) {
+          right_files_.state[right] = FileState::hashed;
+          const auto from =
+              left_files_.digests.begin() + static_cast<std::ptrdiff_t>(left_files_.slot[left]);
+          right_files_.slot[right] = static_cast<std::uint32_t>(right_files_.digests.size());
+          right_files_.digests.insert(right_files_.digests.end(), from,
+                                      from + static_cast<std::ptrdiff_t>(stride_));
+        }
         progress_.pair_done();
         break;
       case SideBySide::Found::right_failed:
@@ -689,9 +723,14 @@ class CompareRun {
         progress_.pair_done();
         break;
       case SideBySide::Found::different:
+        // Both digests are told of files that differ: each is hashed on its own now (the left
+        // one again when it was only read).
         if (left_hashed && task_ != nullptr && !token_.is_cancelled()) {
           progress_.pair_handed_back(right_size, pair.compared());
-          hash(*task_, entry, CompareSide::right, {});
+          hash(*task_, entry, CompareSide::right, out_.listing.options, {});
+          if (left_files_.state[left] != FileState::hashed) {
+            hash(*task_, entry, CompareSide::left, out_.listing.options, {});
+          }
           return;
         }
         break;
@@ -704,7 +743,12 @@ class CompareRun {
   }
 
   void store(SideFiles& own, std::size_t index, const std::vector<std::string>& digests) {
-    std::uint8_t* at = own.digests.data() + index * stride_;
+    if (digests.empty()) {
+      return;
+    }
+    own.slot[index] = static_cast<std::uint32_t>(own.digests.size());
+    own.digests.resize(own.digests.size() + stride_);
+    std::uint8_t* at = own.digests.data() + own.slot[index];
     static const std::string NONE;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       put_digest(i < digests.size() ? digests[i] : NONE, at + columns_[i].offset, columns_[i].size);
@@ -712,7 +756,7 @@ class CompareRun {
   }
 
   const std::uint8_t* digest(const SideFiles& own, std::size_t index, const Column& column) const {
-    return own.digests.data() + index * stride_ + column.offset;
+    return own.digests.data() + own.slot[index] + column.offset;
   }
 
   std::string digest_text(const SideFiles& own, std::size_t index, const Column& column) const {
@@ -791,7 +835,7 @@ class CompareRun {
       return;
     }
     const EntryWork& work = work_[entry];
-    if (work.pair != NO_PAIR && row.left_digest == row.right_digest) {
+    if (work.pair != NO_PAIR && pairs_[work.pair].found() == SideBySide::Found::same) {
       row.verdict = CompareVerdict::same;
     } else {
       // Files of other sizes, or read side by side until they differed.
@@ -1027,10 +1071,12 @@ class CompareRun {
     rows_.clear();
   }
 
+  const bool every_digest_;
   const hasher::CancelToken& token_;
   const CompareCallbacks& callbacks_;
   const hasher::EngineSettings& settings_;
   BothSides progress_;
+  SideBySide::Shared pair_shared_{{}, false, settings_.read, progress_.right_bytes()};
   std::vector<Column> columns_;
   std::size_t stride_ = 0;
 
@@ -1093,7 +1139,8 @@ FilesCompared compare_files(const std::string& left, const std::string& right,
   }
 
   BothSides progress(on_progress);
-  SideBySide pair(right, true, settings.read, progress.right_bytes());
+  const SideBySide::Shared shared{{}, true, settings.read, progress.right_bytes()};
+  SideBySide pair(shared, right);
   std::optional<hasher::FileRow> row;
   hasher::FilesTaskCallbacks callbacks;
   callbacks.on_rows = [&row](std::vector<hasher::FileRow>&& rows) {
@@ -1104,16 +1151,15 @@ FilesCompared compare_files(const std::string& left, const std::string& right,
   callbacks.on_progress = [&progress](const hasher::FilesProgress& message) {
     progress.send(message);
   };
-  hasher::FilesSummary summary;
   {
     hasher::FilesTask task(token, std::move(callbacks), settings);
     task.set_totals(1, out.left_size);
     progress.pair_added(out.right_size);
     task.add(hasher::FileWork{0, left, out.left_size, hasher::HashOptions().select(algorithm),
                               pair.boundary()});
-    summary = task.finish();
+    task.finish();
   }
-  out.bytes = summary.bytes + progress.right_bytes_read();
+  out.bytes = pair.left_read() + progress.right_bytes_read();
   out.elapsed_ms = milliseconds_since(start);
   const auto* hashed = row ? std::get_if<hasher::FileHashed>(&*row) : nullptr;
   const SideBySide::Found found = pair.settle(hashed != nullptr);
@@ -1148,11 +1194,11 @@ const std::string& compared_path(const CompareListing& listing, const ComparedEn
 }
 
 FoldersCompared compare_folders(const std::string& left, const std::string& right,
-                                hasher::HashAlgorithm algorithm, const hasher::CancelToken& token,
-                                const CompareCallbacks& callbacks,
+                                hasher::HashAlgorithm algorithm, FolderDigests digests,
+                                const hasher::CancelToken& token, const CompareCallbacks& callbacks,
                                 const hasher::EngineSettings& settings) {
-  CompareRun run(CompareMode::folders, hasher::HashOptions().select(algorithm), token, callbacks,
-                 settings);
+  CompareRun run(CompareMode::folders, hasher::HashOptions().select(algorithm), digests, token,
+                 callbacks, settings);
   return run.folders(left, right);
 }
 
@@ -1174,7 +1220,7 @@ Result<FoldersCompared> compare_with_list(const std::string& folder, const std::
       options.select(candidate);
     }
   }
-  CompareRun run(CompareMode::list, options, token, callbacks, settings);
+  CompareRun run(CompareMode::list, options, FolderDigests::every_file, token, callbacks, settings);
   return run.with_list(folder, std::move(*loaded));
 }
 

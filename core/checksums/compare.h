@@ -7,9 +7,10 @@
 // read to their ends, and the digest they are named by is the left file's, computed from exactly
 // the bytes the right one was found equal to; different files stop at the first block that
 // differs. Two folders give every relative path one verdict. A path whose two files have the same
-// size is read side by side the same way (the right file is hashed on its own only when it differs,
-// so that both digests can be shown); the other files are hashed. A file on one side only whose
-// content is under another name that is also on one side only has moved. A folder and a checksum
+// size is read side by side the same way, with nothing hashed unless every digest is asked for;
+// when they differ, both are hashed on their own so that both digests can be shown. The other files
+// are hashed. A file on one side only whose content is under another name that is also on one side
+// only has moved. A folder and a checksum
 // list: the list's names are matched with the folder's files, and the files the list does not name
 // are told too. A file that cannot be read is a failure on its side, never a difference.
 //
@@ -117,8 +118,9 @@ struct ComparedRow {
   std::size_t entry = 0;
   CompareVerdict verdict = CompareVerdict::same;
   hasher::HashAlgorithm algorithm = hasher::HashAlgorithm::blake3;  // of the digests
-  std::string left_digest;   // lower case, when known; the list's digest on a list's side
-  std::string right_digest;  // a pair read side by side and found the same has the left's
+  std::string left_digest;  // lower case, when known; the list's digest on a list's side
+  // Two files found the same side by side have the left one's digest, when it was computed.
+  std::string right_digest;
   // different, read side by side: the offset of the first byte that differs
   std::optional<std::uint64_t> first_difference;
   std::size_t other = NO_ENTRY;          // moved: the entry its content is under on the other side
@@ -160,14 +162,19 @@ struct CompareCallbacks {
   hasher::FilesProgressCallback on_progress;
 };
 
+// Which files of two folders are hashed: those whose digests a verdict tells (files that differ,
+// files on one side only), or every one, for a checksum list of either side. Two files of one name
+// found the same byte for byte need no digest.
+enum class FolderDigests : std::uint8_t { where_needed, every_file };
+
 struct FoldersCompared {
   CompareListing listing;
   CompareSummary summary;
 };
 
 FoldersCompared compare_folders(const std::string& left, const std::string& right,
-                                hasher::HashAlgorithm algorithm, const hasher::CancelToken& token,
-                                const CompareCallbacks& callbacks,
+                                hasher::HashAlgorithm algorithm, FolderDigests digests,
+                                const hasher::CancelToken& token, const CompareCallbacks& callbacks,
                                 const hasher::EngineSettings& settings = {});
 
 // The list's names are looked for where the list lies, as a verification reads them; a name that

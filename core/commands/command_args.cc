@@ -568,6 +568,17 @@ Result<std::vector<hasher::HashResult>> CommandArgs::hash_results(std::string_vi
   return std::move(*results);
 }
 
+Result<bool> CommandArgs::flag(std::string_view key) const {
+  const auto it = object_.find(key);
+  if (it == object_.end() || it->is_null()) {
+    return false;
+  }
+  if (!it->is_boolean()) {
+    return error(key, "expected true or false, " + found(*it));
+  }
+  return it->get<bool>();
+}
+
 Result<hasher::HashAlgorithm> CommandArgs::algorithm(std::string_view key) const {
   auto name = string(key);
   if (!name) {

@@ -48,6 +48,8 @@ class CommandArgs {
   // Missing and null both read as absent.
   Result<std::optional<std::uint64_t>> optional_u64(std::string_view key) const;
   Result<hasher::HashOptions> hash_options(std::string_view key) const;
+  // true or false; missing and null read as false.
+  Result<bool> flag(std::string_view key) const;
   // A catalogue key ("sha256").
   Result<hasher::HashAlgorithm> algorithm(std::string_view key) const;
   // The page's `{"__channel__": <id>}` value.

@@ -329,6 +329,10 @@ Result<std::string> run_compare_paths(AppState& state, const shell::CommandCall&
   if (!algorithm) {
     return fail(algorithm.error());
   }
+  auto every_digest = args->flag("everyDigest");
+  if (!every_digest) {
+    return fail(every_digest.error());
+  }
   auto calc_id = args->u64("calcId");
   if (!calc_id) {
     return fail(calc_id.error());
@@ -341,8 +345,9 @@ Result<std::string> run_compare_paths(AppState& state, const shell::CommandCall&
   if (!results) {
     return fail(results.error());
   }
-  return compare_paths(state.compare_cancel, *left, *right, *algorithm, *calc_id,
-                       call.platform->channel(call.document, *progress),
+  return compare_paths(state.compare_cancel, *left, *right, *algorithm,
+                       *every_digest ? FolderDigests::every_file : FolderDigests::where_needed,
+                       *calc_id, call.platform->channel(call.document, *progress),
                        call.platform->channel(call.document, *results), state.engine,
                        still_wanted(state, call));
 }

@@ -22,7 +22,8 @@ void send(const std::shared_ptr<shell::Channel>& channel, std::string message) {
 
 Result<std::string> compare_paths(CancelRegistry& registry, const std::string& left,
                                   const std::string& right, hasher::HashAlgorithm algorithm,
-                                  std::uint64_t calc_id, std::shared_ptr<shell::Channel> progress,
+                                  FolderDigests digests, std::uint64_t calc_id,
+                                  std::shared_ptr<shell::Channel> progress,
                                   std::shared_ptr<shell::Channel> results,
                                   const hasher::EngineSettings& engine,
                                   const StillWanted& still_wanted) {
@@ -56,8 +57,8 @@ Result<std::string> compare_paths(CancelRegistry& registry, const std::string& l
             return files_compared_answer(
                 left, right, compare_files(left, right, algorithm, token, on_progress, engine));
           case CompareMode::folders:
-            return folders_compared_answer(
-                compare_folders(plan->left, plan->right, algorithm, token, callbacks, engine));
+            return folders_compared_answer(compare_folders(plan->left, plan->right, algorithm,
+                                                           digests, token, callbacks, engine));
           case CompareMode::list: {
             auto compared = compare_with_list(plan->left, plan->right, token, callbacks, engine);
             if (!compared) {

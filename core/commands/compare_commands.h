@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "core/checksums/compare.h"
 #include "core/runtime/cancel_registry.h"
 #include "core/runtime/release_on_exit.h"
 #include "core/shell/command_call.h"
@@ -21,10 +22,12 @@
 namespace tarnvell::core {
 
 // `left` and `right` are bytes; `algorithm` is what two files or two folders are hashed with (a
-// list brings its own). `progress` and `results` may be null: nothing is sent on a missing channel.
+// list brings its own), and `digests` which files of two folders are. `progress` and `results` may
+// be null: nothing is sent on a missing channel.
 Result<std::string> compare_paths(CancelRegistry& registry, const std::string& left,
                                   const std::string& right, hasher::HashAlgorithm algorithm,
-                                  std::uint64_t calc_id, std::shared_ptr<shell::Channel> progress,
+                                  FolderDigests digests, std::uint64_t calc_id,
+                                  std::shared_ptr<shell::Channel> progress,
                                   std::shared_ptr<shell::Channel> results,
                                   const hasher::EngineSettings& engine = {},
                                   const StillWanted& still_wanted = {});

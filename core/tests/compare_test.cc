@@ -141,6 +141,16 @@ const Case FOLDER_CASES[] = {
       {"na\xc3\xafve", {CompareVerdict::moved, "na\xefve", CompareSide::right}}}},
 };
 
+std::vector<std::pair<const Case*, FolderDigests>> cases_with_digests() {
+  std::vector<std::pair<const Case*, FolderDigests>> out;
+  for (const Case& c : FOLDER_CASES) {
+    for (const FolderDigests digests : {FolderDigests::where_needed, FolderDigests::every_file}) {
+      out.emplace_back(&c, digests);
+    }
+  }
+  return out;
+}
+
 struct Collected {
   FoldersCompared compared;
   std::map<std::string, ComparedRow> rows;  // by path
@@ -178,22 +188,25 @@ hasher::EngineSettings two_processors() {
   return settings;
 }
 
+// Whichever files are hashed, the verdicts are the same; two files found the same side by side
+// have a digest only when every digest is asked for.
 TEST(CompareFolders, EveryPathGetsItsVerdict) {
-  for (const Case& c : FOLDER_CASES) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [c, digests] : cases_with_digests()) {
+    SCOPED_TRACE(c->name);
+    SCOPED_TRACE(digests == FolderDigests::every_file ? "every digest" : "digests where needed");
     TempDir dir;
-    build(dir / "left", c.left, dir.path());
-    build(dir / "right", c.right, dir.path());
+    build(dir / "left", c->left, dir.path());
+    build(dir / "right", c->right, dir.path());
     const hasher::CancelToken token;
     const hasher::EngineSettings settings = two_processors();
     const Collected got = collect([&](const CompareCallbacks& callbacks) {
       return compare_folders((dir / "left").string(), (dir / "right").string(),
-                             HashAlgorithm::sha256, token, callbacks, settings);
+                             HashAlgorithm::sha256, digests, token, callbacks, settings);
     });
     EXPECT_FALSE(got.compared.summary.partial);
-    ASSERT_EQ(got.rows.size(), c.expected.size());
+    ASSERT_EQ(got.rows.size(), c->expected.size());
     const std::vector<ComparedEntry>& entries = got.compared.listing.entries;
-    for (const auto& [path, expected] : c.expected) {
+    for (const auto& [path, expected] : c->expected) {
       SCOPED_TRACE(path);
       ASSERT_TRUE(got.rows.contains(path));
       const ComparedRow& row = got.rows.at(path);
@@ -213,7 +226,7 @@ TEST(CompareFolders, EveryPathGetsItsVerdict) {
         EXPECT_FALSE(row.reason.empty());
       }
       if (expected.verdict == CompareVerdict::same) {
-        EXPECT_EQ(row.left_digest.size(), 64u);
+        EXPECT_EQ(row.left_digest.size(), digests == FolderDigests::every_file ? 64u : 0u);
         EXPECT_EQ(row.left_digest, row.right_digest);
       }
       if (expected.verdict == CompareVerdict::different) {
@@ -233,7 +246,7 @@ TEST(CompareFolders, AChangedByteIsFoundWhereItIsAndBothDigestsAreTold) {
   const hasher::EngineSettings settings = two_processors();
   const Collected got = collect([&](const CompareCallbacks& callbacks) {
     return compare_folders((dir / "left").string(), (dir / "right").string(), HashAlgorithm::sha256,
-                           token, callbacks, settings);
+                           FolderDigests::where_needed, token, callbacks, settings);
   });
   const ComparedRow& row = got.rows.at("photo.jpg");
   EXPECT_EQ(row.first_difference, std::optional<std::uint64_t>(70'001));
@@ -254,7 +267,7 @@ TEST(CompareFolders, ProgressCountsTheFilesAndBytesOfBothSides) {
   const hasher::EngineSettings settings = two_processors();
   const Collected got = collect([&](const CompareCallbacks& callbacks) {
     return compare_folders((dir / "left").string(), (dir / "right").string(), HashAlgorithm::blake3,
-                           token, callbacks, settings);
+                           FolderDigests::every_file, token, callbacks, settings);
   });
   ASSERT_FALSE(got.progress.empty());
   const hasher::FilesProgress& last = got.progress.back();
@@ -274,7 +287,7 @@ TEST(CompareFolders, NothingToCompareIsStillAnnouncedOnce) {
   const hasher::CancelToken token;
   const Collected got = collect([&](const CompareCallbacks& callbacks) {
     return compare_folders((dir / "left").string(), (dir / "right").string(), HashAlgorithm::blake3,
-                           token, callbacks, two_processors());
+                           FolderDigests::where_needed, token, callbacks, two_processors());
   });
   EXPECT_EQ(got.announced, 1u);
   EXPECT_TRUE(got.rows.empty());
@@ -294,7 +307,7 @@ TEST(CompareFolders, ACancelKeepsTheVerdictsGivenAndCountsTheRest) {
   testing::CancelMidRun cancel(settings, 20, [&] { token.cancel(); });
   const Collected got = collect([&](const CompareCallbacks& callbacks) {
     return compare_folders((dir / "left").string(), (dir / "right").string(), HashAlgorithm::blake3,
-                           token, callbacks, settings);
+                           FolderDigests::every_file, token, callbacks, settings);
   });
   cancel.join();
   const CompareSummary& summary = got.compared.summary;
@@ -357,6 +370,7 @@ TEST(CompareFiles, TwoFilesAreIdenticalOrDifferWhereTheyDo) {
       EXPECT_EQ(got.digest, std::get<hasher::TextCompleted>(expected).hashes.front().hash);
       EXPECT_EQ(got.bytes, c.left.size() + c.right.size());
     } else {
+      EXPECT_GE(got.bytes, 2 * c.first_difference);
       EXPECT_EQ(got.first_difference, c.first_difference);
       EXPECT_TRUE(got.digest.empty());
     }

@@ -246,7 +246,7 @@ class FilesTask::Run {
         };
         FileHashOutcome outcome = hash_examined_file(
             work.path, work.options, token_, on_file_progress,
-            work.read ? EngineSettings{settings_.processor_count, work.read} : settings_);
+            work.read ? EngineSettings{settings_.processor_count, work.read, true} : settings_);
         if (auto* done = std::get_if<FileCompleted>(&outcome)) {
           bytes = done->total_bytes;
           std::vector<std::string> digests;

@@ -352,7 +352,8 @@ TEST(FilesTask, FilesTheRowsDecideJoinTheRunWhoseTotalsWereSetAtTheStart) {
 }
 
 // A file may bring a reading boundary of its own (a comparison watches the bytes of one file); it
-// takes the place of the task's for that file alone, in every mode the plan picks.
+// takes the place of the task's for that file alone, in every mode the plan picks, and the file is
+// read through it even when nothing is to be computed, which leaves a file without one unread.
 TEST(FilesTask, AFilesOwnReadingBoundaryReadsThatFileAlone) {
   ScratchDir dir;
   const std::string large = pattern_bytes(9 * 1024 * 1024 + 5);
@@ -370,7 +371,7 @@ TEST(FilesTask, AFilesOwnReadingBoundaryReadsThatFileAlone) {
     return ::read(fd, buffer, size);
   };
   for (const HashOptions& options : {options_of({sha256}), options_of({sha256, sha512}),
-                                     options_of({blake3}), options_of({crc32})}) {
+                                     options_of({blake3}), options_of({crc32}), HashOptions{}}) {
     own_bytes = 0;
     task_reads = 0;
     std::vector<FileWork> work;
@@ -381,7 +382,7 @@ TEST(FilesTask, AFilesOwnReadingBoundaryReadsThatFileAlone) {
                                             collected.on_rows(), settings);
     EXPECT_EQ(summary.hashed, 2u);
     EXPECT_EQ(own_bytes.load(), large.size());
-    EXPECT_GT(task_reads.load(), 0);
+    EXPECT_EQ(task_reads.load() > 0, options != HashOptions{});
     EXPECT_EQ(std::get<FileHashed>(collected.rows.at(0)).digests, reference(large, options));
   }
 }

@@ -37,7 +37,8 @@ struct FileWork {
   std::uint64_t size = 0;  // as examined: the plan and the totals go by it
   HashOptions options;     // the file's own selection
   // The file's own reading boundary, for a caller that watches the bytes as they are read (a
-  // comparison reads a second file beside them); empty: the task's settings decide.
+  // comparison reads a second file beside them): the file is read through it to its end, even
+  // with nothing selected. Empty: the task's settings decide.
   ReadFunction read = {};
 };
 
