@@ -35,9 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options_ended = true;
         continue;
       }
+      // An option before "--" is never a path, even when a path after it is spelled the same.
+      if (!options_ended && arg != "-" && arg.starts_with("-")) {
+        continue;
+      }
       if (next < open->paths.size() && open->paths[next] == arg) {
         ++next;
-      } else if (options_ended || arg == "-" || !arg.starts_with("-")) {
+      } else {
         std::abort();  // a path went missing
       }
     }

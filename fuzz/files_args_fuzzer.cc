@@ -1,4 +1,5 @@
-// The many-files and export commands' argument objects, through the very handler the bridge calls.
+// The many-files, comparison and export commands' argument objects, through the very handler the
+// bridge calls.
 // The first byte picks the command; the rest is the argument text exactly as a page could post it.
 //
 // Every call must answer exactly once before the handler returns, an answer must be valid UTF-8, a
@@ -19,6 +20,7 @@ namespace {
 constexpr std::string_view COMMANDS[] = {
     "calculate_files_hash", "cancel_files_hash", "save_checksum_file",
     "export_file_hashes",   "classify_paths",    "export_verify_report",
+    "compare_paths",        "cancel_compare",    "export_comparison",
 };
 
 }  // namespace
@@ -31,14 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name(COMMANDS[data[0] % std::size(COMMANDS)]);
 
   tarnvell::fuzz::CommandFuzz fuzz("fuzz_files_args");
-  auto highest =
-      fuzz.state.files_hash_cancel.register_id(std::numeric_limits<std::uint64_t>::max());
-  fuzz.require(highest && *highest, "the registry refused the first id");
-  fuzz.state.files_hash_cancel.release(**highest);
+  for (tarnvell::core::CancelRegistry* registry :
+       {static_cast<tarnvell::core::CancelRegistry*>(&fuzz.state.files_hash_cancel),
+        static_cast<tarnvell::core::CancelRegistry*>(&fuzz.state.compare_cancel)}) {
+    auto highest = registry->register_id(std::numeric_limits<std::uint64_t>::max());
+    fuzz.require(highest && *highest, "the registry refused the first id");
+    registry->release(**highest);
+  }
 
   const auto answer = fuzz.call(name, args);
   fuzz.require(answer.has_value(), "a command was declined");
-  if (answer->resolved && name == "calculate_files_hash") {
+  if (answer->resolved && (name == "calculate_files_hash" || name == "compare_paths")) {
     fuzz.require(answer->text == R"({"status":"cancelled"})", "a calculation ran");
   }
   return 0;
