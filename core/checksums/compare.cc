@@ -303,7 +303,9 @@ class SideBySide {
 };
 
 // The progress of a run whose pairs read side by side: the task counts a pair as its left file,
-// so the right files' share is added to its figures.
+// so the right files' share is added to its figures, and a file the task reads a second time (the
+// left one of a pair that differs, hashed for its digest) is taken out again: the figures are of
+// the files on both sides.
 class BothSides {
  public:
   explicit BothSides(const hasher::FilesProgressCallback& on_progress)
@@ -313,7 +315,7 @@ class BothSides {
 
   void pair_added(std::uint64_t right_size) {
     ++files_total_;
-    bytes_total_ += right_size;
+    bytes_total_ += static_cast<std::int64_t>(right_size);
   }
 
   // Its right file read to its end (or found unreadable) alongside the left one.
@@ -322,21 +324,32 @@ class BothSides {
   // Its right file is to be hashed on its own, which the task counts itself.
   void pair_handed_back(std::uint64_t right_size, std::uint64_t right_read) {
     --files_total_;
-    bytes_total_ -= right_size;
-    discounted_ += right_read;
+    bytes_total_ -= static_cast<std::int64_t>(right_size);
+    bytes_done_ -= static_cast<std::int64_t>(right_read);
+  }
+
+  // Its left file, read and counted already, is to be hashed again.
+  void left_read_again(std::uint64_t left_size, std::uint64_t left_read) {
+    --files_total_;
+    --files_done_;
+    bytes_total_ -= static_cast<std::int64_t>(left_size);
+    bytes_done_ -= static_cast<std::int64_t>(left_read);
   }
 
   void send(const hasher::FilesProgress& progress) const {
     if (!on_progress_) {
       return;
     }
+    const auto moved = [](std::uint64_t figure, std::int64_t by) {
+      const std::int64_t result = static_cast<std::int64_t>(figure) + by;
+      return result > 0 ? static_cast<std::uint64_t>(result) : std::uint64_t{0};
+    };
     hasher::FilesProgress shown = progress;
-    shown.files_total += files_total_;
-    shown.bytes_total += bytes_total_;
-    shown.files_done = std::min(shown.files_total, shown.files_done + files_done_);
-    const std::uint64_t read = right_bytes_.load(std::memory_order_relaxed);
-    shown.bytes_done += read > discounted_ ? read - discounted_ : 0;
-    shown.bytes_done = std::min(shown.bytes_done, shown.bytes_total);
+    shown.files_total = moved(shown.files_total, files_total_);
+    shown.bytes_total = moved(shown.bytes_total, bytes_total_);
+    shown.files_done = std::min(shown.files_total, moved(shown.files_done, files_done_));
+    const auto right = static_cast<std::int64_t>(right_bytes_.load(std::memory_order_relaxed));
+    shown.bytes_done = std::min(shown.bytes_total, moved(shown.bytes_done, bytes_done_ + right));
     on_progress_(shown);
   }
 
@@ -345,10 +358,11 @@ class BothSides {
  private:
   const hasher::FilesProgressCallback& on_progress_;
   std::atomic<std::uint64_t> right_bytes_{0};
-  std::uint64_t files_total_ = 0;
-  std::uint64_t bytes_total_ = 0;
-  std::uint64_t files_done_ = 0;
-  std::uint64_t discounted_ = 0;
+  // What is added to the task's figures; negative for files it counts twice.
+  std::int64_t files_total_ = 0;
+  std::int64_t bytes_total_ = 0;
+  std::int64_t files_done_ = 0;
+  std::int64_t bytes_done_ = 0;
 };
 
 // A file's place in the task's rows: its listing index and its side.
@@ -729,6 +743,7 @@ class CompareRun {
           progress_.pair_handed_back(right_size, pair.compared());
           hash(*task_, entry, CompareSide::right, out_.listing.options, {});
           if (left_files_.state[left] != FileState::hashed) {
+            progress_.left_read_again(out_.listing.left.files[left].size, pair.left_read());
             hash(*task_, entry, CompareSide::left, out_.listing.options, {});
           }
           return;
