@@ -11,11 +11,11 @@ import {
   Box,
   Button,
   Card,
+  Checkbox,
   Container,
   Group,
   Select,
   Stack,
-  Switch,
   Text,
   Tooltip,
 } from '@mantine/core';
@@ -512,8 +512,7 @@ export function ComparePage() {
                   disabled={compare.loading}
                   data-testid="compare-algorithm"
                 />
-                <Switch
-                  size="sm"
+                <Checkbox
                   label={t.compareEveryDigest}
                   checked={compare.everyDigest}
                   onChange={(event) => setEveryDigest(event.currentTarget.checked)}
@@ -624,7 +623,7 @@ export function ComparePage() {
                 </Alert>
               )}
               <Group justify="space-between" align="center" gap={10}>
-                <Switch
+                <Checkbox
                   label={t.compareDifferencesOnly}
                   checked={view === 'differences'}
                   onChange={(event) => setView(event.currentTarget.checked ? 'differences' : 'all')}
