@@ -169,8 +169,10 @@ void check_results(const std::vector<HashResult>& results) {
   check_json(utf8);
 }
 
-constexpr std::string_view VERDICT_WORDS[] = {"OK",         "mismatch",           "missing",
-                                              "unreadable", "not a regular file", "not checked"};
+constexpr std::string_view VERDICT_WORDS[] = {
+    "OK",         "mismatch",           "missing",
+    "unreadable", "not a regular file", "unsupported algorithm",
+    "not checked"};
 
 void check_report(const std::vector<core::ReportRow>& rows) {
   std::vector<std::vector<std::string>> csv = {

@@ -1,10 +1,13 @@
 #include "tarnvell/file_system.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 namespace tarnvell {
@@ -24,6 +27,7 @@ PathInfo from_error(int error, bool through_link) {
 PathInfo from_stat(const struct stat& info, bool through_link) {
   PathInfo out;
   out.through_link = through_link;
+  out.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   const mode_t mode = info.st_mode;
   if (S_ISREG(mode)) {
     out.kind = PathKind::regular_file;
@@ -76,11 +80,30 @@ PathInfo examine_open(int fd) {
 
 namespace {
 
+// The file systems through which the kernel answers: their files claim to be regular, yet a read
+// may wait for an event for good or take what it gives away (/proc/kmsg, a tracing pipe).
+constexpr std::array<decltype(statfs::f_type), 10> KERNEL_FILE_SYSTEMS{
+    PROC_SUPER_MAGIC,   SYSFS_MAGIC,         DEBUGFS_MAGIC, TRACEFS_MAGIC,  SECURITYFS_MAGIC,
+    CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC,  PSTOREFS_MAGIC, EFIVARFS_MAGIC};
+
+bool on_kernel_file_system(int fd) {
+  struct statfs where {};
+
+  if (::fstatfs(fd, &where) != 0) {
+    return false;
+  }
+  return std::find(KERNEL_FILE_SYSTEMS.begin(), KERNEL_FILE_SYSTEMS.end(), where.f_type) !=
+         KERNEL_FILE_SYSTEMS.end();
+}
+
 // read_file_start once the file is open; the descriptor stays the caller's.
 tl::expected<std::string, int> read_opened_start(int fd, std::size_t limit, WhenLarger larger) {
   const PathInfo opened = examine_open(fd);
   switch (opened.kind) {
     case PathKind::regular_file:
+      if (on_kernel_file_system(fd)) {
+        return tl::unexpected(EINVAL);
+      }
       break;
     case PathKind::missing:
     case PathKind::unreadable:

@@ -45,6 +45,19 @@ class Scratch {
   fs::path path_;
 };
 
+// Which file stat(2), or lstat(2) for a link reported as one, says the path names; none when it
+// names nothing that can be examined.
+FileIdentity identity_of(const std::string& path, Links links) {
+  struct stat info {};
+
+  const int got =
+      links == Links::follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+  if (got != 0) {
+    return {};
+  }
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 TEST(ExaminePath, SaysWhatEachKindOfPathNamesAndWhyOneCannotBeExamined) {
   const Scratch dir;
   dir.write("file", "12345");
@@ -69,36 +82,42 @@ TEST(ExaminePath, SaysWhatEachKindOfPathNamesAndWhyOneCannotBeExamined) {
   };
 
   const Case cases[] = {
-      {dir / "file", Links::follow, {regular_file, SpecialKind::none, false, 5, 0}},
-      {dir / "folder", Links::follow, {folder, SpecialKind::none, false, 0, 0}},
-      {dir / "link", Links::follow, {regular_file, SpecialKind::none, true, 5, 0}},
-      {dir / "link", Links::report, {link, SpecialKind::none, false, 0, 0}},
-      {dir / "folder-link", Links::follow, {folder, SpecialKind::none, true, 0, 0}},
-      {dir / "fifo", Links::follow, {special, SpecialKind::fifo, false, 0, 0}},
-      {dir / "socket", Links::follow, {special, SpecialKind::socket, false, 0, 0}},
-      {"/dev/null", Links::follow, {special, SpecialKind::character_device, false, 0, 0}},
-      {dir / "absent", Links::follow, {missing, SpecialKind::none, false, 0, ENOENT}},
-      {dir / "file/below", Links::follow, {missing, SpecialKind::none, false, 0, ENOTDIR}},
-      {dir / "dangling", Links::follow, {missing, SpecialKind::none, true, 0, ENOENT}},
-      {dir / "dangling", Links::report, {link, SpecialKind::none, false, 0, 0}},
+      {dir / "file", Links::follow, {regular_file, SpecialKind::none, false, 5, 0, {}}},
+      {dir / "folder", Links::follow, {folder, SpecialKind::none, false, 0, 0, {}}},
+      {dir / "link", Links::follow, {regular_file, SpecialKind::none, true, 5, 0, {}}},
+      {dir / "link", Links::report, {link, SpecialKind::none, false, 0, 0, {}}},
+      {dir / "folder-link", Links::follow, {folder, SpecialKind::none, true, 0, 0, {}}},
+      {dir / "fifo", Links::follow, {special, SpecialKind::fifo, false, 0, 0, {}}},
+      {dir / "socket", Links::follow, {special, SpecialKind::socket, false, 0, 0, {}}},
+      {"/dev/null", Links::follow, {special, SpecialKind::character_device, false, 0, 0, {}}},
+      {dir / "absent", Links::follow, {missing, SpecialKind::none, false, 0, ENOENT, {}}},
+      {dir / "file/below", Links::follow, {missing, SpecialKind::none, false, 0, ENOTDIR, {}}},
+      {dir / "dangling", Links::follow, {missing, SpecialKind::none, true, 0, ENOENT, {}}},
+      {dir / "dangling", Links::report, {link, SpecialKind::none, false, 0, 0, {}}},
       // A loop of links exists but names nothing that can be examined: never "missing".
-      {dir / "loop", Links::follow, {unreadable, SpecialKind::none, true, 0, ELOOP}},
+      {dir / "loop", Links::follow, {unreadable, SpecialKind::none, true, 0, ELOOP, {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(examine_path(c.path, c.links), c.info);
+    PathInfo expected = c.info;
+    expected.identity = identity_of(c.path, c.links);
+    EXPECT_EQ(examine_path(c.path, c.links), expected);
     const auto slash = c.path.rfind('/');
     const int folder = ::open(c.path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY);
     if (folder >= 0) {
-      EXPECT_EQ(examine_at(folder, c.path.c_str() + slash + 1, c.links), c.info);
+      EXPECT_EQ(examine_at(folder, c.path.c_str() + slash + 1, c.links), expected);
       ::close(folder);
     }
   }
   ::close(sock);
 
   const int fd = ::open((dir / "link").c_str(), O_RDONLY);
-  EXPECT_EQ(examine_open(fd), (PathInfo{regular_file, SpecialKind::none, false, 5, 0}));
+  EXPECT_EQ(examine_open(fd), (PathInfo{regular_file, SpecialKind::none, false, 5, 0,
+                                        identity_of(dir / "file", Links::follow)}));
   ::close(fd);
+  // A file and the link to it are one file; a folder is another.
+  EXPECT_NE(identity_of(dir / "file", Links::follow), FileIdentity{});
+  EXPECT_NE(examine_path(dir / "folder").identity, examine_path(dir / "file").identity);
 }
 
 TEST(ReadFileStart, ReadsAtMostTheLimitOfARegularFileAndSaysWhyNot) {
@@ -125,6 +144,11 @@ TEST(ReadFileStart, ReadsAtMostTheLimitOfARegularFileAndSaysWhyNot) {
       {dir / "folder", 4, WhenLarger::read_start, tl::unexpected(EISDIR)},
       {dir / "fifo", 4, WhenLarger::read_start, tl::unexpected(EINVAL)},
       {dir / "absent", 4, WhenLarger::read_start, tl::unexpected(ENOENT)},
+      // Devices and the kernel's files are refused before a byte is read: /dev/zero never ends,
+      // and a file under /proc claims to be regular, yet some (/proc/kmsg) wait for events for
+      // good or give what they hold away to the reader.
+      {"/dev/zero", 4, WhenLarger::read_start, tl::unexpected(EINVAL)},
+      {"/proc/self/status", 4096, WhenLarger::read_start, tl::unexpected(EINVAL)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " " + std::to_string(c.limit));

@@ -665,8 +665,10 @@ class CompareRun {
     own.state[index] = FileState::waiting;
     own.entry[index] = static_cast<std::uint32_t>(entry);
     ++work_[entry].waiting;
-    task.add(hasher::FileWork{work_index(index, side), join_path(listing.base, file.relative),
-                              file.size, options, std::move(read)});
+    hasher::FileWork work{work_index(index, side), join_path(listing.base, file.relative),
+                          file.size, options, file.identity};
+    work.read = std::move(read);
+    task.add(std::move(work));
   }
 
   // The right file of a pair: its row is the left one's, unless they differ.

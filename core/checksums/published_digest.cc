@@ -73,7 +73,8 @@ std::optional<PublishedDigest> look_in(const std::string& folder, const std::str
   }
   const ChecksumList list = read_checksum_list(*bytes, list_name);
   for (const ListEntry& entry : list.entries) {
-    if (names_file(entry.path, folder, name)) {
+    // A digest of an algorithm Tarnvell does not compute gives the page nothing to compare.
+    if (!entry.candidates.empty() && names_file(entry.path, folder, name)) {
       return PublishedDigest{entry.expected, entry.candidates, list_name, path, entry.line};
     }
   }

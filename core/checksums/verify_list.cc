@@ -2,13 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <map>
 #include <optional>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -22,6 +24,13 @@ using Clock = std::chrono::steady_clock;
 using hasher::HashAlgorithm;
 
 constexpr std::size_t NO_LENGTH = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t NO_ENTRY = std::numeric_limits<std::size_t>::max();
+// Verdicts go out in batches of at most this many, so that a list of millions of missing files
+// neither builds one message of hundreds of megabytes nor keeps a cancel waiting for it.
+constexpr std::size_t VERDICTS_BATCH = 4096;
+// Entries gathered, or files examined, between two looks at a cancel.
+constexpr std::size_t ENTRIES_BETWEEN_LOOKS = 4096;
+constexpr std::size_t FILES_BETWEEN_LOOKS = 64;
 
 std::string folder_of(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -44,6 +53,35 @@ std::optional<std::pair<Verdict, std::string>> verdict_of(const PathInfo& info) 
       break;
   }
   return std::pair{Verdict::not_regular, std::string("Not a regular file")};
+}
+
+// Why a list that was refused unread is no regular file. The opened file was refused, so this
+// second look only words it: a file of the kernel's claims to be regular.
+std::string not_regular_list_text(const PathInfo& info) {
+  std::string what = "a special file";
+  if (info.kind == PathKind::regular_file) {
+    what = "a kernel file";
+  } else if (info.kind == PathKind::folder) {
+    what = "a folder";
+  } else if (info.kind == PathKind::special) {
+    switch (info.special) {
+      case SpecialKind::fifo:
+        what = "a named pipe";
+        break;
+      case SpecialKind::socket:
+        what = "a socket";
+        break;
+      case SpecialKind::character_device:
+      case SpecialKind::block_device:
+        what = "a device";
+        break;
+      case SpecialKind::none:
+      case SpecialKind::other:
+        what = "a special file";
+        break;
+    }
+  }
+  return "The checksum list is not a regular file: it is " + what;
 }
 
 // Where `algorithm`'s digest stands in the row of a file hashed with `options`: rows follow the
@@ -76,6 +114,9 @@ void count(VerifyCounts& counts, Verdict verdict) {
     case Verdict::not_regular:
       ++counts.not_regular;
       break;
+    case Verdict::unsupported:
+      ++counts.unsupported;
+      break;
   }
 }
 
@@ -89,14 +130,92 @@ struct NamedFile {
     failed,
   };
 
-  std::string path;
-  std::uint64_t size = 0;            // as examined
-  std::vector<std::size_t> entries;  // in list order
+  // Its entries in list order: the first, then each one's next in the run's chain of entries. No
+  // allocation of its own, as a list may name millions of files once each.
+  std::size_t first = 0;
+  std::size_t last = 0;
+  std::uint64_t size = 0;  // as examined
+  FileIdentity identity;   // as examined: the file hashed must be this one
   State state = State::held;
   hasher::HashOptions options;       // what it was hashed with
   std::vector<std::string> digests;  // in result order of `options`, while an entry needs them
   std::string reason;                // why it failed
   std::size_t undecided = 0;         // entries without a verdict
+};
+
+// The entries of one file, in list order, as a range over the run's chain of entries.
+class EntriesOf {
+ public:
+  class Iterator {
+   public:
+    Iterator(const std::vector<std::size_t>& next, std::size_t at) : next_(&next), at_(at) {}
+
+    std::size_t operator*() const { return at_; }
+
+    Iterator& operator++() {
+      at_ = (*next_)[at_];
+      return *this;
+    }
+
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const std::vector<std::size_t>* next_;
+    std::size_t at_;
+  };
+
+  EntriesOf(const std::vector<std::size_t>& next, std::size_t first) : next_(next), first_(first) {}
+
+  Iterator begin() const { return {next_, first_}; }
+
+  Iterator end() const { return {next_, NO_ENTRY}; }
+
+ private:
+  const std::vector<std::size_t>& next_;
+  std::size_t first_;
+};
+
+// The name an entry's file goes by among the list's: as listed, or, for an absolute name inside
+// the list's folder, the relative name it equals. A view of the entry's own bytes.
+std::string_view file_key(const LoadedList& loaded, const ListEntry& entry) {
+  const std::string_view path = entry.path;
+  const std::string_view folder = loaded.folder == "/" ? std::string_view() : loaded.folder;
+  if (path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/' &&
+      path[folder.size() + 1] != '/') {
+    return path.substr(folder.size() + 1);
+  }
+  return path;
+}
+
+// The files of a list by their names, without an allocation per name (a list of millions of
+// names would otherwise take seconds to free, a cancel's answer waiting): open addressing over
+// views of the entries' bytes, which outlive it. Files are numbered in the order they are added.
+class FileIndex {
+ public:
+  explicit FileIndex(std::size_t names)
+      : slots_(std::bit_ceil(std::max<std::size_t>(names * 2, 16)), NO_ENTRY) {
+    names_.reserve(names);
+  }
+
+  // The number of the file `name` names, and whether it is new: then the next number.
+  std::pair<std::size_t, bool> find_or_add(std::string_view name) {
+    const std::size_t mask = slots_.size() - 1;
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      if (slots_[slot] == NO_ENTRY) {
+        slots_[slot] = names_.size();
+        names_.push_back(name);
+        return {slots_[slot], true};
+      }
+      if (names_[slots_[slot]] == name) {
+        return {slots_[slot], false};
+      }
+    }
+  }
+
+ private:
+  std::vector<std::size_t> slots_;       // file numbers, NO_ENTRY where free
+  std::vector<std::string_view> names_;  // by file number
 };
 
 // The entries whose digest length leaves the same algorithms open.
@@ -125,7 +244,7 @@ class VerifyRun {
 
   VerifySummary run() {
     const auto start = Clock::now();
-    examine_files();
+    const bool examined = examine_files();
     deliver();
     const hasher::FileRowsCallback on_rows = [this](std::vector<hasher::FileRow>&& rows) {
       take_rows(std::move(rows));
@@ -142,13 +261,15 @@ class VerifyRun {
       }
     }
     task.set_totals(files, bytes);
-    for (std::size_t length = 0; length < lengths_.size(); ++length) {
-      settle(length);
+    if (examined) {
+      for (std::size_t length = 0; length < lengths_.size(); ++length) {
+        settle(length);
+      }
+      for (std::size_t index = 0; index < files_.size(); ++index) {
+        send_if_ready(index);
+      }
+      task.add(std::exchange(outgoing_, {}));
     }
-    for (std::size_t index = 0; index < files_.size(); ++index) {
-      send_if_ready(index);
-    }
-    task.add(std::exchange(outgoing_, {}));
     const hasher::FilesSummary done = task.finish();
     task_ = nullptr;
     summary_.bytes = done.bytes;
@@ -160,22 +281,34 @@ class VerifyRun {
 
  private:
   // Gathers the entries by file and by open length, and looks at each file once: what is no
-  // regular file has its verdicts at once.
-  void examine_files() {
+  // regular file has its verdicts at once. An entry whose algorithm Tarnvell does not compute has
+  // its verdict without a look at its file. False when a cancel stopped it.
+  bool examine_files() {
     file_of_.resize(entries_.size());
+    next_entry_.assign(entries_.size(), NO_ENTRY);
     length_of_.assign(entries_.size(), NO_LENGTH);
     decided_entry_.assign(entries_.size(), false);
-    std::unordered_map<std::string, std::size_t> file_index;
+    files_.reserve(entries_.size());
+    FileIndex file_index(entries_.size());
     std::map<std::vector<HashAlgorithm>, std::size_t> length_index;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-      const ListEntry& entry = entries_[i];
-      auto [found, fresh] = file_index.try_emplace(entry_path(loaded_, entry), files_.size());
-      if (fresh) {
-        files_.emplace_back().path = found->first;
+      if (i % ENTRIES_BETWEEN_LOOKS == 0 && token_.is_cancelled()) {
+        return false;
       }
-      file_of_[i] = found->second;
-      files_[found->second].entries.push_back(i);
-      ++files_[found->second].undecided;
+      const ListEntry& entry = entries_[i];
+      if (entry.candidates.empty()) {
+        decide({i, Verdict::unsupported, {}, {}, {}});
+        continue;
+      }
+      const auto [index, fresh] = file_index.find_or_add(file_key(loaded_, entry));
+      if (fresh) {
+        files_.emplace_back().first = i;
+      } else {
+        next_entry_[files_[index].last] = i;
+      }
+      file_of_[i] = index;
+      files_[index].last = i;
+      ++files_[index].undecided;
       if (entry.candidates.size() > 1) {
         auto [open, first] = length_index.try_emplace(entry.candidates, lengths_.size());
         if (first) {
@@ -187,17 +320,30 @@ class VerifyRun {
         lengths_[open->second].entries.push_back(i);
       }
     }
-    for (NamedFile& file : files_) {
-      const PathInfo info = examine_path(file.path);
+    for (std::size_t index = 0; index < files_.size(); ++index) {
+      if (index % FILES_BETWEEN_LOOKS == 0 && token_.is_cancelled()) {
+        return false;
+      }
+      NamedFile& file = files_[index];
+      const PathInfo info = examine_path(path_of(file));
       if (const auto verdict = verdict_of(info)) {
         file.state = NamedFile::State::not_hashed;
-        for (const std::size_t i : file.entries) {
+        for (const std::size_t i : entries_of(file)) {
           decide({i, verdict->first, entries_[i].candidates.front(), {}, verdict->second});
         }
       } else {
         file.size = info.size;
+        file.identity = info.identity;
       }
     }
+    return true;
+  }
+
+  EntriesOf entries_of(const NamedFile& file) const { return {next_entry_, file.first}; }
+
+  // The path that opens a file: its first entry's.
+  std::string path_of(const NamedFile& file) const {
+    return entry_path(loaded_, entries_[file.first]);
   }
 
   // The algorithm an entry is checked with, once it is known.
@@ -261,7 +407,7 @@ class VerifyRun {
     if (file.state != NamedFile::State::held) {
       return;
     }
-    for (const std::size_t i : file.entries) {
+    for (const std::size_t i : entries_of(file)) {
       if (!algorithm_of(i)) {
         return;
       }
@@ -272,7 +418,7 @@ class VerifyRun {
   // With the known algorithm of each entry, and every candidate of those still open.
   void send(std::size_t index) {
     NamedFile& file = files_[index];
-    for (const std::size_t i : file.entries) {
+    for (const std::size_t i : entries_of(file)) {
       if (const auto algorithm = algorithm_of(i)) {
         file.options.select(*algorithm);
       } else {
@@ -282,7 +428,8 @@ class VerifyRun {
       }
     }
     file.state = NamedFile::State::sent;
-    outgoing_.push_back(hasher::FileWork{index, file.path, file.size, file.options});
+    outgoing_.push_back(
+        hasher::FileWork{index, path_of(file), file.size, file.options, file.identity});
   }
 
   // On the coordinating thread: the verdicts the rows give, the lengths they settle and the files
@@ -301,7 +448,7 @@ class VerifyRun {
         files_[index].state = NamedFile::State::failed;
         files_[index].reason = std::move(failed.reason);
       }
-      for (const std::size_t i : files_[index].entries) {
+      for (const std::size_t i : entries_of(files_[index])) {
         decide_from_file(i);
         if (length_of_[i] != NO_LENGTH) {
           touched.push_back(length_of_[i]);
@@ -350,6 +497,9 @@ class VerifyRun {
     decided_entry_[verdict.entry] = true;
     ++decided_;
     verdicts_.push_back(std::move(verdict));
+    if (verdicts_.size() >= VERDICTS_BATCH) {
+      deliver();
+    }
   }
 
   void deliver() {
@@ -373,9 +523,10 @@ class VerifyRun {
 
   std::vector<NamedFile> files_;
   std::vector<OpenLength> lengths_;
-  std::vector<std::size_t> file_of_;    // by entry
-  std::vector<std::size_t> length_of_;  // by entry: NO_LENGTH when its algorithm is settled
-  std::vector<bool> decided_entry_;     // by entry
+  std::vector<std::size_t> file_of_;     // by entry
+  std::vector<std::size_t> next_entry_;  // by entry: the next naming its file, or NO_ENTRY
+  std::vector<std::size_t> length_of_;   // by entry: NO_LENGTH when its algorithm is settled
+  std::vector<bool> decided_entry_;      // by entry
   std::size_t decided_ = 0;
   std::vector<EntryVerdict> verdicts_;      // decided, not yet delivered
   std::vector<hasher::FileWork> outgoing_;  // sent, not yet added to the task
@@ -385,7 +536,8 @@ class VerifyRun {
 
 }  // namespace
 
-Result<LoadedList> load_checksum_list(const std::string& list_path) {
+Result<std::optional<LoadedList>> load_checksum_list(const std::string& list_path,
+                                                     const hasher::CancelToken& token) {
   LoadedList loaded;
   if (list_path.starts_with('/')) {
     loaded.path = list_path;
@@ -404,11 +556,18 @@ Result<LoadedList> load_checksum_list(const std::string& list_path) {
   if (!bytes && bytes.error() == EFBIG) {
     return fail("The checksum list is larger than 256 MiB");
   }
+  if (!bytes && (bytes.error() == EINVAL || bytes.error() == EISDIR)) {
+    return fail(not_regular_list_text(examine_path(loaded.path)));
+  }
   if (!bytes) {
     return fail("Cannot read the checksum list: " + os_error_text(bytes.error()));
   }
-  loaded.list = read_checksum_list(*bytes, loaded.name);
-  return loaded;
+  auto list = read_checksum_list(*bytes, loaded.name, token);
+  if (!list) {
+    return std::optional<LoadedList>();
+  }
+  loaded.list = std::move(*list);
+  return std::optional<LoadedList>(std::move(loaded));
 }
 
 std::string entry_path(const LoadedList& loaded, const ListEntry& entry) {

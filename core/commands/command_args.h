@@ -80,7 +80,8 @@ class CommandArgs {
   Result<std::vector<ChecksumEntry>> checksum_entries(std::string_view key) const;
   // {path, size (null when unknown), status: hashed|failed|skipped|pending, reason?, hashes?}.
   Result<std::vector<ExportedFile>> exported_files(std::string_view key) const;
-  // {line, path, algorithm, verdict: ok|mismatch|missing|unreadable|notRegular|notChecked,
+  // {line, path, algorithm, verdict:
+  // ok|mismatch|missing|unreadable|notRegular|unsupported|notChecked,
   //  expected, actual?, reason?}.
   Result<std::vector<ReportRow>> report_rows(std::string_view key) const;
   // {path, verdict: same|different|onlyLeft|onlyRight|moved|failed|skipped|notCompared,

@@ -375,7 +375,7 @@ struct CommandEntry {
   Buffers buffers = Buffers::small;
 };
 
-constexpr std::array<CommandEntry, 20> COMMANDS{{
+constexpr CommandEntry COMMANDS[] = {
     {"calculate_file_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_file_hash,
      Buffers::large},
     {"cancel_file_hash", RunsAs::immediate, COMMAND_FAILED, &run_cancel_file_hash},
@@ -399,7 +399,7 @@ constexpr std::array<CommandEntry, 20> COMMANDS{{
     {"compare_paths", RunsAs::background, HASH_TASK_FAILED, &run_compare_paths, Buffers::large},
     {"cancel_compare", RunsAs::immediate, COMMAND_FAILED, &run_cancel_compare},
     {"export_comparison", RunsAs::background, EXPORT_TASK_FAILED, &run_export_comparison},
-}};
+};
 
 const CommandEntry* find_command(std::string_view name) {
   for (const auto& entry : COMMANDS) {

@@ -30,25 +30,33 @@ Result<std::string> verify_checksum_list(CancelRegistry& registry, const std::st
   return run_registered(
       registry, calc_id, still_wanted,
       [&](const hasher::CancelToken& token) -> Result<std::string> {
-        auto loaded = load_checksum_list(list_path);
-        if (!loaded) {
-          return fail(loaded.error());
+        auto read = load_checksum_list(list_path, token);
+        if (!read) {
+          return fail(read.error());
         }
+        if (!*read) {
+          return cancelled_answer();
+        }
+        const LoadedList& loaded = **read;
+        // The entries go out before any verdict; a cancel stops them between two batches.
         std::size_t offset = 0;
         do {
-          send(results, verify_listed_json(*loaded, offset, LISTED_BATCH));
+          if (offset > 0 && token.is_cancelled()) {
+            return cancelled_answer();
+          }
+          send(results, verify_listed_json(loaded, offset, LISTED_BATCH));
           offset += LISTED_BATCH;
-        } while (offset < loaded->list.entries.size());
+        } while (offset < loaded.list.entries.size());
 
         const VerdictsCallback on_verdicts = [&](std::vector<EntryVerdict>&& verdicts) {
-          send(results, verdicts_json(verdicts));
+          send(results, verdicts_json(loaded, verdicts));
         };
         const hasher::FilesProgressCallback on_progress =
             [&progress](const hasher::FilesProgress& message) {
               send(progress, files_progress_json(message));
             };
-        const VerifySummary summary = verify_list(*loaded, token, on_progress, on_verdicts, engine);
-        return verify_answer(*loaded, summary);
+        const VerifySummary summary = verify_list(loaded, token, on_progress, on_verdicts, engine);
+        return verify_answer(loaded, summary);
       });
 }
 

@@ -49,6 +49,14 @@ std::string_view source_id(AlgorithmSource source) {
   return "length";
 }
 
+std::string_view refusal_id(ListRefusal refusal) {
+  switch (refusal) {
+    case ListRefusal::posix_cksum:
+      return "cksum";
+  }
+  return "cksum";
+}
+
 std::string_view why_id(ChoiceReason why) {
   switch (why) {
     case ChoiceReason::matched:
@@ -75,6 +83,8 @@ std::string_view verdict_id(Verdict verdict) noexcept {
       return "unreadable";
     case Verdict::not_regular:
       return "notRegular";
+    case Verdict::unsupported:
+      return "unsupported";
   }
   return "unreadable";
 }
@@ -101,6 +111,9 @@ std::string verify_listed_json(const LoadedList& loaded, std::size_t offset, std
     }
     json.key("candidates");
     names(json, entry.candidates);
+    if (!entry.unsupported.empty()) {
+      json.key("unsupported").string(entry.unsupported);
+    }
     json.end_object();
   }
   json.end_array();
@@ -117,7 +130,7 @@ std::string verify_listed_json(const LoadedList& loaded, std::size_t offset, std
   return json.take();
 }
 
-std::string verdicts_json(std::span<const EntryVerdict> verdicts) {
+std::string verdicts_json(const LoadedList& loaded, std::span<const EntryVerdict> verdicts) {
   JsonWriter json;
   json.reserve(32 + verdicts.size() * 120);
   json.begin_object().key("kind").string("verdicts").key("rows").begin_array();
@@ -125,7 +138,10 @@ std::string verdicts_json(std::span<const EntryVerdict> verdicts) {
     json.begin_object();
     json.key("index").number(verdict.entry);
     json.key("verdict").string(verdict_id(verdict.verdict));
-    json.key("algorithm").string(name_of(verdict.algorithm));
+    json.key("algorithm")
+        .string(verdict.verdict == Verdict::unsupported
+                    ? std::string_view(loaded.list.entries[verdict.entry].unsupported)
+                    : name_of(verdict.algorithm));
     if (!verdict.actual.empty()) {
       json.key("actual").string(verdict.actual);
     }
@@ -151,6 +167,7 @@ std::string verify_answer(const LoadedList& loaded, const VerifySummary& summary
   json.key("missing").number(counts.missing);
   json.key("unreadable").number(counts.unreadable);
   json.key("notRegular").number(counts.not_regular);
+  json.key("unsupported").number(counts.unsupported);
   json.key("notChecked").number(counts.not_checked);
   json.key("totalBytes").number(summary.bytes);
   json.key("elapsedMs").decimal(summary.elapsed_ms, PLACES);
@@ -168,7 +185,14 @@ std::string verify_answer(const LoadedList& loaded, const VerifySummary& summary
     }
     json.end_object();
   }
-  json.end_array().end_object();
+  json.end_array();
+  if (const auto refusal = loaded.list.refusal) {
+    json.key("refusal").begin_object();
+    json.key("id").string(refusal_id(*refusal));
+    json.key("reason").string(refusal_reason(*refusal));
+    json.end_object();
+  }
+  json.end_object();
   return json.take();
 }
 

@@ -35,6 +35,7 @@ enum class ReportVerdict : std::uint8_t {
   missing,
   unreadable,
   not_regular,
+  unsupported,
   not_checked
 };
 
@@ -46,12 +47,13 @@ struct ReportVerdictName {
   std::string_view words;
 };
 
-inline constexpr std::array<ReportVerdictName, 6> REPORT_VERDICTS{{
+inline constexpr std::array<ReportVerdictName, 7> REPORT_VERDICTS{{
     {ReportVerdict::ok, "ok", "OK"},
     {ReportVerdict::mismatch, "mismatch", "mismatch"},
     {ReportVerdict::missing, "missing", "missing"},
     {ReportVerdict::unreadable, "unreadable", "unreadable"},
     {ReportVerdict::not_regular, "notRegular", "not a regular file"},
+    {ReportVerdict::unsupported, "unsupported", "unsupported algorithm"},
     {ReportVerdict::not_checked, "notChecked", "not checked"},
 }};
 

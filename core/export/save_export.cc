@@ -20,17 +20,21 @@ Result<std::string> export_rows(shell::Platform& platform, std::string_view form
   // The same filter whatever is exported, so the dialog reads the same on every page.
   const shell::SaveDialogRequest dialog{
       default_file_name, std::string(chosen->filter_label), {std::string(chosen->extension)}};
-  return save_through_dialog(platform, dialog, (chosen->*renderer)(rows), ops);
+  auto saved = save_through_dialog(platform, dialog, (chosen->*renderer)(rows), ops);
+  if (!saved) {
+    return fail(saved.error());
+  }
+  return std::string(*saved ? "true" : "false");
 }
 
 }  // namespace
 
-Result<std::string> save_through_dialog(shell::Platform& platform,
-                                        const shell::SaveDialogRequest& dialog, std::string bytes,
-                                        const FileWriteOps& ops, const RenderFor& render_for) {
+Result<bool> save_through_dialog(shell::Platform& platform, const shell::SaveDialogRequest& dialog,
+                                 std::string bytes, const FileWriteOps& ops,
+                                 const RenderFor& render_for) {
   const auto target = platform.show_save_dialog(dialog);
   if (!target) {
-    return std::string("false");
+    return false;
   }
   if (target->empty()) {
     return fail("Invalid export path: the save dialog answered an empty path");
@@ -50,7 +54,7 @@ Result<std::string> save_through_dialog(shell::Platform& platform,
   if (!written) {
     return fail(written.error());
   }
-  return std::string("true");
+  return true;
 }
 
 Result<std::string> export_hashes(shell::Platform& platform, std::string_view format,

@@ -1,7 +1,7 @@
 // The one road every export takes: the file is rendered first, so one that cannot be produced is
 // refused without a dialog; then the save dialog asks where; then the file is written atomically
-// at exactly the path the dialog answered. Each answers "true" when written, "false" when the
-// dialog was dismissed, or an error text.
+// at exactly the path the dialog answered. The exports answer "true" when written, "false" when
+// the dialog was dismissed, or an error text.
 //
 // Blocks on the save dialog and the disk: call it on a blocking worker, never on the main loop.
 // Nothing survives a call except the temporary-name counter of write_file_atomically.
@@ -25,10 +25,11 @@ namespace tarnvell::core {
 using RenderFor = std::function<Result<std::string>(const std::filesystem::path& target)>;
 
 // Asks with `dialog` and writes `bytes`, already rendered, or what `render_for` makes for the
-// chosen path. An answer that is empty or not absolute is refused ("Invalid export path: ...").
-Result<std::string> save_through_dialog(shell::Platform& platform,
-                                        const shell::SaveDialogRequest& dialog, std::string bytes,
-                                        const FileWriteOps& ops, const RenderFor& render_for = {});
+// chosen path: true when written, false when the dialog was dismissed. An answer that is empty or
+// not absolute is refused ("Invalid export path: ...").
+Result<bool> save_through_dialog(shell::Platform& platform, const shell::SaveDialogRequest& dialog,
+                                 std::string bytes, const FileWriteOps& ops,
+                                 const RenderFor& render_for = {});
 
 // A result list, the many-files table, a verified checksum list or a comparison in `format` (csv,
 // json, html, txt), the dialog filtered to the format's extension. An unknown format is refused

@@ -63,10 +63,21 @@ class FakeChannel : public shell::Channel {
  public:
   bool send(std::string json_message) override;
   std::vector<std::string> messages() const;
+  // Messages sent so far, kept or not.
+  std::size_t count() const;
+
+  // Set before a call: each message is handed to `hook` first, on the sending thread, with the
+  // number of messages sent before it.
+  void on_send(std::function<void(std::size_t sent_before, const std::string& message)> hook);
+  // Set before a call: messages are counted and let go, as a page that keeps up takes them.
+  void discard_messages();
 
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> messages_;
+  std::size_t count_ = 0;
+  bool keep_ = true;
+  std::function<void(std::size_t, const std::string&)> hook_;
 };
 
 class FakeWorkers : public Workers {
@@ -162,6 +173,34 @@ class CancelMidRun {
   std::atomic<int> reads_{0};
   std::thread thread_;
 };
+
+// A read that does not return, as on a dead network mount: every read of a file whose name is
+// `name`, through `engine`, blocks until release() (or the destruction of this). What it needs
+// lives as long as the engine's copies of its read function, which a thread left inside such a
+// read still holds.
+class StuckRead {
+ public:
+  StuckRead(hasher::EngineSettings& engine, std::string name);
+  ~StuckRead();
+  StuckRead(const StuckRead&) = delete;
+  StuckRead& operator=(const StuckRead&) = delete;
+
+  // Waits until `reads` reads are stuck at once; false when they were not within `timeout`.
+  bool wait_until_stuck(std::size_t reads, std::chrono::milliseconds timeout);
+  // Lets every stuck read, and every later one, go on.
+  void release();
+
+ private:
+  struct Gate;
+  std::shared_ptr<Gate> gate_;
+};
+
+// Waits until no thread of an ended run is left inside a read (hasher::abandoned_file_threads),
+// and answers whether that happened within `timeout`.
+bool wait_until_no_read_is_left(std::chrono::milliseconds timeout);
+
+// Resident memory of this process in bytes (VmRSS of /proc/self/status).
+std::size_t resident_bytes();
 
 // Runs `look` where permission bits hold and answers what it returned: in this process for an
 // ordinary user, and in a child forked as an unprivileged user (uid and gid 65534) for root,

@@ -171,7 +171,8 @@ TEST_F(FilesCommands, MalformedArgumentsGetTheArgumentErrorAndStartNothing) {
        "found number"},
       {"export_verify_report", R"({"format":"csv","defaultFileName":"x","rows":[)" + row + "]}",
        "invalid args `rows` for command `export_verify_report`: element 0: field `verdict`: "
-       "expected ok, mismatch, missing, unreadable, notRegular or notChecked, found \"OK\""},
+       "expected ok, mismatch, missing, unreadable, notRegular, unsupported or notChecked, found "
+       "\"OK\""},
       {"export_verify_report",
        R"({"format":"csv","defaultFileName":"x","rows":[{"line":1.5,"path":"a"}]})",
        "invalid args `rows` for command `export_verify_report`: element 0: field `line`: expected "
@@ -345,6 +346,9 @@ TEST_F(FilesCommands, ClassifyPathsTellsAPathItMayNotExamineFromAMissingOne) {
   EXPECT_EQ(answer, R"(["unreadable","missing"])");
 }
 
+// The answer of a list written with every entry in it.
+constexpr const char* WRITTEN_WHOLE = R"({"written":true,"leftOut":[]})";
+
 TEST_F(FilesCommands, SaveChecksumFileWritesWhereTheDialogSaysNamedFromThere) {
   fs::create_directories(dir_ / "photos");
   platform_.save_answer = dir_ / "photos" / "SHA256SUMS";
@@ -356,7 +360,7 @@ TEST_F(FilesCommands, SaveChecksumFileWritesWhereTheDialogSaysNamedFromThere) {
       {"entries",
        {{{"path", "2026/a.jpg"}, {"hash", SHA256_ABC}},
         {{"path", encode_page_path("back\\slash\nand r\xe9sum\xe9")}, {"hash", SHA256_EMPTY}}}}};
-  EXPECT_EQ(call("save_checksum_file", args.dump()), resolved("true"));
+  EXPECT_EQ(call("save_checksum_file", args.dump()), resolved(WRITTEN_WHOLE));
   EXPECT_EQ(testing::read_file(dir_ / "photos" / "SHA256SUMS"),
             std::string(SHA256_ABC) + "  2026/a.jpg\n\\" + SHA256_EMPTY +
                 "  back\\\\slash\\nand r\xe9sum\xe9\n");
@@ -370,7 +374,7 @@ TEST_F(FilesCommands, SaveChecksumFileWritesWhereTheDialogSaysNamedFromThere) {
   json bsd = args;
   bsd["format"] = "bsd";
   bsd["entries"].erase(1);
-  EXPECT_EQ(call("save_checksum_file", bsd.dump()), resolved("true"));
+  EXPECT_EQ(call("save_checksum_file", bsd.dump()), resolved(WRITTEN_WHOLE));
   EXPECT_EQ(testing::read_file(dir_ / "SUMS.bsd"),
             "SHA256 (photos/2026/a.jpg) = " + std::string(SHA256_ABC) + "\n");
 
@@ -392,10 +396,6 @@ TEST_F(FilesCommands, SaveChecksumFileRefusesWhatItCannotWriteBeforeAnyDialog) {
       {"gnu", "md5", json::parse(R"([["a/b.txt","abc"]])"), "Not a valid MD5 digest for a/b.txt"},
       {"gnu", "crc32", json::parse(R"([["r\u0000\u00e9","zzzzzzzz"]])"),
        "Not a valid CRC32 digest for r\xef\xbf\xbd"},
-      {"sfv", "crc32", json::parse(R"([["two\nlines","0000abcd"]])"),
-       "The SFV format cannot hold the name two\nlines"},
-      {"sfv", "crc32", json::parse(R"([[";comment","0000abcd"]])"),
-       "The SFV format cannot hold the name ;comment"},
   };
   platform_.save_answer = dir_ / "list";
   for (const Case& c : cases) {
@@ -408,6 +408,41 @@ TEST_F(FilesCommands, SaveChecksumFileRefusesWhatItCannotWriteBeforeAnyDialog) {
   }
   EXPECT_TRUE(platform_.dialogs().empty());
   EXPECT_FALSE(fs::exists(dir_ / "list"));
+}
+
+// SFV has no escapes: the names it cannot hold as they are written from the chosen folder stay out
+// of the list, the answer names them in the page's form, and the rest is written.
+TEST_F(FilesCommands, SaveChecksumFileLeavesOutWhatSfvCannotHoldAndNamesIt) {
+  fs::create_directories(dir_ / "photos");
+  const json args = {{"format", "sfv"},
+                     {"algorithm", "crc32"},
+                     {"defaultFileName", "photos.sfv"},
+                     {"root", (dir_ / "photos").string()},
+                     {"entries",
+                      {{{"path", "a.jpg"}, {"hash", "0a1b2c3d"}},
+                       {{"path", encode_page_path("two\nlines \xe9")}, {"hash", "00000001"}},
+                       {{"path", ";semi"}, {"hash", "00000002"}},
+                       {{"path", " blank"}, {"hash", "00000003"}},
+                       {{"path", "ends in a blank "}, {"hash", "00000004"}}}}};
+  platform_.save_answer = dir_ / "photos" / "photos.sfv";
+  const auto inside = call("save_checksum_file", args.dump());
+  ASSERT_TRUE(inside && inside->resolved) << (inside ? inside->text : "no answer");
+  EXPECT_EQ(
+      json::parse(inside->text),
+      json::parse(R"({"written":true,"leftOut":["two\nlines \u0000\u00e9",";semi"," blank"]})"));
+  EXPECT_EQ(testing::read_file(dir_ / "photos" / "photos.sfv"),
+            "a.jpg 0A1B2C3D\nends in a blank  00000004\n");
+  ASSERT_EQ(platform_.dialogs().size(), 1u);
+  EXPECT_EQ(platform_.dialogs()[0].extensions, std::vector<std::string>{"sfv"});
+
+  // Saved one folder up, every name starts with the folder's, and only the line break is left out.
+  platform_.save_answer = dir_ / "all.sfv";
+  const auto above = call("save_checksum_file", args.dump());
+  ASSERT_TRUE(above && above->resolved) << (above ? above->text : "no answer");
+  EXPECT_EQ(json::parse(above->text)["leftOut"], json::parse(R"(["two\nlines \u0000\u00e9"])"));
+  EXPECT_EQ(testing::read_file(dir_ / "all.sfv"),
+            "photos/a.jpg 0A1B2C3D\nphotos/;semi 00000002\nphotos/ blank 00000003\n"
+            "photos/ends in a blank  00000004\n");
 }
 
 TEST_F(FilesCommands, ExportFileHashesWritesTheTableWithItsFileColumn) {
@@ -489,6 +524,8 @@ TEST_F(FilesCommands, ExportVerifyReportWritesEachEntryWithItsVerdictInWords) {
            {"line":3,"path":"r\u0000\u00e9","algorithm":"SHA-1","verdict":"notRegular",
             "expected":"da39a3ee5e6b4b0d3255bfef95601890afd80709","actual":null,
             "reason":"Named pipe"},
+           {"line":5,"path":"x","algorithm":"XXH64","verdict":"unsupported",
+            "expected":"e56631e04077c052"},
            {"line":4,"path":"later","algorithm":"SHA-1","verdict":"notChecked",
             "expected":"da39a3ee5e6b4b0d3255bfef95601890afd80709"}])j");
   platform_.save_answer = dir_ / "report.csv";
@@ -500,6 +537,7 @@ TEST_F(FilesCommands, ExportVerifyReportWritesEachEntryWithItsVerdictInWords) {
             "a9993e364706816aba3e25717850c26c9cd0d89d,\n"
             "3,r\xef\xbf\xbd,SHA-1,not a regular file,da39a3ee5e6b4b0d3255bfef95601890afd80709,,"
             "Named pipe\n"
+            "5,x,XXH64,unsupported algorithm,e56631e04077c052,,\n"
             "4,later,SHA-1,not checked,da39a3ee5e6b4b0d3255bfef95601890afd80709,,\n");
   ASSERT_EQ(platform_.dialogs().size(), 1u);
   EXPECT_EQ(platform_.dialogs()[0].default_name, "SHA1SUMS.csv");

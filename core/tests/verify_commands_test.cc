@@ -1,6 +1,8 @@
 // verify_checksum_list through the command table, on lists the test writes with the engine's own
-// digests: its cancel, how a digest length that fits several algorithms is settled, a file listed
-// twice, the progress messages, and a file that cannot be examined for lack of permission.
+// digests: its cancel, on a list of a million lines too, how a digest length that fits several
+// algorithms is settled, a file listed twice, the progress messages, a file that cannot be
+// examined for lack of permission, and a list that is no regular file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,16 +10,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/commands/app_state.h"
 #include "core/commands/command_table.h"
+#include "core/runtime/heap_memory.h"
 #include "core/testing/fakes.h"
 #include "hasher/digest.h"
 
@@ -83,14 +88,25 @@ class VerifyCommands : public ::testing::Test {
     return digest_of(algorithm, testing::read_file(dir_ / name)) + "  " + name;
   }
 
-  // Checks the list with calculation number `id`: progress on channel 2 * id, verdicts on the next.
-  Checked verify(const fs::path& list, std::uint64_t id) {
+  static std::string verify_args(const fs::path& list, std::uint64_t id) {
     const json args = {{"listPath", list.string()},
                        {"calcId", id},
                        {"onProgress", {{"__channel__", 2 * id}}},
                        {"onResult", {{"__channel__", 2 * id + 1}}}};
-    const auto reply =
-        testing::call_command(handler_, platform_, "verify_checksum_list", args.dump());
+    return args.dump();
+  }
+
+  // Starts checking the list with calculation number `id`, without waiting for its answer.
+  std::shared_ptr<testing::FakeReply> start_verify(const fs::path& list, std::uint64_t id) {
+    auto reply = std::make_shared<testing::FakeReply>();
+    EXPECT_TRUE(handler_({"verify_checksum_list", verify_args(list, id), reply, &platform_}));
+    return reply;
+  }
+
+  // Checks the list with calculation number `id`: progress on channel 2 * id, verdicts on the next.
+  Checked verify(const fs::path& list, std::uint64_t id) {
+    const std::string args = verify_args(list, id);
+    const auto reply = testing::call_command(handler_, platform_, "verify_checksum_list", args);
     Checked out;
     EXPECT_TRUE(reply && reply->resolved) << (reply ? reply->text : "no answer");
     if (!reply || !reply->resolved) {
@@ -279,6 +295,66 @@ TEST_F(VerifyCommands, AFileListedTwiceGetsTwoVerdictsAndIsHashedOnce) {
   }
 }
 
+// A name read up to a NUL byte would be another file's: a line of a list of lines that holds one
+// is unreadable, and a list whose records end in NUL bytes is read record by record. No NUL byte
+// reaches the page.
+TEST_F(VerifyCommands, ANulByteNeverCutsANameShortAndNeverReachesThePage) {
+  testing::write_file(dir_ / "a", "alpha\n");
+  testing::write_file(dir_ / "b", "bravo\n");
+  const std::string a = digest_of(HashAlgorithm::sha256, "alpha\n");
+  const std::string b = digest_of(HashAlgorithm::sha256, "bravo\n");
+  const std::string nul(1, '\0');
+
+  struct Case {
+    std::string what;
+    std::string bytes;
+    std::vector<std::string> verdicts;  // by entry
+    std::size_t unreadable_lines;
+  };
+
+  const Case cases[] = {
+      {"a name that runs on past a NUL", a + "  a" + nul + ".txt\n" + b + "  b\n", {"ok"}, 1},
+      {"NUL-separated records", a + "  a" + nul + b + "  b" + nul, {"ok", "ok"}, 0},
+      {"a NUL list that wrongly names a", a + "  b" + nul + a + "  a" + nul, {"mismatch", "ok"}, 0},
+  };
+  std::uint64_t id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::write_file(dir_ / "SHA256SUMS", c.bytes);
+    const Checked checked = verify(dir_ / "SHA256SUMS", ++id);
+    EXPECT_EQ(checked.answer["unreadableLines"], c.unreadable_lines);
+    ASSERT_EQ(checked.verdicts.size(), c.verdicts.size());
+    for (std::size_t i = 0; i < c.verdicts.size(); ++i) {
+      EXPECT_EQ(checked.verdicts.at(i)["verdict"], c.verdicts[i]) << checked.paths[i];
+    }
+    for (const std::string& message : platform_.fake_channel(2 * id + 1)->messages()) {
+      EXPECT_EQ(message.find("\\u0000"), std::string::npos) << message;
+      EXPECT_EQ(message.find('\0'), std::string::npos);
+    }
+  }
+}
+
+// An entry whose algorithm Tarnvell does not compute is unsupported, named as the list names it,
+// without a look at its file; the file's other entries are checked as ever.
+TEST_F(VerifyCommands, AnAlgorithmTarnvellDoesNotComputeIsUnsupportedNeverGuessed) {
+  testing::write_file(dir_ / "a", "alpha\n");
+  const std::string lines =
+      "XXH64 (a) = e56631e04077c052\nSHA256 (a) = " + digest_of(HashAlgorithm::sha256, "alpha\n") +
+      "\nSM3 (gone) = " + std::string(64, '0') + "\n";
+  testing::write_file(dir_ / "CHECKSUMS", lines);
+  const Checked checked = verify(dir_ / "CHECKSUMS", 1);
+  ASSERT_EQ(checked.verdicts.size(), 3u);
+  EXPECT_EQ(checked.verdicts.at(0), json::parse(R"({"index":0,"verdict":"unsupported",
+                                                    "algorithm":"XXH64"})"));
+  EXPECT_EQ(checked.verdicts.at(1)["verdict"], "ok");
+  EXPECT_EQ(checked.verdicts.at(2), json::parse(R"({"index":2,"verdict":"unsupported",
+                                                    "algorithm":"SM3"})"));
+  EXPECT_EQ(checked.answer["unsupported"], 2);
+  EXPECT_EQ(checked.answer["ok"], 1);
+  EXPECT_EQ(checked.answer["totalBytes"], 6);
+  EXPECT_EQ(checked.progress.back()["filesTotal"], 1);
+}
+
 // The list names every file before the first is checked, so the totals are final from the start:
 // the distinct files to hash, without those missing and without a second count of a file listed
 // twice.
@@ -340,6 +416,127 @@ TEST_F(VerifyCommands, AFileThatCannotBeExaminedForLackOfPermissionIsUnreadableN
   EXPECT_EQ(json::parse(rows), json::parse(R"j([["ok",""],
                             ["unreadable","Permission denied (os error 13)"],
                             ["unreadable","Failed to open file: Permission denied (os error 13)"]])j"));
+}
+
+// A list that is no regular file is refused at once, before a byte of it is read: a named pipe,
+// with no writer or with one that holds it open and never closes it, a device that never ends,
+// a kernel file that only claims to be regular (as /proc/kmsg does, which waits for the kernel's
+// messages for good and takes them from whoever else reads them), a folder.
+TEST_F(VerifyCommands, AListThatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo((dir_ / "SHA256SUMS").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir_ / "held.sha256").c_str(), 0600), 0);
+  const int held_reader = ::open((dir_ / "held.sha256").c_str(), O_RDONLY | O_NONBLOCK);
+  const int held_writer = ::open((dir_ / "held.sha256").c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(held_writer, 0);
+  const std::string line = std::string(64, '0') + "  a\n";
+  ASSERT_EQ(::write(held_writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  fs::create_directory(dir_ / "MD5SUMS");
+
+  struct Case {
+    fs::path list;
+    std::string error;
+  };
+
+  const Case cases[] = {
+      {dir_ / "SHA256SUMS", "The checksum list is not a regular file: it is a named pipe"},
+      {dir_ / "held.sha256", "The checksum list is not a regular file: it is a named pipe"},
+      {"/dev/zero", "The checksum list is not a regular file: it is a device"},
+      {"/dev/urandom", "The checksum list is not a regular file: it is a device"},
+      {"/proc/self/status", "The checksum list is not a regular file: it is a kernel file"},
+      {dir_ / "MD5SUMS", "The checksum list is not a regular file: it is a folder"},
+  };
+  std::uint64_t id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    const auto answer = start_verify(c.list, ++id)->wait_for(std::chrono::seconds(5));
+    ASSERT_TRUE(answer.has_value()) << "no answer within 5 s";
+    EXPECT_EQ(*answer, testing::rejected(c.error));
+    EXPECT_TRUE(platform_.fake_channel(2 * id + 1)->messages().empty());
+  }
+  ::close(held_writer);
+  ::close(held_reader);
+}
+
+// A list of a million lines: reading it, sending its entries and examining its files all look at
+// the cancel, so the answer comes within about a second whichever of them it lands in (measured
+// and printed; the bound here leaves room for a busy machine), and at most the batch under way
+// goes out after it.
+TEST_F(VerifyCommands, ACancelOfAMillionLineListIsAnsweredPromptlyWhateverItIsDoing) {
+  // The allocator as the program sets it up: what millions of entries free goes back as it does
+  // there.
+  keep_large_blocks_apart();
+  constexpr int LINES = 1'000'000;
+  std::string text;
+  text.reserve(static_cast<std::size_t>(LINES) * 90);
+  char line[128];
+  for (int i = 0; i < LINES; ++i) {
+    // Files that are not there: each is examined and found missing, never hashed.
+    std::snprintf(line, sizeof line, "%064x  album-%03d/IMG_%07d.jpg\n", i, i / 1000, i);
+    text += line;
+  }
+  testing::write_file(dir_ / "SHA256SUMS", text);
+  text = {};
+
+  struct Case {
+    std::string name;
+    std::string kind;  // the message whose first arrival cancels; empty: cancel on a timer
+  };
+
+  const Case cases[] = {
+      {"while the list is read", ""},
+      {"after the first entries went out", "listed"},
+      {"while the files are examined", "verdicts"},
+  };
+  std::uint64_t id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t calc = ++id;
+    std::mutex mutex;
+    std::optional<std::chrono::steady_clock::time_point> cancelled_at;
+    std::size_t sent_at_cancel = 0;
+    const auto cancel = [&, calc](std::size_t sent) {
+      {
+        const std::lock_guard lock(mutex);
+        if (cancelled_at) {
+          return;
+        }
+        cancelled_at = std::chrono::steady_clock::now();
+        sent_at_cancel = sent;
+      }
+      EXPECT_EQ(testing::call_command(handler_, platform_, "cancel_verify",
+                                      R"({"calcId":)" + std::to_string(calc) + "}"),
+                resolved("null"));
+    };
+    const auto results = platform_.fake_channel(2 * calc + 1);
+    results->discard_messages();
+    if (!c.kind.empty()) {
+      results->on_send([&](std::size_t sent_before, const std::string& message) {
+        if (message.find(R"("kind":")" + c.kind + '"') != std::string::npos) {
+          cancel(sent_before + 1);
+        }
+      });
+    }
+    const auto reply = start_verify(dir_ / "SHA256SUMS", calc);
+    if (c.kind.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      cancel(results->count());
+    }
+    const auto answer = reply->wait_for(std::chrono::seconds(120));
+    const auto answered_at = std::chrono::steady_clock::now();
+    ASSERT_TRUE(answer && answer->resolved) << (answer ? answer->text : "no answer");
+    ASSERT_TRUE(cancelled_at.has_value()) << "the run ended before its cancel";
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(answered_at - *cancelled_at);
+    std::printf("[ measure  ] cancelled %s: answered %lld ms after the cancel\n", c.name.c_str(),
+                static_cast<long long>(waited.count()));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    const json summary = json::parse(answer->text);
+    EXPECT_EQ(summary["status"], "cancelled");
+    if (summary.contains("notChecked")) {
+      EXPECT_GT(summary["notChecked"].get<int>(), 0);
+    }
+    EXPECT_LE(results->count(), sent_at_cancel + 1);
+  }
 }
 
 }  // namespace

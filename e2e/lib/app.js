@@ -114,11 +114,24 @@ export async function launch({
     driverProcess.kill();
   };
   // The web view's own processes may still write to the data directory for a moment after the
-  // session ends: a folder that fills again while it is removed is tried again.
-  app.cleanup = () =>
-    rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  // session ends, and rmSync's own retries only retry the last rmdir, never the files that came
+  // back: the whole removal is tried again until the folder stays gone.
+  app.cleanup = () => removeWhenQuiet(root);
   await waitForDocument(driver);
   return app;
+}
+
+function removeWhenQuiet(folder) {
+  const pause = new Int32Array(new SharedArrayBuffer(4));
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      rmSync(folder, { recursive: true, force: true });
+      return;
+    } catch (error) {
+      if (attempt >= 50 || !['ENOTEMPTY', 'EBUSY', 'EPERM'].includes(error.code)) throw error;
+      Atomics.wait(pause, 0, 0, 100);
+    }
+  }
 }
 
 /**
@@ -168,6 +181,32 @@ export async function waitForDocument(driver) {
       ),
     { timeout: 30000, message: 'the document did not load' },
   );
+}
+
+/**
+ * The resident memory of the program's own process (the window's, not the web view's), in MiB:
+ * VmRSS of the process whose `--data-dir` is the app's.
+ */
+export function residentMemory(app) {
+  for (const pid of readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    let args;
+    try {
+      args = readFileSync(`/proc/${pid}/cmdline`).toString().split('\0');
+    } catch {
+      continue; // gone meanwhile
+    }
+    const dataDir = args.indexOf('--data-dir');
+    if (
+      dataDir > 0 &&
+      args[dataDir + 1] === app.dataDir &&
+      args[0].endsWith('tarnvell-test-host')
+    ) {
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+      return Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]) / 1024;
+    }
+  }
+  throw new Error('the program is not running');
 }
 
 /** Calls a command through the page's bridge; answers {value} or {error}. */

@@ -1,7 +1,8 @@
 // The many-files page in the real window: a folder of a few hundred files chosen through the
 // scripted folder dialog, the rows streamed in with identical files marked and one file that
-// fails in the middle, a SHA256SUMS saved beside them that sha256sum -c accepts, and a cancel that
-// keeps the rows already finished.
+// fails in the middle, a SHA256SUMS saved beside them that sha256sum -c accepts, an SFV list that
+// leaves out the names it cannot hold and says which, and a cancel that keeps the rows already
+// finished.
 import assert from 'node:assert/strict';
 import { execFileSync, execSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
@@ -9,6 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { answerDialog, launch, readDialogFile, waitFor } from '../lib/app.js';
 import {
+  chooseOption,
   click,
   find,
   isEnabled,
@@ -146,6 +148,44 @@ describe('the many-files page on a folder', () => {
         .trimEnd()
         .split('\n')
         .every((line) => line.endsWith(': OK')),
+    );
+  });
+
+  it('saves an SFV list without the names it cannot hold and says which they are', async () => {
+    const awkward = join(app.root, 'awkward');
+    mkdirSync(awkward);
+    for (const name of ['a.txt', 'two\nlines', ';semicolon', 'ends in a blank ']) {
+      writeFileSync(join(awkward, name), `bytes of ${name}`);
+    }
+    answerDialog(app, 'open-answer', awkward);
+    await click(driver, 'choose-folder');
+    await waitFor(async () => (await textOf(driver, 'files-selection')) === awkward);
+    await click(driver, 'files-calculate-button');
+    await waitFor(
+      async () => (await textOf(driver, 'count-hashed').catch(() => '')) === '4 hashed',
+    );
+    await waitGone(driver, 'files-progress', 20000);
+    await click(driver, 'files-digest-select');
+    await chooseOption(driver, 'CRC32');
+
+    const list = join(awkward, 'awkward.sfv');
+    answerDialog(app, 'save-answer', list);
+    await click(driver, 'save-checksum-button');
+    await click(driver, 'save-checksum-sfv');
+    await find(driver, 'checksum-left-out', 10000);
+    assert.match(
+      await textOf(driver, 'checksum-left-out'),
+      /^2 files could not be written in this format and are not in the list:/,
+    );
+    const names = await driver.executeScript(
+      `return [...document.querySelectorAll('[data-testid="checksum-left-out-name"]')]
+         .map((name) => name.textContent);`,
+    );
+    assert.deepEqual(names, [';semicolon', 'two\u240alines']);
+    const crc = (name) => execFileSync('rhash', ['--printf', '%C', join(awkward, name)]).toString();
+    assert.equal(
+      readFileSync(list, 'utf8'),
+      `a.txt ${crc('a.txt')}\nends in a blank  ${crc('ends in a blank ')}\n`,
     );
   });
 

@@ -45,7 +45,8 @@ constexpr ListNaming lists(std::string_view list_name, std::string_view bsd_tag 
 //
 // Before the lists' names comes the rank, which puts first what release pages publish most. The
 // list names are those of coreutils, b2sum, b3sum and rhash; the tags those of `--tag`, rhash
-// --bsd and openssl dgst. BLAKE3, the CRCs but CRC32 and XXH3 have no tag a common tool reads.
+// --bsd, openssl dgst and xxhsum. BLAKE3, the CRCs but CRC32 and XXH3 have no tag a common tool
+// reads back from us: XXH3's "XXH3" is read, as xxhsum writes it, but not written.
 constexpr std::array<CatalogueRow, ALGORITHM_COUNT> ROWS{{
     {{sha224, "sha224", "SHA-224", 28, 56, 3, 9,
       lists("SHA224SUMS", "SHA224", {"sha224", "sha2-224"}, {"sha224"})},
@@ -116,10 +117,50 @@ constexpr std::array<CatalogueRow, ALGORITHM_COUNT> ROWS{{
       lists("CRC32SUMS", "CRC32", {"crc32"}, {"crc32"}, NOWHERE, SFV)},
      own(detail::make_crc32_digest),
      TASK_THREAD},
-    {{xxh364, "xxh364", "XXH3-64", 8, 16, 1, 14, lists("XXH364SUMS", "", {}, {"xxh3"})},
+    {{xxh364, "xxh364", "XXH3-64", 8, 16, 1, 14, lists("XXH364SUMS", "", {"xxh3"}, {"xxh3"})},
      own(detail::make_xxh3_digest),
      TASK_THREAD},
 }};
+
+// The algorithms lists name that no row computes, as xxhsum, coreutils' cksum and b2sum, rhash
+// and openssl dgst write them.
+constexpr std::array UNCOMPUTED{
+    UncomputedAlgorithm{"XXH32", 8, {}},         UncomputedAlgorithm{"XXH64", 16, {}},
+    UncomputedAlgorithm{"XXH128", 32, {}},       UncomputedAlgorithm{"XXH3-128", 32, {}},
+    UncomputedAlgorithm{"SM3", 64, {}},          UncomputedAlgorithm{"BLAKE2b-", 128, blake2b512},
+    UncomputedAlgorithm{"BLAKE2s-", 64, {}},     UncomputedAlgorithm{"CRC32C", 8, {}},
+    UncomputedAlgorithm{"CRC64", 16, {}},        UncomputedAlgorithm{"SHA3-224", 56, {}},
+    UncomputedAlgorithm{"SHA3_224", 56, {}},     UncomputedAlgorithm{"SHA3-384", 96, {}},
+    UncomputedAlgorithm{"SHA3_384", 96, {}},     UncomputedAlgorithm{"SHA512-224", 56, {}},
+    UncomputedAlgorithm{"SHA512-256", 64, {}},   UncomputedAlgorithm{"SHA2-512/224", 56, {}},
+    UncomputedAlgorithm{"SHA2-512/256", 64, {}}, UncomputedAlgorithm{"SHAKE128", 0, {}},
+    UncomputedAlgorithm{"SHAKE-128", 0, {}},     UncomputedAlgorithm{"SHAKE256", 0, {}},
+    UncomputedAlgorithm{"SHAKE-256", 0, {}},     UncomputedAlgorithm{"MD2", 32, {}},
+    UncomputedAlgorithm{"MDC2", 32, {}},         UncomputedAlgorithm{"MD5-SHA1", 72, {}},
+    UncomputedAlgorithm{"TIGER", 48, {}},        UncomputedAlgorithm{"TTH", 48, {}},
+    UncomputedAlgorithm{"BTIH", 40, {}},         UncomputedAlgorithm{"ED2K", 32, {}},
+    UncomputedAlgorithm{"AICH", 40, {}},         UncomputedAlgorithm{"WHIRLPOOL", 128, {}},
+    UncomputedAlgorithm{"GOST", 64, {}},         UncomputedAlgorithm{"GOST-CRYPTOPRO", 64, {}},
+    UncomputedAlgorithm{"GOST94", 64, {}},       UncomputedAlgorithm{"GOST94-CRYPTOPRO", 64, {}},
+    UncomputedAlgorithm{"GOST12-256", 64, {}},   UncomputedAlgorithm{"GOST12-512", 128, {}},
+    UncomputedAlgorithm{"HAS-160", 40, {}},      UncomputedAlgorithm{"EDON-R256", 64, {}},
+    UncomputedAlgorithm{"EDON-R512", 128, {}},   UncomputedAlgorithm{"SNEFRU-128", 32, {}},
+    UncomputedAlgorithm{"SNEFRU-256", 64, {}},
+};
+
+// A digest is two digits a byte, and a family has a longest member to count its lengths up to.
+constexpr bool uncomputed_are_consistent() {
+  for (const UncomputedAlgorithm& row : UNCOMPUTED) {
+    if (row.name.empty() || row.hex_digits % 2 != 0 ||
+        (row.name.ends_with('-') && row.hex_digits == 0) ||
+        (row.longest && !row.name.ends_with('-'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+static_assert(uncomputed_are_consistent());
 
 constexpr bool is_lower_case(std::string_view text) {
   for (const char c : text) {
@@ -251,6 +292,8 @@ constexpr std::array<HashAlgorithm, ALGORITHM_COUNT> BY_RANK = by_rank();
 std::span<const AlgorithmInfo> catalogue() noexcept { return INFOS; }
 
 std::span<const HashAlgorithm> algorithms_by_rank() noexcept { return BY_RANK; }
+
+std::span<const UncomputedAlgorithm> uncomputed_algorithms() noexcept { return UNCOMPUTED; }
 
 const AlgorithmInfo& algorithm_info(HashAlgorithm algorithm) noexcept {
   return INFOS[POSITIONS[static_cast<std::size_t>(algorithm)]];

@@ -82,11 +82,11 @@ FileHashOutcome run_mode(const detail::FilePlan& plan, const detail::FileInput& 
   std::abort();  // every mode has its case above
 }
 
-// Opens the file and checks that what opened is a regular file: the path may name something else
-// by now, whatever it named when it was examined.
-FileHashOutcome open_and_hash(const std::string& path, const HashOptions& options,
-                              const CancelToken& token, const ProgressCallback& on_progress,
-                              const EngineSettings& settings) {
+// Opens the file and checks that what opened is a regular file, and the one examined when its
+// identity is known: the path may name something else by now, whatever it named then.
+FileHashOutcome open_and_hash(const std::string& path, const FileIdentity* examined,
+                              const HashOptions& options, const CancelToken& token,
+                              const ProgressCallback& on_progress, const EngineSettings& settings) {
   // O_NONBLOCK: if the path was swapped for a named pipe after it was examined, opening must not
   // hang waiting for a writer; it has no effect on regular files.
   FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -97,6 +97,9 @@ FileHashOutcome open_and_hash(const std::string& path, const HashOptions& option
   const PathInfo opened = examine_open(file.get());
   if (auto problem = type_problem(opened, "Failed to read file metadata: ")) {
     return Failed{std::move(*problem)};
+  }
+  if (examined != nullptr && opened.identity != *examined) {
+    return Failed{CHANGED_SINCE_LISTED_TEXT};
   }
   const std::uint64_t size = opened.size;
 
@@ -141,7 +144,7 @@ FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
   if (auto problem = type_problem(examine_path(path), "Failed to open file: ")) {
     return Failed{std::move(*problem)};
   }
-  return open_and_hash(path, options, token, on_progress, settings);
+  return open_and_hash(path, nullptr, options, token, on_progress, settings);
 }
 
 FileHashOutcome hash_examined_file(const std::string& path, const HashOptions& options,
@@ -150,7 +153,17 @@ FileHashOutcome hash_examined_file(const std::string& path, const HashOptions& o
   if (token.is_cancelled()) {
     return Cancelled{};
   }
-  return open_and_hash(path, options, token, on_progress, settings);
+  return open_and_hash(path, nullptr, options, token, on_progress, settings);
+}
+
+FileHashOutcome hash_listed_file(const std::string& path, const FileIdentity& identity,
+                                 const HashOptions& options, const CancelToken& token,
+                                 const ProgressCallback& on_progress,
+                                 const EngineSettings& settings) {
+  if (token.is_cancelled()) {
+    return Cancelled{};
+  }
+  return open_and_hash(path, &identity, options, token, on_progress, settings);
 }
 
 }  // namespace tarnvell::hasher

@@ -38,6 +38,9 @@ constexpr std::uint64_t PER_FILE_COST_BYTES = 16'384;
 // An estimate needs this much of a run behind it before it means anything.
 constexpr double ESTIMATE_AFTER_MS = 250.0;
 constexpr double RUNNING_PERCENT_CAP = 99.9;
+// After a cancel, file threads leave within one piece; one that has not left after this long is
+// inside a read that may never return (a dead network mount), and the run answers without it.
+constexpr auto LET_GO_AFTER = std::chrono::milliseconds(250);
 
 double milliseconds_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -55,30 +58,179 @@ void call(Fn&& fn) {
   }
 }
 
+// What the coordinator and the file threads share. Each file thread holds it too, so that one left
+// inside a read that never returns keeps what it uses after the run has answered and gone.
+struct FilesShared {
+  FilesShared(const CancelToken& token, const EngineSettings& settings, unsigned processors)
+      : token(token),
+        settings(settings),
+        processors(processors),
+        in_flight(std::make_unique<std::atomic<std::uint64_t>[]>(processors)),
+        left(processors, false),
+        abandoned_slot(processors, false) {}
+
+  const CancelToken token;
+  const EngineSettings settings;  // handed to every file, its processor count resolved
+  const unsigned processors;
+
+  // What a file thread is reading now, so a huge file moves the bar before it ends.
+  std::unique_ptr<std::atomic<std::uint64_t>[]> in_flight;
+
+  std::mutex mutex;
+  std::condition_variable work_ready;
+  std::condition_variable rows_ready;
+  std::atomic<unsigned> idle{0};  // file threads waiting for work; read without the lock
+  std::vector<FileWork> large;    // a heap, largest on top
+  std::deque<FileWork> small;
+  bool closed = false;     // no more files will come
+  bool abandoned = false;  // the coordinator is gone: nothing a thread finishes counts any more
+  std::vector<FileRow> pending;
+  std::size_t running = 0;
+  std::size_t outstanding = 0;  // handed over and not finished
+  std::uint64_t files_done = 0;
+  std::uint64_t bytes_done = 0;
+  std::uint64_t hashed = 0;
+  std::uint64_t failed = 0;
+  std::vector<bool> left;            // by slot: the thread is out of its loop
+  std::vector<bool> abandoned_slot;  // by slot: the thread was let go while inside a file
+};
+
+// Threads let go by runs that have answered, still inside a read.
+std::atomic<std::size_t> abandoned_threads{0};
+
+// Files the pipelined mode takes go first, largest first: a huge file started last would leave
+// the other processors idle at the end. The rest follow in the order they came, so rows fill in
+// from the top. False when the run is over for this thread.
+bool take(FilesShared& shared, FileWork& out) {
+  std::unique_lock lock(shared.mutex);
+  const auto ready = [&shared] {
+    return shared.abandoned || shared.token.is_cancelled() || !shared.large.empty() ||
+           !shared.small.empty() || shared.closed;
+  };
+  if (!ready()) {
+    shared.idle.fetch_add(1, std::memory_order_relaxed);
+    shared.work_ready.wait(lock, ready);
+    shared.idle.fetch_sub(1, std::memory_order_relaxed);
+  }
+  if (shared.abandoned || shared.token.is_cancelled()) {
+    return false;
+  }
+  if (!shared.large.empty()) {
+    std::pop_heap(shared.large.begin(), shared.large.end(), smaller);
+    out = std::move(shared.large.back());
+    shared.large.pop_back();
+    return true;
+  }
+  if (!shared.small.empty()) {
+    out = std::move(shared.small.front());
+    shared.small.pop_front();
+    return true;
+  }
+  return false;  // closed and empty
+}
+
+void finish_file(FilesShared& shared, std::size_t slot, FileRow row, std::uint64_t bytes) noexcept {
+  const std::lock_guard lock(shared.mutex);
+  shared.in_flight[slot].store(0, std::memory_order_relaxed);
+  if (shared.abandoned) {
+    return;  // the run has answered without this file
+  }
+  ++shared.files_done;
+  --shared.outstanding;
+  shared.bytes_done += bytes;
+  ++(std::holds_alternative<FileHashed>(row) ? shared.hashed : shared.failed);
+  try {
+    shared.pending.push_back(std::move(row));
+  } catch (...) {
+    // Out of memory for one more row: the counts above still tell the page it finished.
+  }
+  if (shared.pending.size() == BATCH_ROWS || shared.outstanding == 0) {
+    shared.rows_ready.notify_one();
+  }
+}
+
+FileHashOutcome hash_one(const FilesShared& shared, const FileWork& work,
+                         const ProgressCallback& on_progress) {
+  const EngineSettings own_boundary{shared.settings.processor_count, work.read, true};
+  const EngineSettings& settings = work.read ? own_boundary : shared.settings;
+  if (work.identity) {
+    return hash_listed_file(work.path, *work.identity, work.options, shared.token, on_progress,
+                            settings);
+  }
+  return hash_examined_file(work.path, work.options, shared.token, on_progress, settings);
+}
+
+void serve_files(const std::shared_ptr<FilesShared> shared, std::size_t slot) noexcept {
+  FileWork work;
+  while (take(*shared, work)) {
+    std::optional<FileRow> row;
+    std::uint64_t bytes = 0;
+    try {
+      const ProgressCallback on_file_progress = [&shared = *shared, slot](const HashProgress& p) {
+        shared.in_flight[slot].store(p.bytesProcessed, std::memory_order_relaxed);
+      };
+      FileHashOutcome outcome = hash_one(*shared, work, on_file_progress);
+      if (auto* done = std::get_if<FileCompleted>(&outcome)) {
+        bytes = done->total_bytes;
+        std::vector<std::string> digests;
+        digests.reserve(done->hashes.size());
+        for (HashResult& result : done->hashes) {
+          digests.push_back(std::move(result.hash));
+        }
+        row = FileHashed{work.index, bytes, std::move(digests)};
+      } else if (auto* failure = std::get_if<Failed>(&outcome)) {
+        row = FileFailed{work.index, std::move(failure->message)};
+      }
+    } catch (const std::exception& error) {
+      row = FileFailed{work.index, std::string("Hash task failed: ") + error.what()};
+    } catch (...) {
+      row = FileFailed{work.index, "Hash task failed: unknown error"};
+    }
+    if (!row) {
+      break;  // cancelled inside the file: it stays unhashed
+    }
+    finish_file(*shared, slot, std::move(*row), bytes);
+  }
+  const std::lock_guard lock(shared->mutex);
+  shared->left[slot] = true;
+  if (shared->abandoned_slot[slot]) {
+    abandoned_threads.fetch_sub(1, std::memory_order_relaxed);
+  }
+  --shared->running;
+  if (shared->running == 0) {
+    shared->rows_ready.notify_one();
+  }
+}
+
 }  // namespace
 
-// The run behind FilesTask: its threads take files from a queue; the coordinating thread (the one
-// that built it) adds files and flushes what is finished, and every callback is called there.
+// The run behind FilesTask: its threads take files from the shared queue; the coordinating thread
+// (the one that built it) adds files and flushes what is finished, and every callback is called
+// there.
 class FilesTask::Run {
  public:
   Run(const CancelToken& token, FilesTaskCallbacks callbacks, const EngineSettings& settings)
-      : token_(token), callbacks_(std::move(callbacks)), settings_(settings) {
-    processors_ = std::max(1u, detail::resolve_processors(settings_));
+      : callbacks_(std::move(callbacks)) {
+    EngineSettings resolved = settings;
+    const unsigned processors = std::max(1u, detail::resolve_processors(resolved));
     // Asked once here, not once per file: a tiny file pays for every system call.
-    settings_.processor_count = processors_;
+    resolved.processor_count = processors;
+    shared_ = std::make_shared<FilesShared>(token, resolved, processors);
     start_ = Clock::now();
     last_flush_ = start_;
     last_hand_over_ = start_;
-    in_flight_ = std::make_unique<std::atomic<std::uint64_t>[]>(processors_);
-    running_ = processors_;
+    shared_->running = processors;
     try {
-      for (std::size_t slot = 0; slot < processors_; ++slot) {
-        threads_.emplace_back(&Run::work, this, slot);
+      for (std::size_t slot = 0; slot < processors; ++slot) {
+        threads_.emplace_back(&serve_files, shared_, slot);
       }
     } catch (...) {
-      // No destructor runs for a half-built run: the threads started must be let go here, before
-      // the members that join them are destroyed.
-      abandon();
+      // The threads that started must not wait for files that will never come.
+      {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->running -= processors - threads_.size();
+      }
+      let_threads_go(Clock::now() + LET_GO_AFTER);
       throw;
     }
   }
@@ -87,8 +239,16 @@ class FilesTask::Run {
   Run& operator=(const Run&) = delete;
 
   // Reached before finish() only when the coordinator itself threw: the threads must not wait
-  // forever.
-  ~Run() { abandon(); }
+  // forever, nor take another file.
+  ~Run() {
+    if (!threads_.empty()) {
+      {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->abandoned = true;
+      }
+      let_threads_go(Clock::now() + LET_GO_AFTER);
+    }
+  }
 
   void set_totals(std::uint64_t files, std::uint64_t bytes) {
     files_total_ = files;
@@ -100,7 +260,7 @@ class FilesTask::Run {
     count(work);
     incoming_.push_back(std::move(work));
     if (finishing_ || incoming_.size() >= HANDFUL ||
-        (idle_.load(std::memory_order_relaxed) > 0 &&
+        (shared_->idle.load(std::memory_order_relaxed) > 0 &&
          Clock::now() - last_hand_over_ >= IDLE_HAND_OVER)) {
       hand_over();
     }
@@ -125,54 +285,85 @@ class FilesTask::Run {
   FilesSummary finish() {
     finishing_ = true;
     hand_over();
+    FilesShared& shared = *shared_;
+    std::optional<Clock::time_point> cancel_seen;
     for (;;) {
       {
-        std::unique_lock lock(mutex_);
-        const auto over = [this] { return outstanding_ == 0 || running_ == 0; };
-        if (over() && pending_.empty()) {
+        std::unique_lock lock(shared.mutex);
+        const auto over = [&shared] { return shared.outstanding == 0 || shared.running == 0; };
+        if (over() && shared.pending.empty()) {
           break;
         }
-        if (token_.is_cancelled()) {
+        if (shared.token.is_cancelled()) {
           // Threads waiting for work see the cancel only when woken.
-          work_ready_.notify_all();
+          shared.work_ready.notify_all();
+          const auto now = Clock::now();
+          if (!cancel_seen) {
+            cancel_seen = now;
+          } else if (now - *cancel_seen >= LET_GO_AFTER && shared.pending.empty()) {
+            break;  // what is still running waits for a read
+          }
         }
-        rows_ready_.wait_for(lock, FLUSH_INTERVAL,
-                             [&] { return over() || pending_.size() >= BATCH_ROWS; });
+        shared.rows_ready.wait_for(lock, FLUSH_INTERVAL,
+                                   [&] { return over() || shared.pending.size() >= BATCH_ROWS; });
       }
       // The rows that decide more work add it here, before the end is judged again.
       flush(false);
     }
-    {
-      const std::lock_guard lock(mutex_);
-      closed_ = true;
-    }
-    work_ready_.notify_all();
-    for (auto& thread : threads_) {
-      thread.join();
-    }
+    let_threads_go(cancel_seen ? *cancel_seen + LET_GO_AFTER : Clock::now() + LET_GO_AFTER);
     FilesSummary summary;
     {
-      const std::lock_guard done(mutex_);
-      summary.hashed = hashed_;
-      summary.failed = failed_;
-      summary.bytes = bytes_done_;
+      const std::lock_guard done(shared.mutex);
+      summary.hashed = shared.hashed;
+      summary.failed = shared.failed;
+      summary.bytes = shared.bytes_done;
     }
     const std::uint64_t finished = summary.hashed + summary.failed;
     summary.not_hashed = files_total_ > finished ? files_total_ - finished : 0;
-    summary.partial = summary.not_hashed > 0 || token_.is_cancelled();
+    summary.partial = summary.not_hashed > 0 || shared.token.is_cancelled();
     summary.elapsed_ms = milliseconds_since(start_);
     flush(!summary.partial);
     return summary;
   }
 
  private:
-  void abandon() {
+  // Ends the run for the file threads: no more files come. Those out of their loop by `deadline`
+  // are joined; one still inside a file then (after a cancel, a read that does not return) is let
+  // go, and the files that never started with it, so that the run answers now.
+  void let_threads_go(Clock::time_point deadline) {
+    FilesShared& shared = *shared_;
     {
-      const std::lock_guard lock(mutex_);
-      closed_ = true;
-      abandoned_ = true;
+      const std::lock_guard lock(shared.mutex);
+      shared.closed = true;
     }
-    work_ready_.notify_all();
+    shared.work_ready.notify_all();
+    std::vector<bool> inside;
+    {
+      std::unique_lock lock(shared.mutex);
+      // Threads a cancel has just reached leave within one piece.
+      shared.rows_ready.wait_until(lock, deadline, [&shared] { return shared.running == 0; });
+      if (shared.running > 0) {
+        // Rows the threads may yet finish count for nothing: the run answers without them.
+        shared.abandoned = true;
+        shared.large = {};
+        shared.small = {};
+        for (std::size_t slot = 0; slot < threads_.size(); ++slot) {
+          if (!shared.left[slot]) {
+            shared.abandoned_slot[slot] = true;
+            abandoned_threads.fetch_add(1, std::memory_order_relaxed);
+          }
+        }
+      }
+      inside = shared.abandoned_slot;
+    }
+    for (std::size_t slot = 0; slot < threads_.size(); ++slot) {
+      if (inside[slot]) {
+        threads_[slot].detach();
+      } else {
+        threads_[slot].join();
+      }
+    }
+    threads_.clear();
   }
 
   void count(const FileWork& work) {
@@ -186,110 +377,24 @@ class FilesTask::Run {
     if (incoming_.empty()) {
       return;
     }
+    FilesShared& shared = *shared_;
     {
-      const std::lock_guard lock(mutex_);
+      const std::lock_guard lock(shared.mutex);
       for (FileWork& work : incoming_) {
         // A file whose plan takes more threads than the one it runs on waits for the large lane.
-        if (detail::plan_file(work.size, work.options, processors_).mode !=
+        if (detail::plan_file(work.size, work.options, shared.processors).mode !=
             detail::FileMode::single_thread) {
-          large_.push_back(std::move(work));
-          std::push_heap(large_.begin(), large_.end(), smaller);
+          shared.large.push_back(std::move(work));
+          std::push_heap(shared.large.begin(), shared.large.end(), smaller);
         } else {
-          small_.push_back(std::move(work));
+          shared.small.push_back(std::move(work));
         }
       }
-      outstanding_ += incoming_.size();
+      shared.outstanding += incoming_.size();
     }
     incoming_.clear();
     last_hand_over_ = Clock::now();
-    work_ready_.notify_all();
-  }
-
-  // Files the pipelined mode takes go first, largest first: a huge file started last would leave
-  // the other processors idle at the end. The rest follow in the order they came, so rows fill in
-  // from the top. False when the run is over for this thread.
-  bool take(FileWork& out) {
-    std::unique_lock lock(mutex_);
-    const auto ready = [this] {
-      return abandoned_ || token_.is_cancelled() || !large_.empty() || !small_.empty() || closed_;
-    };
-    if (!ready()) {
-      idle_.fetch_add(1, std::memory_order_relaxed);
-      work_ready_.wait(lock, ready);
-      idle_.fetch_sub(1, std::memory_order_relaxed);
-    }
-    if (abandoned_ || token_.is_cancelled()) {
-      return false;
-    }
-    if (!large_.empty()) {
-      std::pop_heap(large_.begin(), large_.end(), smaller);
-      out = std::move(large_.back());
-      large_.pop_back();
-      return true;
-    }
-    if (!small_.empty()) {
-      out = std::move(small_.front());
-      small_.pop_front();
-      return true;
-    }
-    return false;  // closed and empty
-  }
-
-  void work(std::size_t slot) noexcept {
-    FileWork work;
-    while (take(work)) {
-      std::optional<FileRow> row;
-      std::uint64_t bytes = 0;
-      try {
-        const ProgressCallback on_file_progress = [this, slot](const HashProgress& progress) {
-          in_flight_[slot].store(progress.bytesProcessed, std::memory_order_relaxed);
-        };
-        FileHashOutcome outcome = hash_examined_file(
-            work.path, work.options, token_, on_file_progress,
-            work.read ? EngineSettings{settings_.processor_count, work.read, true} : settings_);
-        if (auto* done = std::get_if<FileCompleted>(&outcome)) {
-          bytes = done->total_bytes;
-          std::vector<std::string> digests;
-          digests.reserve(done->hashes.size());
-          for (HashResult& result : done->hashes) {
-            digests.push_back(std::move(result.hash));
-          }
-          row = FileHashed{work.index, bytes, std::move(digests)};
-        } else if (auto* failure = std::get_if<Failed>(&outcome)) {
-          row = FileFailed{work.index, std::move(failure->message)};
-        }
-      } catch (const std::exception& error) {
-        row = FileFailed{work.index, std::string("Hash task failed: ") + error.what()};
-      } catch (...) {
-        row = FileFailed{work.index, "Hash task failed: unknown error"};
-      }
-      if (!row) {
-        break;  // cancelled inside the file: it stays unhashed
-      }
-      finish_file(slot, std::move(*row), bytes);
-    }
-    const std::lock_guard lock(mutex_);
-    --running_;
-    if (running_ == 0) {
-      rows_ready_.notify_one();
-    }
-  }
-
-  void finish_file(std::size_t slot, FileRow row, std::uint64_t bytes) noexcept {
-    const std::lock_guard lock(mutex_);
-    in_flight_[slot].store(0, std::memory_order_relaxed);
-    ++files_done_;
-    --outstanding_;
-    bytes_done_ += bytes;
-    ++(std::holds_alternative<FileHashed>(row) ? hashed_ : failed_);
-    try {
-      pending_.push_back(std::move(row));
-    } catch (...) {
-      // Out of memory for one more row: the counts above still tell the page it finished.
-    }
-    if (pending_.size() == BATCH_ROWS || outstanding_ == 0) {
-      rows_ready_.notify_one();
-    }
+    shared.work_ready.notify_all();
   }
 
   // What the rows name first, then the rows, then progress.
@@ -300,8 +405,8 @@ class FilesTask::Run {
     }
     std::vector<FileRow> rows;
     {
-      const std::lock_guard lock(mutex_);
-      rows = std::exchange(pending_, {});
+      const std::lock_guard lock(shared_->mutex);
+      rows = std::exchange(shared_->pending, {});
     }
     if (!rows.empty() && callbacks_.on_rows) {
       call([&] { callbacks_.on_rows(std::move(rows)); });
@@ -315,13 +420,16 @@ class FilesTask::Run {
   }
 
   FilesProgress snapshot(bool final) {
+    FilesShared& shared = *shared_;
     FilesProgress progress;
     {
-      const std::lock_guard lock(mutex_);
-      progress.files_done = files_done_;
-      progress.bytes_done = bytes_done_;
-      for (std::size_t slot = 0; slot < processors_; ++slot) {
-        progress.bytes_done += in_flight_[slot].load(std::memory_order_relaxed);
+      const std::lock_guard lock(shared.mutex);
+      progress.files_done = shared.files_done;
+      progress.bytes_done = shared.bytes_done;
+      if (!shared.abandoned) {
+        for (std::size_t slot = 0; slot < shared.processors; ++slot) {
+          progress.bytes_done += shared.in_flight[slot].load(std::memory_order_relaxed);
+        }
       }
     }
     progress.files_total = std::max(files_total_, progress.files_done);
@@ -346,10 +454,8 @@ class FilesTask::Run {
     return progress;
   }
 
-  const CancelToken token_;
   const FilesTaskCallbacks callbacks_;
-  EngineSettings settings_;  // handed to every file, its processor count resolved
-  unsigned processors_ = 1;
+  std::shared_ptr<FilesShared> shared_;
 
   // The coordinator's own.
   std::vector<FileWork> incoming_;
@@ -362,27 +468,8 @@ class FilesTask::Run {
   Clock::time_point last_flush_;
   Clock::time_point last_hand_over_;
 
-  // What a file thread is reading now, so a huge file moves the bar before it ends.
-  std::unique_ptr<std::atomic<std::uint64_t>[]> in_flight_;
-
-  std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable rows_ready_;
-  std::atomic<unsigned> idle_{0};  // file threads waiting for work; read without the lock
-  std::vector<FileWork> large_;    // a heap, largest on top
-  std::deque<FileWork> small_;
-  bool closed_ = false;     // no more files will come
-  bool abandoned_ = false;  // the coordinator is gone
-  std::vector<FileRow> pending_;
-  std::size_t running_ = 0;
-  std::size_t outstanding_ = 0;  // handed over and not finished
-  std::uint64_t files_done_ = 0;
-  std::uint64_t bytes_done_ = 0;
-  std::uint64_t hashed_ = 0;
-  std::uint64_t failed_ = 0;
-
-  // Last, so that on an unexpected way out they are joined before what they use is gone.
-  std::vector<std::jthread> threads_;
+  // Joined, or let go, by let_threads_go().
+  std::vector<std::thread> threads_;
 };
 
 FilesTask::FilesTask(const CancelToken& token, FilesTaskCallbacks callbacks,
@@ -402,6 +489,10 @@ void FilesTask::add(std::vector<FileWork> work) { run_->add(std::move(work)); }
 void FilesTask::keep_pace() { run_->keep_pace(); }
 
 FilesSummary FilesTask::finish() { return run_->finish(); }
+
+std::size_t abandoned_file_threads() noexcept {
+  return abandoned_threads.load(std::memory_order_relaxed);
+}
 
 std::vector<std::string_view> selected_names(const HashOptions& options) {
   std::vector<std::string_view> names;
@@ -434,7 +525,8 @@ WalkedFiles walk_and_hash_files(std::span<const std::string> roots, const HashOp
     const std::size_t index = listing.files.size() - 1;
     const ListedFile& file = listing.files[index];
     if (file.state == ListedState::queued) {
-      task.add(FileWork{index, join_path(listing.base, file.relative), file.size, options});
+      task.add(FileWork{index, join_path(listing.base, file.relative), file.size, options,
+                        file.identity});
     } else {
       // Skipped and failed entries count too: a walk through thousands of them still shows.
       task.keep_pace();

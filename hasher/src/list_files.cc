@@ -1,8 +1,11 @@
 // The walk behind list_files: each folder is read through its own descriptor (openat, examine_at),
 // so an entry renamed or swapped during the walk is examined where it was found and a link swapped
-// in for a folder is never entered.
+// in for a folder is never entered. The walk keeps its own stack of folders rather than recursing,
+// and holds only the deepest few open: a tree thousands of levels deep costs neither the thread's
+// stack nor the process's descriptors.
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,12 +20,25 @@
 namespace tarnvell::hasher {
 namespace {
 
+// Folders held open at once, the deepest of the walk; one above them is opened again, through
+// "..", once the walk comes back up to it.
+constexpr std::size_t OPEN_FOLDERS = 16;
+// Entries of one folder read between two looks at a cancel.
+constexpr std::size_t ENTRIES_BETWEEN_LOOKS = 4096;
+// Nothing longer opens by its path; the hashing opens every file by its path.
+constexpr std::size_t LONGEST_PATH = PATH_MAX - 1;
+
+constexpr const char* TOO_DEEP_TEXT =
+    "Nested too deeply: its path would pass the 4095 bytes a path may have";
+constexpr const char* FOLDER_MOVED_TEXT = "Folder cannot be read: it was moved while it was read";
+
 struct Examined {
   ListedState state = ListedState::queued;
   SkipKind skip = SkipKind::none;
   bool folder = false;  // a real folder (not a link to one): walked
   std::uint64_t size = 0;
   std::string reason;
+  FileIdentity identity;  // a regular file's
 };
 
 SkipKind skip_kind_of(SpecialKind special) {
@@ -57,6 +73,7 @@ Examined listed_as(const PathInfo& info, bool chosen) {
   switch (info.kind) {
     case PathKind::regular_file:
       out.size = info.size;
+      out.identity = info.identity;
       return out;
     case PathKind::folder:
       if (chosen || !info.through_link) {
@@ -86,50 +103,78 @@ struct Child {
   Examined examined;
 };
 
+// A folder on the walk's stack: its entries, read at once and sorted, and the next to visit.
+struct Frame {
+  DIR* dir = nullptr;  // null once closed to spare descriptors, or when it could not be opened
+  FileIdentity identity;
+  std::vector<Child> children;
+  std::size_t next = 0;
+  std::size_t prefix_size = 0;  // its entries' relative paths start with this much of the prefix
+  int lost = 0;                 // why the folder could not be opened again: errno, or -1 moved
+};
+
 class Walker {
  public:
   Walker(const CancelToken& token, FileListing& listing, const ListedCallback& on_entry)
       : token_(token), listing_(listing), on_entry_(on_entry) {}
 
+  Walker(const Walker&) = delete;
+  Walker& operator=(const Walker&) = delete;
+
+  ~Walker() { close_all(); }
+
   bool cancelled() const { return cancelled_; }
 
-  // Lists everything in the open folder `fd` (taken over and closed) under `prefix`.
+  // Lists everything in the open folder `fd` (taken over and closed) under `prefix`, depth first
+  // in byte order of the paths.
   void walk(int fd, const std::string& prefix) {
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-      ::close(fd);
-      return;
-    }
-    std::vector<Child> children = read_children(dir);
-    std::sort(children.begin(), children.end(),
-              [](const Child& a, const Child& b) { return a.key < b.key; });
-    for (Child& child : children) {
+    prefix_ = prefix;
+    enter(fd);
+    while (!stack_.empty() && !cancelled_) {
+      Frame& frame = stack_.back();
+      if (frame.next == frame.children.size()) {
+        leave();
+        continue;
+      }
       if (token_.is_cancelled()) {
         cancelled_ = true;
         break;
       }
+      Child& child = frame.children[frame.next++];
+      prefix_.resize(frame.prefix_size);
       if (!child.examined.folder) {
-        add(prefix + child.name, std::move(child.examined));
+        add(prefix_ + child.name, std::move(child.examined));
         continue;
       }
-      const int sub = ::openat(::dirfd(dir), child.name.c_str(),
+      // Nothing inside could be opened: not even a name of one byte fits after it.
+      if (listing_.base.size() + 1 + prefix_.size() + child.key.size() >= LONGEST_PATH) {
+        add(prefix_ + child.key, too_deep());
+        continue;
+      }
+      if (frame.dir == nullptr) {
+        // Listed with its '/' so the list stays in byte order and reads as a folder.
+        add(prefix_ + child.key, frame.lost < 0 ? moved() : folder_failure(frame.lost));
+        continue;
+      }
+      const int sub = ::openat(::dirfd(frame.dir), child.name.c_str(),
                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
       if (sub < 0) {
-        // Listed with its '/' so the list stays in byte order and reads as a folder.
-        add(prefix + child.key, folder_failure(errno));
+        add(prefix_ + child.key, folder_failure(errno));
         continue;
       }
-      walk(sub, prefix + child.key);
-      if (cancelled_) {
-        break;
-      }
+      prefix_ += child.key;
+      enter(sub);
     }
-    ::closedir(dir);
+    close_all();
   }
 
   void add(std::string relative, Examined examined) {
+    if (listing_.base.size() + 1 + relative.size() > LONGEST_PATH) {
+      examined = too_deep();
+    }
     listing_.files.push_back(ListedFile{std::move(relative), examined.size, examined.state,
-                                        examined.skip, std::move(examined.reason)});
+                                        examined.skip, std::move(examined.reason),
+                                        examined.identity});
     if (on_entry_) {
       on_entry_(listing_);
     }
@@ -142,9 +187,87 @@ class Walker {
   }
 
  private:
+  static Examined too_deep() {
+    Examined out;
+    out.state = ListedState::failed;
+    out.reason = TOO_DEEP_TEXT;
+    return out;
+  }
+
+  static Examined moved() {
+    Examined out;
+    out.state = ListedState::failed;
+    out.reason = FOLDER_MOVED_TEXT;
+    return out;
+  }
+
+  // Reads the open folder `fd` (taken over) and puts it on the stack; a folder that cannot be
+  // read lists nothing, as its entries cannot be known.
+  void enter(int fd) {
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      ::close(fd);
+      return;
+    }
+    Frame frame;
+    frame.dir = dir;
+    frame.identity = examine_open(fd).identity;
+    frame.prefix_size = prefix_.size();
+    frame.children = read_children(dir);
+    std::sort(frame.children.begin(), frame.children.end(),
+              [](const Child& a, const Child& b) { return a.key < b.key; });
+    stack_.push_back(std::move(frame));
+    if (stack_.size() > OPEN_FOLDERS) {
+      close(stack_[stack_.size() - OPEN_FOLDERS - 1]);
+    }
+  }
+
+  // Done with the deepest folder: the one above it is opened again if it was closed, from the one
+  // left through "..", and only if it is still the folder it was.
+  void leave() {
+    Frame done = std::move(stack_.back());
+    stack_.pop_back();
+    if (!stack_.empty() && stack_.back().dir == nullptr && stack_.back().lost == 0) {
+      Frame& above = stack_.back();
+      above.lost = -1;
+      const int fd =
+          done.dir == nullptr
+              ? -1
+              : ::openat(::dirfd(done.dir), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+      if (fd >= 0 && examine_open(fd).identity == above.identity) {
+        above.dir = ::fdopendir(fd);
+        above.lost = above.dir == nullptr ? errno : 0;
+        if (above.dir == nullptr) {
+          ::close(fd);
+        }
+      } else if (fd >= 0) {
+        ::close(fd);
+      }
+    }
+    close(done);
+  }
+
+  static void close(Frame& frame) {
+    if (frame.dir != nullptr) {
+      ::closedir(frame.dir);
+      frame.dir = nullptr;
+    }
+  }
+
+  void close_all() {
+    for (Frame& frame : stack_) {
+      close(frame);
+    }
+    stack_.clear();
+  }
+
   std::vector<Child> read_children(DIR* dir) {
     std::vector<Child> children;
-    for (;;) {
+    for (std::size_t read = 1;; ++read) {
+      if (read % ENTRIES_BETWEEN_LOOKS == 0 && token_.is_cancelled()) {
+        cancelled_ = true;
+        break;
+      }
       errno = 0;
       const dirent* entry = ::readdir(dir);
       if (entry == nullptr) {
@@ -167,6 +290,10 @@ class Walker {
   const CancelToken& token_;
   FileListing& listing_;
   const ListedCallback& on_entry_;
+  std::vector<Frame> stack_;
+  // The relative path of the folder being read, with its '/': one string for the whole walk, so
+  // a deep tree costs no copy of a long path per level.
+  std::string prefix_;
   bool cancelled_ = false;
 };
 

@@ -258,7 +258,7 @@ TEST(HashFiles, ANothingToHashListingEndsAtOnce) {
   FileListing listing;
   listing.base = "/";
   listing.files.push_back(
-      ListedFile{"pipe", 0, ListedState::skipped, SkipKind::fifo, "Named pipe"});
+      ListedFile{"pipe", 0, ListedState::skipped, SkipKind::fifo, "Named pipe", {}});
   Collected collected;
   const FilesSummary summary = hash_files(work_of(listing, options_of({md5})), CancelToken(),
                                           collected.on_progress(), collected.on_rows());
@@ -408,6 +408,69 @@ TEST(FilesTask, ACancelWhileThreadsWaitForWorkEndsTheRun) {
   EXPECT_EQ(summary.not_hashed, 2u);
 }
 
+// A read that never returns (a dead network mount) does not hold up a cancelled run: finish()
+// answers without it, the stuck file not hashed, and the thread inside the read is let go. It ends
+// on its own once the read does, and what it finishes then counts for nothing.
+TEST(FilesTask, ACancelLetsAThreadStuckInAReadGo) {
+  ScratchDir dir;
+  std::vector<FileWork> files;
+  for (const char* name : {"a", "b", "stuck", "c", "d"}) {
+    files.push_back(FileWork{files.size(), dir.write(name, pattern_bytes(50'000)), 50'000,
+                             options_of({sha256})});
+  }
+
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stuck = false;
+    bool released = false;
+  };
+
+  // The engine's copy of the read function may outlive this test's frame: it holds the gate.
+  const auto gate = std::make_shared<Gate>();
+  EngineSettings settings;
+  settings.processor_count = 2;
+  settings.read = [gate](int fd, void* buffer, std::size_t size) -> ssize_t {
+    if (path_of(fd).ends_with("/stuck")) {
+      std::unique_lock lock(gate->mutex);
+      gate->stuck = true;
+      gate->changed.notify_all();
+      gate->changed.wait(lock, [&gate] { return gate->released; });
+    }
+    return ::read(fd, buffer, size);
+  };
+  CancelToken token;
+  std::thread canceller([&] {
+    std::unique_lock lock(gate->mutex);
+    gate->changed.wait(lock, [&] { return gate->stuck; });
+    token.cancel();
+  });
+  Collected collected;
+  FilesSummary summary;
+  {
+    FilesTask task(token, {{}, collected.on_rows(), collected.on_progress()}, settings);
+    task.add(std::vector<FileWork>(files));
+    summary = task.finish();
+  }
+  canceller.join();
+  EXPECT_TRUE(summary.partial);
+  EXPECT_EQ(summary.hashed + summary.not_hashed, 5u);
+  EXPECT_GE(summary.not_hashed, 1u);
+  EXPECT_EQ(collected.rows.count(2), 0u);
+  EXPECT_EQ(abandoned_file_threads(), 1u);
+  {
+    const std::lock_guard lock(gate->mutex);
+    gate->released = true;
+    gate->changed.notify_all();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (abandoned_file_threads() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(abandoned_file_threads(), 0u);
+  EXPECT_EQ(collected.rows.count(2), 0u);
+}
+
 // Hashing starts while the walk goes on; every row arrives after the entry it names, and the
 // totals grow until the walk is done.
 TEST(WalkAndHashFiles, ListsAndHashesInOnePassEntriesBeforeTheirRows) {
@@ -452,6 +515,61 @@ TEST(WalkAndHashFiles, ListsAndHashesInOnePassEntriesBeforeTheirRows) {
   EXPECT_EQ(progress.back().files_total, static_cast<std::uint64_t>(FOLDERS * 40));
   EXPECT_EQ(progress.back().percentage, 100.0);
   EXPECT_GE(listed_calls, 1);
+}
+
+// A folder the walk listed is swapped for a link to another folder, holding files of the same
+// names, before its files are hashed: their paths now lead outside the chosen folder. No row
+// carries a digest of what they lead to; each of those files fails as changed, and the rest is
+// hashed as listed.
+TEST(WalkAndHashFiles, AFolderSwappedForALinkAfterTheWalkGivesFailedRowsNotOutsideDigests) {
+  ScratchDir dir;
+  const fs::path chosen = dir.path() / "chosen";
+  fs::create_directories(chosen / "sub");
+  fs::create_directories(dir.path() / "outside");
+  dir.write("chosen/a-first", "first");
+  for (const std::string name : {"one", "two"}) {
+    dir.write("chosen/sub/" + name, "inside " + name);
+    dir.write("outside/" + name, "outside " + name);
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool swapped = false;
+  EngineSettings settings;
+  settings.processor_count = 1;
+  // The one file thread waits in the first file's read until the walk is over and the swap done.
+  settings.read = [&](int fd, void* buffer, std::size_t size) -> ssize_t {
+    if (path_of(fd).ends_with("/a-first")) {
+      std::unique_lock lock(mutex);
+      changed.wait_for(lock, std::chrono::seconds(10), [&] { return swapped; });
+    }
+    return ::read(fd, buffer, size);
+  };
+  Collected collected;
+  FilesCallbacks callbacks;
+  callbacks.on_listed = [&](const FileListing& listing, std::size_t, std::size_t) {
+    const std::lock_guard lock(mutex);
+    if (listing.files.size() == 3 && !swapped) {
+      fs::rename(chosen / "sub", dir.path() / "sub-moved");
+      fs::create_directory_symlink(dir.path() / "outside", chosen / "sub");
+      swapped = true;
+      changed.notify_all();
+    }
+  };
+  callbacks.on_rows = collected.on_rows();
+  const WalkedFiles walked = walk_and_hash_files({{chosen.string()}}, options_of({md5}),
+                                                 CancelToken(), callbacks, settings);
+  ASSERT_TRUE(swapped);
+  ASSERT_EQ(walked.listing.files.size(), 3u);
+  EXPECT_EQ(walked.listing.files[1].relative, "sub/one");
+  ASSERT_EQ(collected.rows.size(), 3u);
+  EXPECT_EQ(std::get<FileHashed>(collected.rows.at(0)).digests,
+            reference("first", options_of({md5})));
+  for (const std::size_t index : {1u, 2u}) {
+    SCOPED_TRACE(walked.listing.files[index].relative);
+    EXPECT_EQ(collected.rows.at(index), FileRow(FileFailed{index, CHANGED_SINCE_LISTED_TEXT}));
+  }
+  EXPECT_EQ(walked.summary.hashed, 1u);
+  EXPECT_EQ(walked.summary.failed, 2u);
 }
 
 TEST(WalkAndHashFiles, AnEmptyFolderIsAnnouncedAndACancelledWalkIsPartial) {

@@ -25,12 +25,23 @@ enum class SpecialKind : std::uint8_t {
   other,  // any other type the system reports
 };
 
+// Which file a path named when it was examined (its device and inode). A path opened later that
+// gives another file is no longer the one examined: it was replaced, or a folder on its way was
+// swapped for a link.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
 struct PathInfo {
   PathKind kind = PathKind::missing;
   SpecialKind special = SpecialKind::none;
   bool through_link = false;  // the path is a symbolic link, followed to what it names
   std::uint64_t size = 0;     // a regular file's
   int error = 0;              // missing and unreadable: the errno, for os_error_text
+  FileIdentity identity;      // of whatever was examined; zero when missing or unreadable
 
   bool operator==(const PathInfo&) const = default;
 };
@@ -53,8 +64,10 @@ enum class WhenLarger : std::uint8_t { read_start, refuse };
 
 // At most `limit` bytes from the start of the regular file at `path`, or the errno why not. The
 // file is opened without blocking (a named pipe put in its place cannot hang the caller) and the
-// opened descriptor is checked: a folder fails with EISDIR, any other file that is not regular
-// with EINVAL, a file larger than `limit` with EFBIG when WhenLarger::refuse says so.
+// opened descriptor is checked before the first read: a folder fails with EISDIR, any other file
+// that is not regular with EINVAL, and so does a file of the kernel's (under /proc, /sys and their
+// kin), which only claims to be regular; a file larger than `limit` fails with EFBIG when
+// WhenLarger::refuse says so.
 tl::expected<std::string, int> read_file_start(const std::string& path, std::size_t limit,
                                                WhenLarger larger = WhenLarger::read_start);
 

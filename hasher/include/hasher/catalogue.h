@@ -73,6 +73,22 @@ struct AlgorithmInfo {
 // The nineteen rows in result order (SHA-224 first, XXH3-64 last).
 std::span<const AlgorithmInfo> catalogue() noexcept;
 
+// An algorithm checksum lists name that has no row: recognised by its name, so that a list of its
+// digests is never read as another algorithm's, but not computed. A name a row takes resolves to
+// the row first: a row that lands makes its line here dead, to be struck.
+struct UncomputedAlgorithm {
+  // As the tools that write it spell it ("XXH64", "SM3"), compared ignoring case, in tags and in
+  // list names alike. A name ending in '-' is a family whose members add their length in bits
+  // ("BLAKE2b-" for BLAKE2b-256), a multiple of 8 up to four times `hex_digits`.
+  std::string_view name;
+  std::size_t hex_digits;  // the digest's length; 0 when it has any (an extendable output)
+  // The row of the family's longest member, when its tag and list names stand for any member and
+  // the digest's length says which (b2sum -l 256 writes B2SUMS of BLAKE2b-256 digests).
+  std::optional<HashAlgorithm> longest;
+};
+
+std::span<const UncomputedAlgorithm> uncomputed_algorithms() noexcept;
+
 // The nineteen algorithms by rank (SHA-256 first).
 std::span<const HashAlgorithm> algorithms_by_rank() noexcept;
 

@@ -18,6 +18,7 @@
 
 #include "hasher/cancel_token.h"
 #include "hasher/catalogue.h"
+#include "tarnvell/file_system.h"
 
 namespace tarnvell::hasher {
 
@@ -91,5 +92,17 @@ FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
 FileHashOutcome hash_examined_file(const std::string& path, const HashOptions& options,
                                    const CancelToken& token, const ProgressCallback& on_progress,
                                    const EngineSettings& settings = {});
+
+// hash_examined_file for a file whose identity the examination gave: the file opened must be that
+// one, or the task fails with CHANGED_SINCE_LISTED_TEXT. A walk can promise no more than this:
+// a folder it walked may be swapped for a link before the file is opened, and the path would then
+// lead outside the chosen folder.
+FileHashOutcome hash_listed_file(const std::string& path, const FileIdentity& identity,
+                                 const HashOptions& options, const CancelToken& token,
+                                 const ProgressCallback& on_progress,
+                                 const EngineSettings& settings = {});
+
+inline constexpr const char* CHANGED_SINCE_LISTED_TEXT =
+    "Failed to open file: the file changed while it was read (another file is at its path now)";
 
 }  // namespace tarnvell::hasher

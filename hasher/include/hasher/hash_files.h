@@ -7,8 +7,11 @@
 // A FilesTask blocks nothing by itself: the thread that builds it (a blocking worker of the command
 // layer) becomes its coordinator, which adds files, and calls keep_pace() and finish(); the task's
 // file threads take the files from one queue. Every callback is called on the coordinator, in
-// order, from within those calls only; finish() joins every thread. A cancel stops every file
-// within one piece and keeps what was finished; a file that fails is reported and the others go on.
+// order, from within those calls only. A cancel stops every file within one piece and keeps what
+// was finished; a file that fails is reported and the others go on. finish() joins every thread,
+// except after a cancel one still inside a read that does not return (a dead network mount): that
+// thread is left to end on its own, holding only its file, so the run answers at once and a new
+// run starts threads of its own.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -26,16 +30,29 @@
 #include "hasher/catalogue.h"
 #include "hasher/engine.h"
 #include "hasher/file_list.h"
+#include "tarnvell/file_system.h"
 
 namespace tarnvell::hasher {
 
 // One file to hash. Its path was examined as a regular file by whoever describes the work, so it
-// is opened without a second look at the path (hash_examined_file).
+// is opened without a second look at the path (hash_examined_file), and, when the examination
+// gave its identity, the file opened must be that one (hash_listed_file).
 struct FileWork {
+  FileWork() = default;
+
+  FileWork(std::size_t index, std::string path, std::uint64_t size, HashOptions options,
+           std::optional<FileIdentity> identity = std::nullopt)
+      : index(index), path(std::move(path)), size(size), options(options), identity(identity) {}
+
+  FileWork(std::size_t index, std::string path, std::uint64_t size, HashOptions options,
+           ReadFunction read)
+      : index(index), path(std::move(path)), size(size), options(options), read(std::move(read)) {}
+
   std::size_t index = 0;  // the caller's number for the file, which its row carries back
   std::string path;
-  std::uint64_t size = 0;  // as examined: the plan and the totals go by it
-  HashOptions options;     // the file's own selection
+  std::uint64_t size = 0;                // as examined: the plan and the totals go by it
+  HashOptions options;                   // the file's own selection
+  std::optional<FileIdentity> identity;  // as examined
   // The file's own reading boundary, for a caller that watches the bytes as they are read (a
   // comparison reads a second file beside them): the file is read through it to its end, even
   // with nothing selected. Empty: the task's settings decide.
@@ -144,6 +161,10 @@ struct WalkedFiles {
   FileListing listing;
   FilesSummary summary;  // partial when a cancel stopped the walk or the hashing
 };
+
+// Threads of runs that have answered and are still inside a read that has not returned. Each holds
+// one file's descriptor and buffers, and ends on its own once its read does.
+std::size_t abandoned_file_threads() noexcept;
 
 // The display names of the selected algorithms in result order: the order of a row's digests.
 std::vector<std::string_view> selected_names(const HashOptions& options);

@@ -37,7 +37,7 @@ import { writeClipboardText } from '../lib/clipboard';
 import { formatBytes } from '../lib/format';
 import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
-import { displayPath } from '../lib/pagePath';
+import { displayPath, displayPathOnOneLine } from '../lib/pagePath';
 import {
   type FileRow,
   type FileRowStatus,
@@ -152,6 +152,8 @@ export function ManyFilesPage() {
   // A copy's look belongs to the row (or all rows) at the table's version it was made at.
   const copyFeedback = useBriefSuccess(setFilesError);
   const copySubject = (what: number | 'all') => `${version}:${what}`;
+  // The names the last saved checksum list had to leave out, for the rows it was saved from.
+  const [leftOut, setLeftOut] = useState<{ version: number; paths: string[] } | null>(null);
 
   const openDialog = (select: () => Promise<string[] | null>) => {
     if (files.loading || dialogBusy.current) return;
@@ -348,6 +350,13 @@ export function ManyFilesPage() {
 
   const shownChoices = files.selection.slice(0, SHOWN_CHOICES).map(displayPath);
   const moreChoices = files.selection.length - shownChoices.length;
+  const shownLeftOut =
+    leftOut !== null && leftOut.version === version && leftOut.paths.length > 0
+      ? leftOut.paths
+      : null;
+  const onChecksumSaved = (paths: string[]) => {
+    if (mounted.current) setLeftOut({ version, paths });
+  };
 
   return (
     <>
@@ -427,6 +436,7 @@ export function ManyFilesPage() {
                     root={table.root}
                     entries={checksumEntries}
                     subject={version}
+                    onSaved={onChecksumSaved}
                     onError={setFilesError}
                   />
                 )}
@@ -481,6 +491,36 @@ export function ManyFilesPage() {
                   data-testid="files-partial"
                 >
                   {formatMessage(t.filesPartial, { x: counts.notHashed })}
+                </Alert>
+              )}
+              {shownLeftOut !== null && (
+                <Alert
+                  variant="light"
+                  color="orange"
+                  icon={<IconInfoCircle size={18} />}
+                  data-testid="checksum-left-out"
+                >
+                  <Text size="sm">
+                    {formatMessage(t.checksumLeftOut, { x: shownLeftOut.length })}
+                  </Text>
+                  {shownLeftOut.slice(0, SHOWN_CHOICES).map((path) => (
+                    <Text
+                      key={path}
+                      size="sm"
+                      ff="monospace"
+                      style={{ overflowWrap: 'anywhere' }}
+                      data-testid="checksum-left-out-name"
+                    >
+                      {displayPathOnOneLine(path)}
+                    </Text>
+                  ))}
+                  {shownLeftOut.length > SHOWN_CHOICES && (
+                    <Text size="sm" c="dimmed">
+                      {formatMessage(t.filesChosenMore, {
+                        x: shownLeftOut.length - SHOWN_CHOICES,
+                      })}
+                    </Text>
+                  )}
                 </Alert>
               )}
               <Group justify="space-between" align="flex-end" gap={10}>

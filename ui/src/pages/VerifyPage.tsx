@@ -14,12 +14,13 @@ import {
   Stack,
   Text,
 } from '@mantine/core';
-import { IconFileCheck, IconInfoCircle } from '@tabler/icons-react';
+import { IconAlertTriangle, IconFileCheck, IconInfoCircle } from '@tabler/icons-react';
 import { useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
 import {
   type AlgorithmChoice,
   exportVerifyReport,
+  type ListRefusal,
   selectChecksumList,
   type VerifyReportRow,
 } from '../bridge/verifyCommands';
@@ -50,6 +51,7 @@ const STATUS_LOOK: Record<VerifyRowStatus, { key: MessageKey; color: string }> =
   missing: { key: 'verifyStatusMissing', color: 'orange' },
   unreadable: { key: 'verifyStatusUnreadable', color: 'orange' },
   notRegular: { key: 'verifyStatusNotRegular', color: 'yellow' },
+  unsupported: { key: 'verifyStatusUnsupported', color: 'grape' },
   notChecked: { key: 'verifyStatusNotChecked', color: 'gray' },
 };
 
@@ -59,7 +61,18 @@ const COUNT_BADGES: { status: VerifyRowStatus; key: MessageKey }[] = [
   { status: 'missing', key: 'verifyCountMissing' },
   { status: 'unreadable', key: 'verifyCountUnreadable' },
   { status: 'notRegular', key: 'verifyCountNotRegular' },
+  { status: 'unsupported', key: 'verifyCountUnsupported' },
 ];
+
+const REFUSAL_TEXT: Record<ListRefusal['id'], MessageKey> = {
+  cksum: 'verifyRefusedCksum',
+};
+
+/** In the page's language; a refusal this page does not know yet keeps the core's English. */
+function refusalText(t: Record<MessageKey, string>, refusal: ListRefusal): string {
+  const key: MessageKey | undefined = REFUSAL_TEXT[refusal.id];
+  return key === undefined ? refusal.reason : t[key];
+}
 
 const SHOWN_UNREADABLE_LINES = 5;
 
@@ -148,12 +161,16 @@ export function VerifyPage() {
           const row = rowAt(position);
           if (!row) return null;
           const look = STATUS_LOOK[row.status];
+          const title =
+            row.status === 'unsupported'
+              ? formatMessage(t.verifyUnsupportedTitle, { algorithm: row.algorithm })
+              : row.reason;
           return (
             <Badge
               size="sm"
               variant="light"
               color={look.color}
-              title={row.reason}
+              title={title}
               data-testid="verify-row-verdict"
             >
               {t[look.key]}
@@ -203,7 +220,13 @@ export function VerifyPage() {
   const hasRows = table.rows.length > 0;
   const summary = verify.summary;
   const problems =
-    counts.mismatch + counts.missing + counts.unreadable + counts.notRegular + counts.notChecked;
+    counts.mismatch +
+    counts.missing +
+    counts.unreadable +
+    counts.notRegular +
+    counts.unsupported +
+    counts.notChecked;
+  const refusal = summary?.refusal ?? null;
   const unreadableLines = table.unreadableLines;
 
   const reportRows = (uppercase: boolean): VerifyReportRow[] =>
@@ -279,6 +302,17 @@ export function VerifyPage() {
                 {t.verifyAgain}
               </Button>
             </Group>
+          )}
+          {refusal !== null && (
+            <Alert
+              variant="light"
+              color="red"
+              icon={<IconAlertTriangle size={18} />}
+              data-testid="verify-refused"
+              data-refusal={refusal.id}
+            >
+              {refusalText(t, refusal)}
+            </Alert>
           )}
           {(hasRows || unreadableLines.length > 0) && (
             <Stack gap={10} data-testid="verify-results">

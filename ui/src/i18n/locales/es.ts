@@ -129,6 +129,7 @@ const es: MessageTable = {
   checksumFormatGnu: 'Formato GNU ({x})',
   checksumFormatBsd: 'Etiquetas BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: '{x} archivos no se pueden escribir en este formato y no están en la lista:',
   verify: 'Verificar',
   verifySubtitle: 'Comprobar cada archivo que nombra una lista de sumas de verificación',
   chooseChecksumList: 'Abrir lista de sumas',
@@ -143,12 +144,14 @@ const es: MessageTable = {
   verifyStatusMissing: 'Falta',
   verifyStatusUnreadable: 'Ilegible',
   verifyStatusNotRegular: 'No es un archivo normal',
+  verifyStatusUnsupported: 'Algoritmo no compatible',
   verifyStatusNotChecked: 'Sin comprobar',
   verifyCountOk: '{x} correctos',
   verifyCountMismatch: '{x} no coinciden',
   verifyCountMissing: '{x} faltan',
   verifyCountUnreadable: '{x} ilegibles',
   verifyCountNotRegular: '{x} no son archivos normales',
+  verifyCountUnsupported: '{x} con un algoritmo no compatible',
   verifyCountUnreadableLines: '{x} líneas ilegibles',
   verifyPartial: 'Cancelado: {x} archivos de la lista no se comprobaron.',
   verifyAllGood: 'Todos los archivos de la lista coinciden con su hash.',
@@ -214,6 +217,9 @@ const es: MessageTable = {
   compareColumnRightDigest: 'Hash derecho',
   compareSaveLeftList: 'Lista de sumas del lado izquierdo',
   compareSaveRightList: 'Lista de sumas del lado derecho',
+  verifyUnsupportedTitle: 'Tarnvell no calcula {algorithm}; este archivo no se puede comprobar.',
+  verifyRefusedCksum:
+    'Esta lista la escribió cksum o sum: un CRC decimal y un tamaño por archivo. Tarnvell no calcula esas sumas de comprobación, así que no puede comprobar esta lista; una lista creada con sha256sum o b3sum sí se puede comprobar.',
 };
 
 export default es;

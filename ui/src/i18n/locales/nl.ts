@@ -129,6 +129,8 @@ const nl: MessageTable = {
   checksumFormatGnu: 'GNU-indeling ({x})',
   checksumFormatBsd: 'BSD-tags ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut:
+    '{x} bestanden kunnen niet in deze indeling worden geschreven en staan niet in de lijst:',
   verify: 'Controleren',
   verifySubtitle: 'Elk bestand controleren dat een lijst met controlesommen noemt',
   chooseChecksumList: 'Lijst met controlesommen openen',
@@ -143,12 +145,14 @@ const nl: MessageTable = {
   verifyStatusMissing: 'Ontbreekt',
   verifyStatusUnreadable: 'Onleesbaar',
   verifyStatusNotRegular: 'Geen gewoon bestand',
+  verifyStatusUnsupported: 'Niet-ondersteund algoritme',
   verifyStatusNotChecked: 'Niet gecontroleerd',
   verifyCountOk: '{x} OK',
   verifyCountMismatch: '{x} komen niet overeen',
   verifyCountMissing: '{x} ontbreken',
   verifyCountUnreadable: '{x} onleesbaar',
   verifyCountNotRegular: '{x} geen gewone bestanden',
+  verifyCountUnsupported: '{x} met een niet-ondersteund algoritme',
   verifyCountUnreadableLines: '{x} onleesbare regels',
   verifyPartial: 'Geannuleerd: {x} bestanden uit de lijst zijn niet gecontroleerd.',
   verifyAllGood: 'Elk bestand uit de lijst komt overeen met zijn hash.',
@@ -214,6 +218,10 @@ const nl: MessageTable = {
   compareColumnRightDigest: 'Hash rechts',
   compareSaveLeftList: 'Controlesommenlijst van de linkerkant',
   compareSaveRightList: 'Controlesommenlijst van de rechterkant',
+  verifyUnsupportedTitle:
+    'Tarnvell berekent {algorithm} niet; dit bestand kan niet worden gecontroleerd.',
+  verifyRefusedCksum:
+    'Deze lijst is geschreven door cksum of sum: een decimale CRC en een grootte per bestand. Tarnvell berekent die controlesommen niet en kan deze lijst dus niet controleren; een lijst gemaakt met sha256sum of b3sum kan wel worden gecontroleerd.',
 };
 
 export default nl;
