@@ -1223,10 +1223,20 @@ Result<FoldersCompared> compare_with_list(const std::string& folder, const std::
                                           const hasher::CancelToken& token,
                                           const CompareCallbacks& callbacks,
                                           const hasher::EngineSettings& settings) {
-  auto loaded = load_checksum_list(list_path);
-  if (!loaded) {
-    return fail(loaded.error());
+  auto read = load_checksum_list(list_path, token);
+  if (!read) {
+    return fail(read.error());
   }
+  if (!*read) {
+    // Cancelled while the list was parsed: nothing was compared.
+    FoldersCompared cancelled;
+    cancelled.summary.partial = true;
+    if (callbacks.on_listed) {
+      callbacks.on_listed(cancelled.listing, 0, 0);
+    }
+    return cancelled;
+  }
+  auto& loaded = *read;
   if (loaded->list.entries.empty()) {
     return fail(display_path(loaded->path) + " is no checksum list: it names no file");
   }

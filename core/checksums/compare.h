@@ -179,7 +179,8 @@ FoldersCompared compare_folders(const std::string& left, const std::string& righ
 
 // The list's names are looked for where the list lies, as a verification reads them; a name that
 // leads outside the folder from there is taken from the folder itself. The list itself is left out
-// of the folder's files. Fails only when the list cannot be read (load_checksum_list's words).
+// of the folder's files. Fails only when the list cannot be read (load_checksum_list's words); a
+// cancel while it is parsed answers a partial comparison of nothing.
 Result<FoldersCompared> compare_with_list(const std::string& folder, const std::string& list_path,
                                           const hasher::CancelToken& token,
                                           const CompareCallbacks& callbacks,
