@@ -294,6 +294,11 @@ describe('ComparePage with two folders', () => {
     expect(screen.getByTestId('compare-save-left-button')).toHaveTextContent(
       'Left side’s checksum list',
     );
+    await core.answer(core.last('save_checksum_file'), { written: true, leftOut: ['b.jpg'] });
+    expect(await screen.findByTestId('checksum-left-out')).toHaveTextContent(
+      '1 files could not be written in this format',
+    );
+    expect(screen.getByTestId('checksum-left-out-name')).toHaveTextContent('b.jpg');
   });
 
   it('words the sides of a checksum list as named or not, and counts what a cancel left', async () => {

@@ -41,6 +41,7 @@ import {
 import type { ChecksumEntry } from '../bridge/filesCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
+import { ChecksumLeftOut } from '../components/files/ChecksumLeftOut';
 import { FileTable, type FileTableColumn } from '../components/files/FileTable';
 import { SaveChecksumMenu } from '../components/files/SaveChecksumMenu';
 import { PageHeader } from '../components/PageHeader';
@@ -116,6 +117,9 @@ const COUNT_BADGES: {
 const DIGEST_CHOICES = ALGORITHM_GROUPS.filter((group) => group.id !== 'legacy').flatMap((group) =>
   group.algorithms.map((entry) => ({ value: entry.key, label: entry.label })),
 );
+
+/** Names of a written list's left-out files shown before the rest are only counted. */
+const SHOWN_LEFT_OUT = 3;
 
 const KEY_BY_LABEL = new Map(ALL_ALGORITHMS.map((entry) => [entry.label, entry.key]));
 
@@ -289,6 +293,15 @@ export function ComparePage() {
   const [view, setView] = useState<CompareView>('all');
   const rows = useTableView(table, view);
   const { version, rowCount, indexAt, rowAt } = rows;
+  // What the last list written left out, until the rows change.
+  const [leftOut, setLeftOut] = useState<{ version: number; paths: string[] } | null>(null);
+  const shownLeftOut =
+    leftOut !== null && leftOut.version === version && leftOut.paths.length > 0
+      ? leftOut.paths
+      : null;
+  const onChecksumSaved = (paths: string[]) => {
+    if (mounted.current) setLeftOut({ version, paths });
+  };
   const copyFeedback = useBriefSuccess(setCompareError);
   const copySubject = (what: number | 'all') => `${version}:${what}`;
   const copyText = (text: string, what: number | 'all') =>
@@ -543,6 +556,7 @@ export function ComparePage() {
                           root={side === 'left' ? table.left : table.right}
                           entries={checksumEntries(side)}
                           subject={version}
+                          onSaved={onChecksumSaved}
                           onError={setCompareError}
                           label={side === 'left' ? t.compareSaveLeftList : t.compareSaveRightList}
                           testId={`compare-save-${side}`}
@@ -621,6 +635,9 @@ export function ComparePage() {
                 >
                   {formatMessage(t.comparePartial, { x: counts.notCompared })}
                 </Alert>
+              )}
+              {shownLeftOut !== null && (
+                <ChecksumLeftOut paths={shownLeftOut} shown={SHOWN_LEFT_OUT} />
               )}
               <Group justify="space-between" align="center" gap={10}>
                 <Checkbox

@@ -24,6 +24,7 @@ import type { ChecksumEntry, ExportedFile } from '../bridge/filesCommands';
 import { exportFileHashes, selectFiles, selectFolders } from '../bridge/filesCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
+import { ChecksumLeftOut } from '../components/files/ChecksumLeftOut';
 import { FileTable, type FileTableColumn } from '../components/files/FileTable';
 import { SaveChecksumMenu } from '../components/files/SaveChecksumMenu';
 import { PageHeader } from '../components/PageHeader';
@@ -37,7 +38,7 @@ import { writeClipboardText } from '../lib/clipboard';
 import { formatBytes } from '../lib/format';
 import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
-import { displayPath, displayPathOnOneLine } from '../lib/pagePath';
+import { displayPath } from '../lib/pagePath';
 import {
   type FileRow,
   type FileRowStatus,
@@ -494,34 +495,7 @@ export function ManyFilesPage() {
                 </Alert>
               )}
               {shownLeftOut !== null && (
-                <Alert
-                  variant="light"
-                  color="orange"
-                  icon={<IconInfoCircle size={18} />}
-                  data-testid="checksum-left-out"
-                >
-                  <Text size="sm">
-                    {formatMessage(t.checksumLeftOut, { x: shownLeftOut.length })}
-                  </Text>
-                  {shownLeftOut.slice(0, SHOWN_CHOICES).map((path) => (
-                    <Text
-                      key={path}
-                      size="sm"
-                      ff="monospace"
-                      style={{ overflowWrap: 'anywhere' }}
-                      data-testid="checksum-left-out-name"
-                    >
-                      {displayPathOnOneLine(path)}
-                    </Text>
-                  ))}
-                  {shownLeftOut.length > SHOWN_CHOICES && (
-                    <Text size="sm" c="dimmed">
-                      {formatMessage(t.filesChosenMore, {
-                        x: shownLeftOut.length - SHOWN_CHOICES,
-                      })}
-                    </Text>
-                  )}
-                </Alert>
+                <ChecksumLeftOut paths={shownLeftOut} shown={SHOWN_CHOICES} />
               )}
               <Group justify="space-between" align="flex-end" gap={10}>
                 <SegmentedControl
