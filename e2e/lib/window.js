@@ -263,6 +263,28 @@ export async function keepScreenshot(driver, name) {
   if (!directory) return null;
   mkdirSync(directory, { recursive: true });
   const file = join(directory, name);
-  writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64'));
+  // The web view's snapshot is taken at its next paint, and a page with nothing left to draw keeps
+  // it waiting (seconds, or for good): a pixel in a corner, all but transparent, is redrawn until
+  // the snapshot is in.
+  await driver.executeScript(`
+    const pixel = document.createElement('div');
+    pixel.id = 'tarnvell-e2e-repaint';
+    pixel.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;pointer-events:none';
+    document.body.append(pixel);
+    let odd = false;
+    pixel.dataset.timer = String(setInterval(() => {
+      odd = !odd;
+      pixel.style.background = odd ? 'rgba(0, 0, 0, 0.004)' : 'transparent';
+    }, 40));`);
+  try {
+    writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64'));
+  } finally {
+    await driver.executeScript(`
+      const pixel = document.getElementById('tarnvell-e2e-repaint');
+      if (pixel) {
+        clearInterval(Number(pixel.dataset.timer));
+        pixel.remove();
+      }`);
+  }
   return file;
 }

@@ -267,7 +267,13 @@ describe('the Compare page', () => {
     const statuses = (await shownRows(driver)).map(([, status]) => status);
     assert.ok(statuses.includes('same'), 'pairs compared keep their verdict');
     assert.ok(statuses.includes('notCompared'), 'the rest are marked as not compared');
-    assert.equal(statuses.length, 80);
+    // The table draws only the rows in view; the counts tell every path's fate.
+    const notCompared = Number(
+      (await textOf(driver, 'compare-partial')).match(/^Cancelled: (\d+) paths/)?.[1],
+    );
+    const same = Number((await textOf(driver, 'compare-count-same')).match(/^(\d+) same$/)?.[1]);
+    assert.ok(notCompared > 0 && same > 0, `${same} same, ${notCompared} not compared`);
+    assert.equal(same + notCompared, 80);
   });
 
   it('stops the comparison of a reloaded page', async () => {

@@ -352,8 +352,10 @@ export function ComparePage() {
               style={{ display: 'flex', gap: 6, minWidth: 0 }}
               data-testid="compare-row-path"
             >
+              {/* Cut at the start, which is done right to left: the path itself stays left to
+                  right, or "2026-07 coast/a.jpg" would read "coast/a.jpg 2026-07". */}
               <Text span size="sm" truncate="start" style={{ minWidth: 0, flexShrink: 1 }}>
-                {displayPath(row.path)}
+                <bdi dir="ltr">{displayPath(row.path)}</bdi>
               </Text>
               {other && (
                 <Text
@@ -364,7 +366,7 @@ export function ComparePage() {
                   style={{ minWidth: 0, flexShrink: 2 }}
                   data-testid="compare-row-other"
                 >
-                  {`${row.side === 'right' ? '←' : '→'} ${displayPath(other.path)}`}
+                  <bdi dir="ltr">{`${row.side === 'right' ? '←' : '→'} ${displayPath(other.path)}`}</bdi>
                 </Text>
               )}
             </Box>
