@@ -358,16 +358,17 @@ export function ComparePage() {
                 <bdi dir="ltr">{displayPath(row.path)}</bdi>
               </Text>
               {other && (
-                <Text
-                  span
-                  size="sm"
-                  c="dimmed"
-                  truncate="start"
-                  style={{ minWidth: 0, flexShrink: 2 }}
+                <Box
+                  style={{ display: 'flex', gap: 4, minWidth: 0, flexShrink: 2 }}
                   data-testid="compare-row-other"
                 >
-                  <bdi dir="ltr">{`${row.side === 'right' ? '←' : '→'} ${displayPath(other.path)}`}</bdi>
-                </Text>
+                  <Text span size="sm" c="dimmed" style={{ flexShrink: 0 }}>
+                    {row.side === 'right' ? '← ' : '→ '}
+                  </Text>
+                  <Text span size="sm" c="dimmed" truncate="start" style={{ minWidth: 0 }}>
+                    <bdi dir="ltr">{displayPath(other.path)}</bdi>
+                  </Text>
+                </Box>
               )}
             </Box>
           );
