@@ -1,7 +1,8 @@
 // The Compare page in the real window: two folders with every verdict chosen through the folder
 // dialog, counted, filtered to the differences and exported; two files found identical and then
-// different; a cancel that keeps the verdicts given, with the progress of both sides; and a reload
-// that stops the comparison the old page started.
+// different; a cancel that keeps the verdicts given, with the progress of both sides; a reload
+// that stops the comparison the old page started; and `tarnvell --compare A B`, described in
+// --help, opening the page with both and starting.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import {
@@ -9,14 +10,25 @@ import {
   existsSync,
   ftruncateSync,
   mkdirSync,
+  mkdtempSync,
   openSync,
   readFileSync,
+  rmSync,
   symlinkSync,
   writeFileSync,
 } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { answerDialog, holdsOpen, hostPid, launch, waitFor, waitForDocument } from '../lib/app.js';
+import {
+  answerDialog,
+  holdsOpen,
+  hostPid,
+  launch,
+  runProgram,
+  waitFor,
+  waitForDocument,
+} from '../lib/app.js';
 import {
   chooseOption,
   click,
@@ -299,5 +311,57 @@ describe('the Compare page', () => {
       timeout: 5000,
       message: "the old page's comparison kept reading after the reload",
     });
+  });
+});
+
+describe('started with --compare', () => {
+  let app;
+  let root;
+  let left;
+  let right;
+  before(async () => {
+    root = mkdtempSync(join(tmpdir(), 'tarnvell-compare-'));
+    left = join(root, 'original');
+    right = join(root, 'backup');
+    for (const side of [left, right]) {
+      mkdirSync(side);
+      writeFileSync(join(side, 'kept.txt'), 'kept\n');
+    }
+    writeFileSync(join(left, 'gone.txt'), 'gone\n');
+    // Before the host's "--", which would make the option a path.
+    app = await launch({ hostArgs: ['--compare', left, right] });
+  });
+  after(async () => {
+    await app?.quit();
+    app?.cleanup();
+    rmSync(root, { recursive: true, force: true });
+  });
+
+  it('is described in --help', () => {
+    const { status, stdout } = runProgram(['--help'], {
+      host: ['--data-dir', join(root, 'help-data')],
+    });
+    assert.equal(status, 0);
+    assert.match(stdout, /^ {2}or: {2}tarnvell --compare PATH1 PATH2$/m);
+    assert.match(stdout, /--compare {2}compare PATH1 with PATH2/);
+  });
+
+  it('opens the Compare page with both sides and compares them', async () => {
+    const driver = app.driver;
+    await waitFor(
+      async () => (await driver.executeScript('return location.pathname')) === '/compare',
+      {
+        timeout: 20000,
+        message: 'the Compare page did not open',
+      },
+    );
+    assert.equal(await textOf(driver, 'compare-left-path'), left);
+    assert.equal(await textOf(driver, 'compare-right-path'), right);
+    await waitFor(
+      async () =>
+        (await textOf(driver, 'compare-count-onlyLeft').catch(() => '')) === '1 only left',
+      { timeout: 30000, message: 'the folders were not compared' },
+    );
+    assert.equal(await textOf(driver, 'compare-count-same'), '1 same');
   });
 });
