@@ -15,8 +15,9 @@ namespace tarnvell::core {
 
 // One line of a checksum list to write.
 struct ChecksumEntry {
-  std::string path;  // bytes
-  std::string hash;  // as the page sent it
+  std::string path;                                  // bytes
+  std::string hash;                                  // as the page sent it
+  std::optional<std::uint64_t> size = std::nullopt;  // in bytes; the lines of cksum and sum need it
 };
 
 // One row of the many-files table as the page exports it.

@@ -17,7 +17,7 @@ std::vector<ChecksumLine> lines_of(std::span<const ChecksumEntry> entries,
   std::vector<ChecksumLine> lines;
   lines.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    lines.push_back(ChecksumLine{paths[i], entries[i].hash});
+    lines.push_back(ChecksumLine{paths[i], entries[i].hash, entries[i].size});
   }
   return lines;
 }

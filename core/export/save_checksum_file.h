@@ -1,5 +1,6 @@
-// save_checksum_file: writes a checksum list of one algorithm (GNU, BSD or SFV format) where the
-// user picks in a save dialog, by the road of every export (save_export.h).
+// save_checksum_file: writes a checksum list of one algorithm (GNU, BSD, SFV or the decimal lines
+// of cksum and sum) where the user picks in a save dialog, by the road of every export
+// (save_export.h).
 //
 // Blocks on the dialog and the disk: call it on a blocking worker, never on the main loop.
 #pragma once

@@ -19,6 +19,7 @@
 #include "core/commands/command_args.h"
 #include "core/runtime/heap_memory.h"
 #include "core/testing/fakes.h"
+#include "hasher/catalogue.h"
 
 namespace tarnvell::core {
 namespace {
@@ -32,11 +33,14 @@ using testing::rejected;
 using testing::resolved;
 using testing::TempDir;
 
-const std::string ALL_OPTIONS =
-    R"({"md4":true,"md5":true,"sha1":true,"sha224":true,"sha256":true,"sha384":true,)"
-    R"("sha512":true,"sha3256":true,"sha3512":true,"ripemd160":true,"blake2b512":true,)"
-    R"("blake2s256":true,"blake3":true,"crc1":true,"crc8":true,"crc16":true,"crc24":true,)"
-    R"("crc32":true,"xxh364":true})";
+// Every key of the catalogue, on.
+const std::string ALL_OPTIONS = [] {
+  nlohmann::json options = nlohmann::json::object();
+  for (const hasher::AlgorithmInfo& info : hasher::catalogue()) {
+    options[std::string(info.key)] = true;
+  }
+  return options.dump();
+}();
 
 class CommandTable : public ::testing::Test {
  protected:
@@ -142,11 +146,12 @@ TEST_F(CommandTable, MalformedArgumentsGetTheArgumentErrorAndChangeNothing) {
   };
 
   const std::string deep = std::string(5000, '[') + std::string(5000, ']');
-  std::string thirty_flags = "[true";
-  for (int i = 1; i < 30; ++i) {
-    thirty_flags += ",true";
+  // One flag more than the catalogue has rows.
+  std::string too_many_flags = "[true";
+  for (std::size_t i = 0; i < hasher::ALGORITHM_COUNT; ++i) {
+    too_many_flags += ",true";
   }
-  thirty_flags += "]";
+  too_many_flags += "]";
   const Case cases[] = {
       {"cancel_file_hash", R"({"calcId":-1})",
        "invalid args `calcId` for command `cancel_file_hash`: expected an unsigned 64-bit "
@@ -166,7 +171,7 @@ TEST_F(CommandTable, MalformedArgumentsGetTheArgumentErrorAndChangeNothing) {
        "invalid args `text` for command `calculate_text_hash`: "},
       {"calculate_text_hash", R"({"text":"a","options":{"md5":1},"calcId":1})",
        "invalid args `options` for command `calculate_text_hash`: "},
-      {"calculate_text_hash", R"({"text":"a","options":)" + thirty_flags + R"(,"calcId":1})",
+      {"calculate_text_hash", R"({"text":"a","options":)" + too_many_flags + R"(,"calcId":1})",
        "invalid args `options` for command `calculate_text_hash`: "},
       {"calculate_text_hash", R"({"text":"a","options":{},"calcId":-5})",
        "invalid args `calcId` for command `calculate_text_hash`: expected an unsigned 64-bit "
@@ -211,7 +216,7 @@ TEST_F(CommandTable, FileHashSendsProgressOnTheNamedChannel) {
   auto answer = call("calculate_file_hash", args);
   ASSERT_TRUE(answer && answer->resolved) << answer->text;
   const auto parsed = nlohmann::json::parse(answer->text);
-  EXPECT_EQ(parsed["hashes"].size(), 19u);
+  EXPECT_EQ(parsed["hashes"].size(), hasher::ALGORITHM_COUNT);
   EXPECT_EQ(parsed["totalBytes"], 200000);
   const auto messages = platform_.fake_channel(77)->messages();
   ASSERT_FALSE(messages.empty());

@@ -131,14 +131,25 @@ export async function fieldValue(driver, id) {
   );
 }
 
-/** Picks an option of an open drop-down list (the kit renders it outside the control). */
+/**
+ * Picks an option of an open drop-down list (the kit renders it outside the control). A list that
+ * was closed may stay in the document, hidden, with options of the same labels: only a shown
+ * option is the open list's.
+ */
 export async function chooseOption(driver, label) {
   const option = await driver.wait(
-    until.elementLocated(By.xpath(`//*[@role="option"][normalize-space(.)="${label}"]`)),
+    async () => {
+      const options = await driver.findElements(
+        By.xpath(`//*[@role="option"][normalize-space(.)="${label}"]`),
+      );
+      for (const candidate of options) {
+        if (await candidate.isDisplayed().catch(() => false)) return candidate;
+      }
+      return null;
+    },
     5000,
-    `no option "${label}"`,
+    `no option "${label}" is shown`,
   );
-  await driver.wait(until.elementIsVisible(option), 5000);
   await clickWhenFree(driver, option, `option "${label}"`);
 }
 

@@ -1,13 +1,15 @@
 // The many-files page in the real window: a folder of a few hundred files chosen through the
 // scripted folder dialog, the rows streamed in with identical files marked and one file that
-// fails in the middle, a SHA256SUMS saved beside them that sha256sum -c accepts, an SFV list that
-// leaves out the names it cannot hold and says which, and a cancel that keeps the rows already
-// finished.
+// fails in the middle, a SHA256SUMS saved beside them that sha256sum -c accepts, lists in the
+// algorithms chosen before Calculate that their tools accept (b2sum -l 256, xxhsum) or write alike
+// (cksum), an SFV list that leaves out the names it cannot hold and says which, and a cancel that
+// keeps the rows already finished.
 import assert from 'node:assert/strict';
 import { execFileSync, execSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { Key } from 'selenium-webdriver';
 import { answerDialog, launch, readDialogFile, waitFor } from '../lib/app.js';
 import {
   chooseOption,
@@ -33,6 +35,33 @@ const shownRows = (driver) =>
       group: row.dataset.group ?? null,
       digest: row.querySelector('[data-testid="file-row-digest"]')?.textContent ?? null,
     }));`);
+
+/** The algorithms the page's choice shows, in its order. */
+const chosenAlgorithms = (driver) =>
+  driver.executeScript(
+    "return [...document.querySelectorAll('.mantine-MultiSelect-pill')].map((pill) => pill.textContent);",
+  );
+
+/**
+ * Picks exactly `labels` in the page's algorithm choice, before Calculate: each one to add or drop
+ * is typed, which narrows the list to it, and its option clicked.
+ */
+async function chooseAlgorithms(driver, labels) {
+  const input = await click(driver, 'files-algorithms');
+  const now = await chosenAlgorithms(driver);
+  const toggled = [
+    ...now.filter((label) => !labels.includes(label)),
+    ...labels.filter((label) => !now.includes(label)),
+  ];
+  for (const label of toggled) {
+    await input.sendKeys(label);
+    await chooseOption(driver, label);
+  }
+  await input.sendKeys(Key.ESCAPE);
+  await waitFor(async () => (await chosenAlgorithms(driver)).join() === labels.join(), {
+    message: `the choice is not ${labels.join(', ')}`,
+  });
+}
 
 /** A photo folder: 12 albums of 25 pictures, three of them copied. */
 function makePhotos(root) {
@@ -75,6 +104,10 @@ describe('the many-files page on a folder', () => {
 
   it('takes a folder from the folder dialog and streams its rows in byte order', async () => {
     await navigate(driver, 'files');
+    // What is computed shows before Calculate: SHA-256 until something else is chosen.
+    await waitFor(async () => (await chosenAlgorithms(driver)).join() === 'SHA-256', {
+      message: 'SHA-256 is not the one algorithm chosen',
+    });
     answerDialog(app, 'open-answer', photos);
     await click(driver, 'choose-folder');
     await waitFor(async () => (await textOf(driver, 'files-selection')) === photos);
@@ -151,6 +184,53 @@ describe('the many-files page on a folder', () => {
     );
   });
 
+  it('saves lists in the algorithms chosen before Calculate that their tools accept or write alike', async () => {
+    await chooseAlgorithms(driver, ['BLAKE2b-256', 'XXH64', 'CRC (cksum)']);
+    await click(driver, 'files-calculate-button');
+    // The SHA256SUMS saved above is one file more.
+    await waitFor(
+      async () => (await textOf(driver, 'count-hashed').catch(() => '')) === '305 hashed',
+      { timeout: 60000 },
+    );
+    await waitGone(driver, 'files-progress', 60000);
+    assert.equal(await textOf(driver, 'count-identical'), '6 identical');
+    const cases = [
+      ['BLAKE2b-256', 'save-checksum-gnu', 'B2SUMS', 'b2sum -c B2SUMS'],
+      ['XXH64', 'save-checksum-bsd', 'XXH64SUMS', 'xxhsum -c XXH64SUMS'],
+    ];
+    for (const [label, format, name, check] of cases) {
+      await click(driver, 'files-digest-select');
+      await chooseOption(driver, label);
+      const list = join(photos, name);
+      answerDialog(app, 'save-answer', list);
+      await click(driver, 'save-checksum-button');
+      await click(driver, format);
+      await waitFor(() => existsSync(list), { timeout: 10000 });
+      assert.equal(readDialogFile(app, 'save-request').split('\n')[0], name);
+      const checked = execSync(check, { cwd: photos }).toString().trimEnd().split('\n');
+      assert.equal(checked.length, 305, check);
+      assert.ok(
+        checked.every((line) => line.endsWith(': OK')),
+        check,
+      );
+    }
+    // cksum checks nothing: its list is the one cksum itself writes.
+    await click(driver, 'files-digest-select');
+    await chooseOption(driver, 'CRC (cksum)');
+    const list = join(photos, 'CKSUMS');
+    answerDialog(app, 'save-answer', list);
+    await click(driver, 'save-checksum-button');
+    await click(driver, 'save-checksum-cksum');
+    await waitFor(() => existsSync(list), { timeout: 10000 });
+    const written = readFileSync(list, 'utf8');
+    const names = written
+      .trimEnd()
+      .split('\n')
+      .map((line) => line.split(' ').slice(2).join(' '));
+    assert.equal(names.length, 305);
+    assert.equal(written, execFileSync('cksum', names, { cwd: photos }).toString());
+  });
+
   it('saves an SFV list without the names it cannot hold and says which they are', async () => {
     const awkward = join(app.root, 'awkward');
     mkdirSync(awkward);
@@ -160,6 +240,7 @@ describe('the many-files page on a folder', () => {
     answerDialog(app, 'open-answer', awkward);
     await click(driver, 'choose-folder');
     await waitFor(async () => (await textOf(driver, 'files-selection')) === awkward);
+    await chooseAlgorithms(driver, ['SHA-256', 'CRC32']);
     await click(driver, 'files-calculate-button');
     await waitFor(
       async () => (await textOf(driver, 'count-hashed').catch(() => '')) === '4 hashed',
@@ -198,6 +279,8 @@ describe('the many-files page on a folder', () => {
     answerDialog(app, 'open-answer', big);
     await click(driver, 'choose-folder');
     await waitFor(async () => (await textOf(driver, 'files-selection')) === big);
+    // Slow ones, so that the run is still going when the cancel arrives.
+    await chooseAlgorithms(driver, ['SHA3-512', 'RIPEMD-160', 'SHA3-384']);
     await click(driver, 'files-calculate-button');
     await waitFor(
       async () => {

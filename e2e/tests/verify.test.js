@@ -1,8 +1,9 @@
 // The Verify page in the real window: a SHA256SUMS written by sha256sum, opened through the
 // scripted dialog after one file was altered and one removed, with every verdict equal to
 // sha256sum -c's; a B3SUMS-less CHECKSUMS whose algorithm is settled on the first file; a list of
-// xxhsum's, whose algorithm Tarnvell does not compute, and one of cksum's, refused as a whole;
-// drops routed by name and content; and the File page filling its compare field from the list.
+// rhash's WHIRLPOOL, whose algorithm Tarnvell does not compute, and lists of xxhsum's and cksum's,
+// which it checks; drops routed by name and content; and the File page filling its compare field
+// from the list.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -137,18 +138,22 @@ describe('the Verify page', () => {
     await find(driver, 'verify-choice', 30000);
     assert.equal(
       await textOf(driver, 'verify-choice'),
-      'BLAKE3 was chosen for digests that fit SHA-256, BLAKE3, SHA3-256, BLAKE2s-256: it matched installer.iso (line 1).',
+      'BLAKE3 was chosen for digests that fit SHA-256, BLAKE3, SHA3-256, BLAKE2s-256, BLAKE2b-256, SHA-512/256, SM3: it matched installer.iso (line 1).',
     );
     assert.equal(await textOf(driver, 'verify-count-ok'), '3 OK');
   });
 
-  it('names an algorithm it does not compute on each row, and refuses a list written by cksum', async () => {
-    execFileSync('sh', ['-c', 'xxhsum installer.iso README changes.txt > release.xxh64'], {
-      cwd: release,
-    });
-    answerDialog(app, 'open-answer', join(release, 'release.xxh64'));
+  it('names an algorithm it does not compute on each row, and checks the lists of xxhsum and cksum', async () => {
+    execFileSync(
+      'sh',
+      ['-c', 'rhash --whirlpool installer.iso README changes.txt > release.whirlpool'],
+      {
+        cwd: release,
+      },
+    );
+    answerDialog(app, 'open-answer', join(release, 'release.whirlpool'));
     await click(driver, 'choose-checksum-list');
-    await waitFor(async () => (await textOf(driver, 'verify-list-path')).endsWith('.xxh64'));
+    await waitFor(async () => (await textOf(driver, 'verify-list-path')).endsWith('.whirlpool'));
     await find(driver, 'verify-count-unsupported', 30000);
     assert.equal(
       await textOf(driver, 'verify-count-unsupported'),
@@ -164,21 +169,29 @@ describe('the Verify page', () => {
     for (const row of rows) {
       assert.deepEqual(row, {
         status: 'unsupported',
-        title: 'Tarnvell does not compute xxh64, so this file cannot be checked.',
+        title: 'Tarnvell does not compute whirlpool, so this file cannot be checked.',
       });
     }
 
-    execFileSync('sh', ['-c', 'cksum installer.iso README changes.txt > cksum-output'], {
-      cwd: release,
-    });
-    answerDialog(app, 'open-answer', join(release, 'cksum-output'));
-    await click(driver, 'choose-checksum-list');
-    await find(driver, 'verify-refused', 30000);
-    assert.match(
-      await textOf(driver, 'verify-refused'),
-      /^This list was written by cksum or sum: a decimal CRC and a size for each file\./,
-    );
-    assert.equal(await isPresent(driver, 'file-table'), false);
+    // README changed after SHA256SUMS was written: these lists are of the files as they are now.
+    for (const [write, list] of [
+      ['xxhsum installer.iso README changes.txt', 'release.xxh64'],
+      ['cksum installer.iso README changes.txt', 'cksum-output'],
+      ['sum installer.iso README changes.txt', 'sum-output'],
+    ]) {
+      execFileSync('sh', ['-c', `${write} > ${list}`], { cwd: release });
+      answerDialog(app, 'open-answer', join(release, list));
+      await click(driver, 'choose-checksum-list');
+      await waitFor(async () => (await textOf(driver, 'verify-list-path')).endsWith(list));
+      await find(driver, 'verify-all-good', 30000);
+      assert.equal(await textOf(driver, 'verify-count-ok'), '3 OK', list);
+      assert.deepEqual(
+        (await shownRows(driver)).map((row) => row.status),
+        ['ok', 'ok', 'ok'],
+        list,
+      );
+      assert.equal(await isPresent(driver, 'verify-refused'), false);
+    }
   });
 
   it('takes a dropped checksum list to the Verify page, and a file named like one to the File page', async () => {

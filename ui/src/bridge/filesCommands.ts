@@ -72,11 +72,14 @@ export function pathKindOf(value: unknown): PathKind | null {
   return PATH_KINDS.has(value) ? (value as PathKind) : null;
 }
 
-export type ChecksumFormat = 'gnu' | 'bsd' | 'sfv';
+/** `cksum`: the decimal lines of cksum and sum, for their own checksums only. */
+export type ChecksumFormat = 'gnu' | 'bsd' | 'sfv' | 'cksum';
 
 export interface ChecksumEntry {
   path: string;
   hash: string;
+  /** In bytes: the lines of cksum and sum count it. */
+  size?: number;
 }
 
 export type ExportedFileStatus = 'hashed' | 'failed' | 'skipped' | 'pending';
@@ -110,7 +113,7 @@ export async function selectFolders(): Promise<string[] | null> {
 
 export function calculateFilesHash(
   paths: readonly string[],
-  options: AlgorithmSelection,
+  options: Partial<AlgorithmSelection>,
   onProgress: (progress: FilesProgress) => void,
   onResult: (message: FilesResultMessage) => void,
   calcId: number,

@@ -10,6 +10,7 @@ import { PathField } from '../components/PathField';
 import { ProgressRow } from '../components/ProgressRow';
 import { ResultList } from '../components/ResultList';
 import { ResultsRegion } from '../components/ResultsRegion';
+import { FileSignatures } from '../components/signatures/FileSignatures';
 import { useMountedRef } from '../components/useMountedRef';
 import { useResultsFocus } from '../components/useResultsFocus';
 import { VirusTotalButton } from '../components/VirusTotalButton';
@@ -146,6 +147,7 @@ export function FileHashPage() {
               )}
             </Stack>
           </Card>
+          <FileSignatures path={file.path} />
           {!hasEnabledAlgorithms && (
             <Text size="sm" c="orange" data-testid="no-algorithms">
               {t.noAlgorithmsEnabled}

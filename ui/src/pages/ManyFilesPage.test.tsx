@@ -2,6 +2,8 @@ import type { ReactNode } from 'react';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
 import { act, fireEvent, render, screen, waitFor, within } from '../../test-utils/render';
+import { FakeStorage } from '../../test-utils/storage';
+import { selectionOf } from '../lib/algorithms';
 import { useFilesActions } from '../state/files';
 import { ManyFilesPage } from './ManyFilesPage';
 
@@ -59,14 +61,14 @@ async function chooseFolder(paths: string[] = ['/home/ann/photos']) {
   await core.answer(dialog, paths);
 }
 
-/** Chooses a folder, calculates, and streams the listing and three finished rows. */
+/** Chooses a folder, calculates SHA-256 and MD5, and streams the listing and three finished rows. */
 async function calculated(answer = true, beside: ReactNode = null) {
   render(
     <>
       <ManyFilesPage />
       {beside}
     </>,
-    { route: '/files' },
+    { route: '/files', storage: new FakeStorage({ filesAlgorithms: 'sha256,md5' }) },
   );
   await chooseFolder();
   fireEvent.click(screen.getByTestId('files-calculate-button'));
@@ -99,10 +101,47 @@ function Dropper() {
   );
 }
 
+/** The algorithms the choice shows as picked. */
+const picked = () =>
+  [...document.querySelectorAll('.mantine-MultiSelect-pill')].map((pill) => pill.textContent);
+
 describe('ManyFilesPage', () => {
   it('starts with nothing chosen and Calculate off', () => {
     render(<ManyFilesPage />, { route: '/files' });
     expect(screen.getByTestId('files-selection')).toHaveTextContent('No files or folders chosen');
+    expect(screen.getByTestId('files-calculate-button')).toBeDisabled();
+  });
+
+  it('shows the algorithms to compute before Calculate: SHA-256 alone at first, any other offered', async () => {
+    const { storage } = render(<ManyFilesPage />, { route: '/files' });
+    expect(picked()).toEqual(['SHA-256']);
+    fireEvent.click(screen.getByTestId('files-algorithms'));
+    expect(await screen.findByRole('option', { name: 'XXH64' })).toBeInTheDocument();
+    expect(screen.getByRole('option', { name: 'CRC (cksum)' })).toBeInTheDocument();
+    expect(screen.getByText('Other algorithms')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('option', { name: 'BLAKE2b-256' }));
+    expect(picked()).toEqual(['SHA-256', 'BLAKE2b-256']);
+    expect(storage.getItem('filesAlgorithms')).toBe('sha256,blake2b256');
+
+    await chooseFolder();
+    fireEvent.click(screen.getByTestId('files-calculate-button'));
+    expect(core.last('calculate_files_hash').args.options).toEqual(
+      selectionOf(['sha256', 'blake2b256']),
+    );
+  });
+
+  it('keeps the choice it was given, and with none chosen turns Calculate off and says why', async () => {
+    render(<ManyFilesPage />, {
+      route: '/files',
+      storage: new FakeStorage({ filesAlgorithms: 'xxh64,frobnicate' }),
+    });
+    expect(picked()).toEqual(['XXH64']);
+    await chooseFolder();
+    expect(screen.getByTestId('files-calculate-button')).toBeEnabled();
+    fireEvent.click(screen.getByTestId('files-algorithms'));
+    fireEvent.click(await screen.findByRole('option', { name: 'XXH64' }));
+    expect(picked()).toEqual([]);
+    expect(screen.getByText('Choose at least one algorithm to calculate.')).toBeInTheDocument();
     expect(screen.getByTestId('files-calculate-button')).toBeDisabled();
   });
 
@@ -118,10 +157,10 @@ describe('ManyFilesPage', () => {
     expect(screen.getByTestId('files-calculate-button')).toBeEnabled();
   });
 
-  it('sends the chosen paths and the selection, and shows rows, groups and counts', async () => {
+  it('sends the chosen paths and algorithms, and shows rows, groups and counts', async () => {
     const call = await calculated();
     expect(call.args).toMatchObject({ paths: ['/home/ann/photos'] });
-    expect(call.args.options).toMatchObject({ sha256: true, md5: true });
+    expect(call.args.options).toEqual(selectionOf(['sha256', 'md5']));
     expect(typeof call.args.calcId).toBe('number');
 
     expect(rows()).toHaveLength(5);
@@ -174,14 +213,42 @@ describe('ManyFilesPage', () => {
       defaultFileName: 'SHA256SUMS',
       root: '/home/ann/photos',
       entries: [
-        { path: '2026/a.jpg', hash: A },
-        { path: 'a copy.jpg', hash: A },
-        { path: 'b.jpg', hash: B },
+        { path: '2026/a.jpg', hash: A, size: 3 },
+        { path: 'a copy.jpg', hash: A, size: 3 },
+        { path: 'b.jpg', hash: B, size: 4 },
       ],
     });
     await core.answer(save, { written: true, leftOut: [] });
     expect(screen.getByTestId('save-checksum-button')).toHaveAttribute('data-saved', 'true');
     expect(screen.queryByTestId('checksum-left-out')).toBeNull();
+  });
+
+  it("saves cksum's CRCs in cksum's own lines, with each file's size", async () => {
+    render(<ManyFilesPage />, {
+      route: '/files',
+      storage: new FakeStorage({ filesAlgorithms: 'cksum' }),
+    });
+    await chooseFolder();
+    fireEvent.click(screen.getByTestId('files-calculate-button'));
+    const call = core.last('calculate_files_hash');
+    core.send(call, 'onResult', { ...LISTED, algorithms: ['CRC (cksum)'] });
+    core.send(call, 'onResult', {
+      kind: 'hashed',
+      rows: [{ index: 2, bytes: 4, hashes: ['48aa78a2'] }],
+    });
+    await core.answer(call, { status: 'completed', totalBytes: 4, elapsedMs: 2 });
+    fireEvent.click(screen.getByTestId('save-checksum-button'));
+    expect(await screen.findByTestId('save-checksum-cksum')).toHaveTextContent(
+      'cksum lines (CKSUMS)',
+    );
+    expect(screen.queryByTestId('save-checksum-gnu')).toBeNull();
+    fireEvent.click(screen.getByTestId('save-checksum-cksum'));
+    expect(core.last('save_checksum_file').args).toMatchObject({
+      format: 'cksum',
+      algorithm: 'cksum',
+      defaultFileName: 'CKSUMS',
+      entries: [{ path: 'b.jpg', hash: '48aa78a2', size: 4 }],
+    });
   });
 
   it('says which files a saved list had to leave out, until a list holds them all', async () => {

@@ -1,6 +1,7 @@
-// Many files and whole folders at once: choose them, hash them on every core, watch the rows
-// stream in, spot identical files, and save a checksum list or export the table. The state lives
-// in FilesProvider above the router, so leaving the page keeps a running calculation going.
+// Many files and whole folders at once: choose them and the algorithms to compute, hash them on
+// every core, watch the rows stream in, spot identical files, and save a checksum list or export
+// the table. The state lives in FilesProvider above the router, so leaving the page keeps a running
+// calculation going.
 
 import {
   ActionIcon,
@@ -11,6 +12,7 @@ import {
   Card,
   Container,
   Group,
+  MultiSelect,
   SegmentedControl,
   Select,
   Stack,
@@ -33,7 +35,7 @@ import { RunStats } from '../components/RunStats';
 import { useBriefSuccess } from '../components/useBriefSuccess';
 import { useMountedRef } from '../components/useMountedRef';
 import type { MessageKey } from '../i18n/messages';
-import { ALL_ALGORITHMS, type AlgorithmKey } from '../lib/algorithms';
+import { ALL_ALGORITHMS, ALL_GROUPS, type AlgorithmKey, isAlgorithmKey } from '../lib/algorithms';
 import { writeClipboardText } from '../lib/clipboard';
 import { formatBytes } from '../lib/format';
 import { applyHashCase } from '../lib/formatHash';
@@ -46,7 +48,6 @@ import {
   useFiles,
   useFilesActions,
 } from '../state/files';
-import { useHashAlgorithms } from '../state/hash';
 import { useHashDisplay, useLocale } from '../state/settings';
 import { useTableView } from '../state/table';
 
@@ -133,11 +134,25 @@ function PathCell({ path }: { path: string }) {
 
 export function ManyFilesPage() {
   const { t } = useLocale();
-  const { hasEnabledAlgorithms } = useHashAlgorithms();
   const { uppercaseHashes } = useHashDisplay();
-  const { files, table, runFilesCalculation } = useFiles();
-  const { setFilesSelection, clearFiles, cancelFilesCalculation, setFilesError } =
-    useFilesActions();
+  const { files, algorithms: chosen, table, runFilesCalculation } = useFiles();
+  const {
+    setFilesSelection,
+    setFilesAlgorithms,
+    clearFiles,
+    cancelFilesCalculation,
+    setFilesError,
+  } = useFilesActions();
+  const hasEnabledAlgorithms = chosen.length > 0;
+  // Every algorithm the core computes, in the settings' groups: a list is saved in the ones chosen.
+  const algorithmChoices = useMemo(
+    () =>
+      ALL_GROUPS.map((group) => ({
+        group: group.labelKey === undefined ? group.label : t[group.labelKey],
+        items: group.algorithms.map((entry) => ({ value: entry.key, label: entry.label })),
+      })),
+    [t],
+  );
 
   const mounted = useMountedRef();
   const dialogBusy = useRef(false);
@@ -321,7 +336,7 @@ export function ManyFilesPage() {
     table.rows.flatMap((current) => {
       const digest = current.hashes?.[column];
       return current.status === 'hashed' && digest !== undefined
-        ? [{ path: current.path, hash: digest }]
+        ? [{ path: current.path, hash: digest, size: current.size }]
         : [];
     });
   const exportedFiles = (uppercase: boolean): ExportedFile[] =>
@@ -390,6 +405,19 @@ export function ManyFilesPage() {
                   {t.chooseFolder}
                 </Button>
               </Group>
+              <MultiSelect
+                label={t.filesAlgorithms}
+                data={algorithmChoices}
+                value={[...chosen]}
+                onChange={(keys) => setFilesAlgorithms(keys.filter(isAlgorithmKey))}
+                disabled={files.loading}
+                searchable
+                hidePickedOptions={false}
+                comboboxProps={{ withinPortal: true }}
+                maxDropdownHeight={320}
+                error={hasEnabledAlgorithms ? undefined : t.filesNoAlgorithm}
+                data-testid="files-algorithms"
+              />
               <Box data-testid="files-selection">
                 {files.selection.length === 0 ? (
                   <Text size="sm" c="dimmed">
@@ -412,11 +440,6 @@ export function ManyFilesPage() {
               </Box>
             </Stack>
           </Card>
-          {!hasEnabledAlgorithms && (
-            <Text size="sm" c="orange" data-testid="no-algorithms">
-              {t.noAlgorithmsEnabled}
-            </Text>
-          )}
           {files.loading ? (
             <ProgressRow
               run="files"

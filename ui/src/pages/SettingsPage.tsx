@@ -20,6 +20,7 @@ import {
 import { Fragment, type ReactNode, useState } from 'react';
 import { ConfirmDialog } from '../components/ConfirmDialog';
 import { PageHeader } from '../components/PageHeader';
+import { KeysSection } from '../components/signatures/KeysSection';
 import { UpdateCheckDialogs } from '../components/UpdateCheckDialogs';
 import { LANGUAGES } from '../i18n/languages';
 import {
@@ -27,6 +28,7 @@ import {
   type AlgorithmEntry,
   CRC_ALGORITHMS,
   NON_CRYPTOGRAPHIC_ALGORITHMS,
+  OTHER_ALGORITHMS,
 } from '../lib/algorithms';
 import { useUpdateCheck } from '../lib/update/useUpdateCheck';
 import { useUpdatesAllowed } from '../lib/update/useUpdatesAllowed';
@@ -196,6 +198,10 @@ export default function SettingsPage() {
           </Stack>
         </Section>
 
+        <Section title={t.keysTitle}>
+          <KeysSection />
+        </Section>
+
         <Section title={t.cryptography}>
           <Stack gap="md">
             {ALGORITHM_GROUPS.map((group, index) => (
@@ -218,6 +224,15 @@ export default function SettingsPage() {
 
         <Section title={t.nonCryptographic}>
           <AlgorithmGrid algorithms={NON_CRYPTOGRAPHIC_ALGORITHMS} wideColumns={3} />
+        </Section>
+
+        <Section title={t.otherAlgorithms}>
+          <Stack gap="sm" data-testid="algorithm-group-other">
+            <Text size="sm" c="dimmed">
+              {t.otherAlgorithmsNote}
+            </Text>
+            <AlgorithmGrid algorithms={OTHER_ALGORITHMS} wideColumns={4} />
+          </Stack>
         </Section>
 
         <Section title={t.theme}>

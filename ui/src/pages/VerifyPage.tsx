@@ -30,6 +30,7 @@ import { FileTable, type FileTableColumn } from '../components/files/FileTable';
 import { PageHeader } from '../components/PageHeader';
 import { ProgressRow } from '../components/ProgressRow';
 import { RunStats } from '../components/RunStats';
+import { listSignatureHalf, SignatureRow } from '../components/signatures/SignatureRow';
 import { useMountedRef } from '../components/useMountedRef';
 import type { MessageKey } from '../i18n/messages';
 import { applyHashCase } from '../lib/formatHash';
@@ -114,6 +115,9 @@ export function VerifyPage() {
       });
   };
 
+  // A list changed after it was signed is not the publisher's: its matches confirm nothing, so
+  // no OK of it is shown green.
+  const untrusted = table.signatures?.[0]?.state === 'bad';
   // biome-ignore lint/correctness/useExhaustiveDependencies: the rows change in place; the version says when
   const columns = useMemo<FileTableColumn[]>(
     () => [
@@ -169,7 +173,7 @@ export function VerifyPage() {
             <Badge
               size="sm"
               variant="light"
-              color={look.color}
+              color={untrusted && row.status === 'ok' ? 'gray' : look.color}
               title={title}
               data-testid="verify-row-verdict"
             >
@@ -213,7 +217,7 @@ export function VerifyPage() {
         },
       },
     ],
-    [t, rows, uppercaseHashes],
+    [t, rows, uppercaseHashes, untrusted],
   );
 
   const counts = table.counts;
@@ -314,6 +318,11 @@ export function VerifyPage() {
               {refusalText(t, refusal)}
             </Alert>
           )}
+          <SignatureRow
+            checks={table.signatures}
+            onKeyAdded={verifyAgain}
+            testId="verify-signature"
+          />
           {(hasRows || unreadableLines.length > 0) && (
             <Stack gap={10} data-testid="verify-results">
               <Group gap={8} data-testid="verify-counts">
@@ -322,7 +331,7 @@ export function VerifyPage() {
                     <Badge
                       key={status}
                       variant="light"
-                      color={STATUS_LOOK[status].color}
+                      color={untrusted && status === 'ok' ? 'gray' : STATUS_LOOK[status].color}
                       tt="none"
                       data-testid={`verify-count-${status}`}
                     >
@@ -349,9 +358,17 @@ export function VerifyPage() {
                   {formatMessage(t.verifyPartial, { x: counts.notChecked })}
                 </Alert>
               )}
-              {summary && !summary.partial && problems === 0 && hasRows && (
+              {summary && !summary.partial && problems === 0 && hasRows && !untrusted && (
                 <Alert variant="light" color="green" data-testid="verify-all-good">
-                  {t.verifyAllGood}
+                  {t.verifyAllGood}{' '}
+                  <span data-testid="verify-signature-half">
+                    {listSignatureHalf(t, table.signatures ?? [])}
+                  </span>
+                </Alert>
+              )}
+              {summary && untrusted && (
+                <Alert variant="filled" color="red" data-testid="verify-untrusted">
+                  {t.verifySignatureBadSummary}
                 </Alert>
               )}
               {summary?.choices.map((choice) => (

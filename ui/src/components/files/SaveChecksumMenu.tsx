@@ -33,6 +33,7 @@ const FORMAT_LABEL_KEYS = {
   gnu: 'checksumFormatGnu',
   bsd: 'checksumFormatBsd',
   sfv: 'checksumFormatSfv',
+  cksum: 'checksumFormatCksum',
 } as const;
 
 /** A menu of the checksum-list formats the chosen algorithm can be saved in. */

@@ -28,6 +28,9 @@ const de: MessageTable = {
   legacy: 'Veraltet',
   cyclicRedundancyCheck: 'Zyklische Redundanzprüfung',
   nonCryptographic: 'Nicht kryptografisch',
+  otherAlgorithms: 'Weitere Algorithmen',
+  otherAlgorithmsNote:
+    'Von Prüfsummenwerkzeugen wie xxhsum, b2sum, cksum und rhash geschrieben. Standardmäßig aus; hier eingeschaltet, werden sie auch auf den Seiten „Datei“ und „Text“ berechnet.',
   file: 'Datei',
   fileSubtitle: 'Hashes von Dateien berechnen',
   filePath: 'Dateipfad',
@@ -126,11 +129,14 @@ const de: MessageTable = {
   filesViewIdentical: 'Identisch',
   filesViewProblems: 'Probleme',
   filesShownDigest: 'Angezeigter Hash',
+  filesAlgorithms: 'Algorithmen',
+  filesNoAlgorithm: 'Wählen Sie mindestens einen Algorithmus zum Berechnen.',
   filesEmptyView: 'Keine Dateien in dieser Ansicht',
   saveChecksumFile: 'Prüfsummendatei speichern',
   checksumFormatGnu: 'GNU-Format ({x})',
   checksumFormatBsd: 'BSD-Tags ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumFormatCksum: 'cksum-Zeilen ({x})',
   checksumLeftOut:
     '{x} Dateien können in diesem Format nicht geschrieben werden und fehlen in der Liste:',
   verify: 'Prüfen',
@@ -223,6 +229,46 @@ const de: MessageTable = {
     'Tarnvell berechnet {algorithm} nicht; diese Datei kann nicht geprüft werden.',
   verifyRefusedCksum:
     'Diese Liste wurde von cksum oder sum geschrieben: eine dezimale CRC und eine Größe je Datei. Tarnvell berechnet diese Prüfsummen nicht und kann die Liste daher nicht prüfen; eine mit sha256sum oder b3sum erstellte Liste lässt sich prüfen.',
+  signatureGood: 'Gültige Signatur von {signer}',
+  signatureBad:
+    'UNGÜLTIGE Signatur: {file} wurde nach dem Signieren verändert, oder die Signatur gehört zu einer anderen Datei. Nicht vertrauen.',
+  signatureUnknownKey:
+    'Mit einem Schlüssel signiert, den Sie nicht haben. Fügen Sie den Schlüssel aus einer vertrauenswürdigen Datei hinzu, um zu prüfen, wer signiert hat.',
+  signatureExpiredKey: 'Signiert von {signer}, aber der Schlüssel ist abgelaufen',
+  signatureRevokedKey:
+    'Signiert von {signer}, aber der Schlüssel wurde widerrufen: nicht vertrauen',
+  signatureExpiredSignature: 'Signiert von {signer}, aber die Signatur ist abgelaufen',
+  signatureError: 'Die Signatur konnte nicht geprüft werden: {reason}',
+  signatureNoName: 'ein Schlüssel ohne Namen',
+  signatureNone: 'Nicht signiert: nichts daneben sagt, wer sie veröffentlicht hat.',
+  signatureMade: 'Signiert am {date}',
+  signatureTextOutside:
+    'Text außerhalb des signierten Blocks wurde ignoriert: nur der signierte Text gilt als Liste.',
+  verifyListSignedBy: 'Liste signiert von {signer} ({fingerprint})',
+  verifyListNotSigned: 'Liste nicht signiert',
+  verifyListSignatureBad: 'Signatur der Liste UNGÜLTIG',
+  verifyListSignatureUnconfirmed: 'Signatur der Liste nicht bestätigt',
+  verifySignatureBadSummary:
+    'Die Dateien stimmen mit der Liste überein, aber die Signatur der Liste ist UNGÜLTIG: Dies ist nicht die signierte Liste, daher bestätigen diese Übereinstimmungen nichts.',
+  addKeyFromFile: 'Schlüssel aus einer Datei hinzufügen…',
+  keyDialogTitle: 'Signaturschlüssel hinzufügen',
+  keyDialogQuestion:
+    'Mit diesen Schlüsseln erstellte Signaturen werden als gültige Signaturen der oben genannten Namen angezeigt. Zum Schlüsselbund von Tarnvell hinzufügen?',
+  keyDialogNotTheOne:
+    'Diese Datei enthält nicht den Schlüssel, mit dem die Signatur erstellt wurde.',
+  keyAdd: 'Hinzufügen',
+  keyExpired: 'abgelaufen',
+  keyRevoked: 'widerrufen',
+  keysTitle: 'Signaturschlüssel',
+  keysExplain:
+    'Signaturen werden mit Ihrem eigenen GnuPG-Schlüsselbund (nur lesend) und den hier hinzugefügten Schlüsseln geprüft. Tarnvell lädt nie selbst einen Schlüssel aus dem Netz.',
+  keysNone: 'Noch kein Schlüssel hinzugefügt.',
+  keyRemove: 'Entfernen',
+  systemKeyrings:
+    'Auch den Schlüsselbunden vertrauen, die die Pakete des Systems installieren (/usr/share/keyrings)',
+  fileSignaturesChecking: 'Signaturen werden geprüft…',
+  fileSignatureOfList: 'Signatur der Liste {x}',
+  fileSignatureOfFile: 'Signatur der Datei selbst',
 };
 
 export default de;

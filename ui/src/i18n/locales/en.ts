@@ -28,6 +28,9 @@ export const en = {
   legacy: 'Legacy',
   cyclicRedundancyCheck: 'Cyclic redundancy check',
   nonCryptographic: 'Non-cryptographic',
+  otherAlgorithms: 'Other algorithms',
+  otherAlgorithmsNote:
+    'Written by checksum tools such as xxhsum, b2sum, cksum and rhash. Off by default; turned on here, they are also calculated on the File and Text pages.',
   file: 'File',
   fileSubtitle: 'Calculate file hashes',
   filePath: 'File path',
@@ -123,11 +126,14 @@ export const en = {
   filesViewIdentical: 'Identical',
   filesViewProblems: 'Problems',
   filesShownDigest: 'Digest shown',
+  filesAlgorithms: 'Algorithms',
+  filesNoAlgorithm: 'Choose at least one algorithm to calculate.',
   filesEmptyView: 'No files in this view',
   saveChecksumFile: 'Save checksum file',
   checksumFormatGnu: 'GNU format ({x})',
   checksumFormatBsd: 'BSD tags ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumFormatCksum: 'cksum lines ({x})',
   checksumLeftOut: '{x} files could not be written in this format and are not in the list:',
   verify: 'Verify',
   verifySubtitle: 'Check every file a checksum list names',
@@ -216,6 +222,43 @@ export const en = {
   verifyUnsupportedTitle: 'Tarnvell does not compute {algorithm}, so this file cannot be checked.',
   verifyRefusedCksum:
     'This list was written by cksum or sum: a decimal CRC and a size for each file. Tarnvell does not compute those checksums, so it cannot check this list; a list made by sha256sum or b3sum can be checked.',
+  signatureGood: 'Good signature from {signer}',
+  signatureBad:
+    'BAD signature: {file} was changed after it was signed, or the signature belongs to another file. Do not trust it.',
+  signatureUnknownKey:
+    'Signed with a key you do not have. Add the key from a file you trust to check who signed it.',
+  signatureExpiredKey: 'Signed by {signer}, but the key has expired',
+  signatureRevokedKey: 'Signed by {signer}, but the key has been revoked: do not trust it',
+  signatureExpiredSignature: 'Signed by {signer}, but the signature has expired',
+  signatureError: 'The signature could not be checked: {reason}',
+  signatureNoName: 'a key without a name',
+  signatureNone: 'Not signed: nothing beside it says who published it.',
+  signatureMade: 'Signed {date}',
+  signatureTextOutside:
+    'Text outside the signed block was ignored: only the signed text counts as the list.',
+  verifyListSignedBy: 'List signed by {signer} ({fingerprint})',
+  verifyListNotSigned: 'List not signed',
+  verifyListSignatureBad: 'List signature BAD',
+  verifyListSignatureUnconfirmed: 'List signature not confirmed',
+  verifySignatureBadSummary:
+    "The files match the list, but the list's signature is BAD: this is not the list that was signed, so these matches confirm nothing.",
+  addKeyFromFile: 'Add the key from a file…',
+  keyDialogTitle: 'Add a signing key',
+  keyDialogQuestion:
+    "Signatures made with these keys will be shown as good signatures from the names above. Add them to Tarnvell's keyring?",
+  keyDialogNotTheOne: 'This file does not hold the key the signature was made with.',
+  keyAdd: 'Add',
+  keyExpired: 'expired',
+  keyRevoked: 'revoked',
+  keysTitle: 'Signing keys',
+  keysExplain:
+    'Signatures are checked with your own GnuPG keyring (read only) and the keys added here. Tarnvell never fetches a key from the network.',
+  keysNone: 'No key added yet.',
+  keyRemove: 'Remove',
+  systemKeyrings: "Also trust the keyrings the system's packages install (/usr/share/keyrings)",
+  fileSignaturesChecking: 'Checking signatures…',
+  fileSignatureOfList: 'Signature of the list {x}',
+  fileSignatureOfFile: 'Signature of the file itself',
 };
 
 export type MessageKey = keyof typeof en;

@@ -28,6 +28,9 @@ const es: MessageTable = {
   legacy: 'Obsoletos',
   cyclicRedundancyCheck: 'Comprobación de redundancia cíclica',
   nonCryptographic: 'No criptográficos',
+  otherAlgorithms: 'Otros algoritmos',
+  otherAlgorithmsNote:
+    'Los escriben herramientas de sumas de verificación como xxhsum, b2sum, cksum y rhash. Desactivados por defecto; si se activan aquí, también se calculan en las páginas Archivo y Texto.',
   file: 'Archivo',
   fileSubtitle: 'Calcular hashes de archivos',
   filePath: 'Ruta del archivo',
@@ -124,11 +127,14 @@ const es: MessageTable = {
   filesViewIdentical: 'Idénticos',
   filesViewProblems: 'Problemas',
   filesShownDigest: 'Hash mostrado',
+  filesAlgorithms: 'Algoritmos',
+  filesNoAlgorithm: 'Elige al menos un algoritmo para calcular.',
   filesEmptyView: 'No hay archivos en esta vista',
   saveChecksumFile: 'Guardar archivo de sumas',
   checksumFormatGnu: 'Formato GNU ({x})',
   checksumFormatBsd: 'Etiquetas BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumFormatCksum: 'Líneas de cksum ({x})',
   checksumLeftOut: '{x} archivos no se pueden escribir en este formato y no están en la lista:',
   verify: 'Verificar',
   verifySubtitle: 'Comprobar cada archivo que nombra una lista de sumas de verificación',
@@ -220,6 +226,44 @@ const es: MessageTable = {
   verifyUnsupportedTitle: 'Tarnvell no calcula {algorithm}; este archivo no se puede comprobar.',
   verifyRefusedCksum:
     'Esta lista la escribió cksum o sum: un CRC decimal y un tamaño por archivo. Tarnvell no calcula esas sumas de comprobación, así que no puede comprobar esta lista; una lista creada con sha256sum o b3sum sí se puede comprobar.',
+  signatureGood: 'Firma válida de {signer}',
+  signatureBad:
+    'Firma INCORRECTA: {file} se modificó después de firmarse, o la firma pertenece a otro archivo. No confíe en él.',
+  signatureUnknownKey:
+    'Firmado con una clave que usted no tiene. Añada la clave desde un archivo de confianza para comprobar quién lo firmó.',
+  signatureExpiredKey: 'Firmado por {signer}, pero la clave ha caducado',
+  signatureRevokedKey: 'Firmado por {signer}, pero la clave ha sido revocada: no confíe en él',
+  signatureExpiredSignature: 'Firmado por {signer}, pero la firma ha caducado',
+  signatureError: 'No se pudo comprobar la firma: {reason}',
+  signatureNoName: 'una clave sin nombre',
+  signatureNone: 'Sin firmar: nada a su lado indica quién lo publicó.',
+  signatureMade: 'Firmado el {date}',
+  signatureTextOutside:
+    'Se ignoró el texto fuera del bloque firmado: solo el texto firmado cuenta como lista.',
+  verifyListSignedBy: 'Lista firmada por {signer} ({fingerprint})',
+  verifyListNotSigned: 'Lista sin firmar',
+  verifyListSignatureBad: 'Firma de la lista INCORRECTA',
+  verifyListSignatureUnconfirmed: 'Firma de la lista sin confirmar',
+  verifySignatureBadSummary:
+    'Los archivos coinciden con la lista, pero la firma de la lista es INCORRECTA: esta no es la lista que se firmó, así que estas coincidencias no confirman nada.',
+  addKeyFromFile: 'Añadir la clave desde un archivo…',
+  keyDialogTitle: 'Añadir una clave de firma',
+  keyDialogQuestion:
+    'Las firmas hechas con estas claves se mostrarán como firmas válidas de los nombres de arriba. ¿Añadirlas al llavero de Tarnvell?',
+  keyDialogNotTheOne: 'Este archivo no contiene la clave con la que se hizo la firma.',
+  keyAdd: 'Añadir',
+  keyExpired: 'caducada',
+  keyRevoked: 'revocada',
+  keysTitle: 'Claves de firma',
+  keysExplain:
+    'Las firmas se comprueban con su propio llavero de GnuPG (solo lectura) y las claves añadidas aquí. Tarnvell nunca descarga una clave de la red.',
+  keysNone: 'Aún no se ha añadido ninguna clave.',
+  keyRemove: 'Quitar',
+  systemKeyrings:
+    'Confiar también en los llaveros que instalan los paquetes del sistema (/usr/share/keyrings)',
+  fileSignaturesChecking: 'Comprobando firmas…',
+  fileSignatureOfList: 'Firma de la lista {x}',
+  fileSignatureOfFile: 'Firma del propio archivo',
 };
 
 export default es;

@@ -28,6 +28,9 @@ const fr: MessageTable = {
   legacy: 'Obsolètes',
   cyclicRedundancyCheck: 'Contrôle de redondance cyclique',
   nonCryptographic: 'Non cryptographiques',
+  otherAlgorithms: 'Autres algorithmes',
+  otherAlgorithmsNote:
+    'Écrits par des outils de sommes de contrôle comme xxhsum, b2sum, cksum et rhash. Désactivés par défaut ; activés ici, ils sont aussi calculés dans les pages Fichier et Texte.',
   file: 'Fichier',
   fileSubtitle: 'Calculer les empreintes de fichiers',
   filePath: 'Chemin du fichier',
@@ -125,11 +128,14 @@ const fr: MessageTable = {
   filesViewIdentical: 'Identiques',
   filesViewProblems: 'Problèmes',
   filesShownDigest: 'Empreinte affichée',
+  filesAlgorithms: 'Algorithmes',
+  filesNoAlgorithm: 'Choisissez au moins un algorithme à calculer.',
   filesEmptyView: 'Aucun fichier dans cette vue',
   saveChecksumFile: 'Enregistrer le fichier de sommes',
   checksumFormatGnu: 'Format GNU ({x})',
   checksumFormatBsd: 'Balises BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumFormatCksum: 'Lignes de cksum ({x})',
   checksumLeftOut:
     '{x} fichiers ne peuvent pas être écrits dans ce format et ne figurent pas dans la liste :',
   verify: 'Vérifier',
@@ -223,6 +229,45 @@ const fr: MessageTable = {
     'Tarnvell ne calcule pas {algorithm} : ce fichier ne peut pas être vérifié.',
   verifyRefusedCksum:
     'Cette liste a été écrite par cksum ou sum : un CRC décimal et une taille par fichier. Tarnvell ne calcule pas ces sommes de contrôle et ne peut donc pas vérifier cette liste ; une liste faite avec sha256sum ou b3sum peut l’être.',
+  signatureGood: 'Signature valide de {signer}',
+  signatureBad:
+    'Signature INVALIDE : {file} a été modifié après sa signature, ou la signature appartient à un autre fichier. Ne lui faites pas confiance.',
+  signatureUnknownKey:
+    'Signé avec une clé que vous n’avez pas. Ajoutez la clé depuis un fichier de confiance pour vérifier qui l’a signé.',
+  signatureExpiredKey: 'Signé par {signer}, mais la clé a expiré',
+  signatureRevokedKey:
+    'Signé par {signer}, mais la clé a été révoquée : ne lui faites pas confiance',
+  signatureExpiredSignature: 'Signé par {signer}, mais la signature a expiré',
+  signatureError: 'La signature n’a pas pu être vérifiée : {reason}',
+  signatureNoName: 'une clé sans nom',
+  signatureNone: 'Non signé : rien à côté n’indique qui l’a publié.',
+  signatureMade: 'Signé le {date}',
+  signatureTextOutside:
+    'Le texte hors du bloc signé a été ignoré : seul le texte signé compte comme liste.',
+  verifyListSignedBy: 'Liste signée par {signer} ({fingerprint})',
+  verifyListNotSigned: 'Liste non signée',
+  verifyListSignatureBad: 'Signature de la liste INVALIDE',
+  verifyListSignatureUnconfirmed: 'Signature de la liste non confirmée',
+  verifySignatureBadSummary:
+    'Les fichiers correspondent à la liste, mais la signature de la liste est INVALIDE : ce n’est pas la liste qui a été signée, ces correspondances ne confirment donc rien.',
+  addKeyFromFile: 'Ajouter la clé depuis un fichier…',
+  keyDialogTitle: 'Ajouter une clé de signature',
+  keyDialogQuestion:
+    'Les signatures faites avec ces clés seront affichées comme des signatures valides des noms ci-dessus. Les ajouter au trousseau de Tarnvell ?',
+  keyDialogNotTheOne: 'Ce fichier ne contient pas la clé avec laquelle la signature a été faite.',
+  keyAdd: 'Ajouter',
+  keyExpired: 'expirée',
+  keyRevoked: 'révoquée',
+  keysTitle: 'Clés de signature',
+  keysExplain:
+    'Les signatures sont vérifiées avec votre propre trousseau GnuPG (en lecture seule) et les clés ajoutées ici. Tarnvell ne télécharge jamais une clé depuis le réseau.',
+  keysNone: 'Aucune clé ajoutée pour l’instant.',
+  keyRemove: 'Retirer',
+  systemKeyrings:
+    'Faire aussi confiance aux trousseaux qu’installent les paquets du système (/usr/share/keyrings)',
+  fileSignaturesChecking: 'Vérification des signatures…',
+  fileSignatureOfList: 'Signature de la liste {x}',
+  fileSignatureOfFile: 'Signature du fichier lui-même',
 };
 
 export default fr;

@@ -28,6 +28,9 @@ const it: MessageTable = {
   legacy: 'Obsoleti',
   cyclicRedundancyCheck: 'Controllo di ridondanza ciclico',
   nonCryptographic: 'Non crittografici',
+  otherAlgorithms: 'Altri algoritmi',
+  otherAlgorithmsNote:
+    'Scritti da strumenti di checksum come xxhsum, b2sum, cksum e rhash. Disattivati per impostazione predefinita; attivati qui, vengono calcolati anche nelle pagine File e Testo.',
   file: 'File',
   fileSubtitle: 'Calcola gli hash dei file',
   filePath: 'Percorso del file',
@@ -124,11 +127,14 @@ const it: MessageTable = {
   filesViewIdentical: 'Identici',
   filesViewProblems: 'Problemi',
   filesShownDigest: 'Hash mostrato',
+  filesAlgorithms: 'Algoritmi',
+  filesNoAlgorithm: 'Scegli almeno un algoritmo da calcolare.',
   filesEmptyView: 'Nessun file in questa vista',
   saveChecksumFile: 'Salva file di checksum',
   checksumFormatGnu: 'Formato GNU ({x})',
   checksumFormatBsd: 'Tag BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumFormatCksum: 'Righe di cksum ({x})',
   checksumLeftOut: '{x} file non possono essere scritti in questo formato e non sono nell’elenco:',
   verify: 'Verifica',
   verifySubtitle: 'Controlla ogni file indicato da un elenco di checksum',
@@ -220,6 +226,44 @@ const it: MessageTable = {
     'Tarnvell non calcola {algorithm}: questo file non può essere verificato.',
   verifyRefusedCksum:
     'Questa lista è stata scritta da cksum o sum: un CRC decimale e una dimensione per file. Tarnvell non calcola queste somme di controllo e quindi non può verificare la lista; una lista creata con sha256sum o b3sum si può verificare.',
+  signatureGood: 'Firma valida di {signer}',
+  signatureBad:
+    'Firma NON VALIDA: {file} è stato modificato dopo la firma, oppure la firma appartiene a un altro file. Non fidarti.',
+  signatureUnknownKey:
+    'Firmato con una chiave che non possiedi. Aggiungi la chiave da un file di cui ti fidi per verificare chi ha firmato.',
+  signatureExpiredKey: 'Firmato da {signer}, ma la chiave è scaduta',
+  signatureRevokedKey: 'Firmato da {signer}, ma la chiave è stata revocata: non fidarti',
+  signatureExpiredSignature: 'Firmato da {signer}, ma la firma è scaduta',
+  signatureError: 'Impossibile verificare la firma: {reason}',
+  signatureNoName: 'una chiave senza nome',
+  signatureNone: 'Non firmato: nulla accanto indica chi l’ha pubblicato.',
+  signatureMade: 'Firmato il {date}',
+  signatureTextOutside:
+    'Il testo fuori dal blocco firmato è stato ignorato: solo il testo firmato vale come elenco.',
+  verifyListSignedBy: 'Elenco firmato da {signer} ({fingerprint})',
+  verifyListNotSigned: 'Elenco non firmato',
+  verifyListSignatureBad: 'Firma dell’elenco NON VALIDA',
+  verifyListSignatureUnconfirmed: 'Firma dell’elenco non confermata',
+  verifySignatureBadSummary:
+    'I file corrispondono all’elenco, ma la firma dell’elenco NON È VALIDA: non è l’elenco che è stato firmato, quindi queste corrispondenze non confermano nulla.',
+  addKeyFromFile: 'Aggiungi la chiave da un file…',
+  keyDialogTitle: 'Aggiungi una chiave di firma',
+  keyDialogQuestion:
+    'Le firme fatte con queste chiavi verranno mostrate come firme valide dei nomi qui sopra. Aggiungerle al portachiavi di Tarnvell?',
+  keyDialogNotTheOne: 'Questo file non contiene la chiave con cui è stata fatta la firma.',
+  keyAdd: 'Aggiungi',
+  keyExpired: 'scaduta',
+  keyRevoked: 'revocata',
+  keysTitle: 'Chiavi di firma',
+  keysExplain:
+    'Le firme vengono verificate con il tuo portachiavi GnuPG (in sola lettura) e con le chiavi aggiunte qui. Tarnvell non scarica mai una chiave dalla rete.',
+  keysNone: 'Nessuna chiave aggiunta.',
+  keyRemove: 'Rimuovi',
+  systemKeyrings:
+    'Fidati anche dei portachiavi installati dai pacchetti del sistema (/usr/share/keyrings)',
+  fileSignaturesChecking: 'Verifica delle firme…',
+  fileSignatureOfList: 'Firma dell’elenco {x}',
+  fileSignatureOfFile: 'Firma del file stesso',
 };
 
 export default it;

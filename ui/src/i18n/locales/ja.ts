@@ -28,6 +28,9 @@ const ja: MessageTable = {
   legacy: 'レガシー',
   cyclicRedundancyCheck: '巡回冗長検査 (CRC)',
   nonCryptographic: '非暗号',
+  otherAlgorithms: 'その他のアルゴリズム',
+  otherAlgorithmsNote:
+    'xxhsum、b2sum、cksum、rhash などのチェックサムツールが書き出すアルゴリズムです。既定ではオフです。ここでオンにすると、「ファイル」と「テキスト」のページでも計算されます。',
   file: 'ファイル',
   fileSubtitle: 'ファイルのハッシュを計算',
   filePath: 'ファイルパス',
@@ -123,11 +126,14 @@ const ja: MessageTable = {
   filesViewIdentical: '同一',
   filesViewProblems: '問題',
   filesShownDigest: '表示するハッシュ',
+  filesAlgorithms: 'アルゴリズム',
+  filesNoAlgorithm: '計算するアルゴリズムを1つ以上選んでください。',
   filesEmptyView: 'この表示にはファイルがありません',
   saveChecksumFile: 'チェックサムファイルを保存',
   checksumFormatGnu: 'GNU 形式（{x}）',
   checksumFormatBsd: 'BSD タグ形式（{x}）',
   checksumFormatSfv: 'SFV（{x}）',
+  checksumFormatCksum: 'cksum 形式（{x}）',
   checksumLeftOut: '{x} 件のファイルはこの形式では書き込めないため、リストに含まれていません:',
   verify: '検証',
   verifySubtitle: 'チェックサムリストに記載されたすべてのファイルを確認します',
@@ -220,6 +226,43 @@ const ja: MessageTable = {
     'Tarnvell は {algorithm} を計算しないため、このファイルは検証できません。',
   verifyRefusedCksum:
     'このリストは cksum または sum で作成されています（ファイルごとに 10 進数の CRC とサイズ）。Tarnvell はこれらのチェックサムを計算しないため、このリストは検証できません。sha256sum や b3sum で作成したリストなら検証できます。',
+  signatureGood: '{signer} による正しい署名',
+  signatureBad:
+    '不正な署名: {file} は署名後に変更されたか、署名が別のファイルのものです。信頼しないでください。',
+  signatureUnknownKey:
+    'お持ちでない鍵で署名されています。誰が署名したか確かめるには、信頼できるファイルから鍵を追加してください。',
+  signatureExpiredKey: '{signer} による署名ですが、鍵の有効期限が切れています',
+  signatureRevokedKey: '{signer} による署名ですが、鍵は失効しています: 信頼しないでください',
+  signatureExpiredSignature: '{signer} による署名ですが、署名の有効期限が切れています',
+  signatureError: '署名を検証できませんでした: {reason}',
+  signatureNoName: '名前のない鍵',
+  signatureNone: '署名なし: 公開者を示すものが隣にありません。',
+  signatureMade: '署名日時 {date}',
+  signatureTextOutside:
+    '署名ブロックの外のテキストは無視されました: 署名されたテキストだけがリストとして扱われます。',
+  verifyListSignedBy: 'リストの署名者: {signer} ({fingerprint})',
+  verifyListNotSigned: 'リストは署名されていません',
+  verifyListSignatureBad: 'リストの署名が不正です',
+  verifyListSignatureUnconfirmed: 'リストの署名は確認されていません',
+  verifySignatureBadSummary:
+    'ファイルはリストと一致しますが、リストの署名が不正です: 署名されたリストではないため、この一致は何も保証しません。',
+  addKeyFromFile: 'ファイルから鍵を追加…',
+  keyDialogTitle: '署名鍵を追加',
+  keyDialogQuestion:
+    'これらの鍵による署名は、上の名前による正しい署名として表示されます。Tarnvell の鍵束に追加しますか?',
+  keyDialogNotTheOne: 'このファイルには、署名に使われた鍵が含まれていません。',
+  keyAdd: '追加',
+  keyExpired: '期限切れ',
+  keyRevoked: '失効',
+  keysTitle: '署名鍵',
+  keysExplain:
+    '署名は、あなた自身の GnuPG 鍵束 (読み取りのみ) とここで追加した鍵で検証されます。Tarnvell がネットワークから鍵を取得することはありません。',
+  keysNone: 'まだ鍵は追加されていません。',
+  keyRemove: '削除',
+  systemKeyrings: 'システムのパッケージがインストールする鍵束も信頼する (/usr/share/keyrings)',
+  fileSignaturesChecking: '署名を確認しています…',
+  fileSignatureOfList: 'リスト {x} の署名',
+  fileSignatureOfFile: 'ファイル自体の署名',
 };
 
 export default ja;

@@ -38,8 +38,8 @@ function placeholders(text: string): string[] {
 }
 
 describe('the English table', () => {
-  it('has the 203 keys, and each placeholder once per text', () => {
-    expect(ENGLISH_KEYS).toHaveLength(203);
+  it('has the 239 keys, and each placeholder once per text', () => {
+    expect(ENGLISH_KEYS).toHaveLength(239);
     expect(placeholders(en.compareLengthHint)).toEqual(['{algos}', '{len}']);
     for (const key of ENGLISH_KEYS) {
       const found = placeholders(en[key]);

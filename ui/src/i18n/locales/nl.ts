@@ -28,6 +28,9 @@ const nl: MessageTable = {
   legacy: 'Verouderd',
   cyclicRedundancyCheck: 'Cyclische redundantiecontrole',
   nonCryptographic: 'Niet-cryptografisch',
+  otherAlgorithms: 'Andere algoritmen',
+  otherAlgorithmsNote:
+    'Geschreven door checksumprogramma’s zoals xxhsum, b2sum, cksum en rhash. Standaard uit; hier ingeschakeld worden ze ook op de pagina’s Bestand en Tekst berekend.',
   file: 'Bestand',
   fileSubtitle: 'Hashes van bestanden berekenen',
   filePath: 'Bestandspad',
@@ -124,11 +127,14 @@ const nl: MessageTable = {
   filesViewIdentical: 'Identiek',
   filesViewProblems: 'Problemen',
   filesShownDigest: 'Getoonde hash',
+  filesAlgorithms: 'Algoritmen',
+  filesNoAlgorithm: 'Kies ten minste één algoritme om te berekenen.',
   filesEmptyView: 'Geen bestanden in deze weergave',
   saveChecksumFile: 'Controlesombestand opslaan',
   checksumFormatGnu: 'GNU-indeling ({x})',
   checksumFormatBsd: 'BSD-tags ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumFormatCksum: 'cksum-regels ({x})',
   checksumLeftOut:
     '{x} bestanden kunnen niet in deze indeling worden geschreven en staan niet in de lijst:',
   verify: 'Controleren',
@@ -222,6 +228,45 @@ const nl: MessageTable = {
     'Tarnvell berekent {algorithm} niet; dit bestand kan niet worden gecontroleerd.',
   verifyRefusedCksum:
     'Deze lijst is geschreven door cksum of sum: een decimale CRC en een grootte per bestand. Tarnvell berekent die controlesommen niet en kan deze lijst dus niet controleren; een lijst gemaakt met sha256sum of b3sum kan wel worden gecontroleerd.',
+  signatureGood: 'Geldige handtekening van {signer}',
+  signatureBad:
+    'ONGELDIGE handtekening: {file} is na het ondertekenen gewijzigd, of de handtekening hoort bij een ander bestand. Vertrouw het niet.',
+  signatureUnknownKey:
+    'Ondertekend met een sleutel die u niet hebt. Voeg de sleutel toe uit een bestand dat u vertrouwt om te controleren wie het ondertekende.',
+  signatureExpiredKey: 'Ondertekend door {signer}, maar de sleutel is verlopen',
+  signatureRevokedKey:
+    'Ondertekend door {signer}, maar de sleutel is ingetrokken: vertrouw het niet',
+  signatureExpiredSignature: 'Ondertekend door {signer}, maar de handtekening is verlopen',
+  signatureError: 'De handtekening kon niet worden gecontroleerd: {reason}',
+  signatureNoName: 'een sleutel zonder naam',
+  signatureNone: 'Niet ondertekend: niets ernaast zegt wie het publiceerde.',
+  signatureMade: 'Ondertekend op {date}',
+  signatureTextOutside:
+    'Tekst buiten het ondertekende blok is genegeerd: alleen de ondertekende tekst telt als lijst.',
+  verifyListSignedBy: 'Lijst ondertekend door {signer} ({fingerprint})',
+  verifyListNotSigned: 'Lijst niet ondertekend',
+  verifyListSignatureBad: 'Handtekening van de lijst ONGELDIG',
+  verifyListSignatureUnconfirmed: 'Handtekening van de lijst niet bevestigd',
+  verifySignatureBadSummary:
+    'De bestanden komen overeen met de lijst, maar de handtekening van de lijst is ONGELDIG: dit is niet de lijst die werd ondertekend, dus deze overeenkomsten bevestigen niets.',
+  addKeyFromFile: 'Sleutel toevoegen uit een bestand…',
+  keyDialogTitle: 'Een ondertekeningssleutel toevoegen',
+  keyDialogQuestion:
+    'Handtekeningen met deze sleutels worden getoond als geldige handtekeningen van de namen hierboven. Toevoegen aan de sleutelbos van Tarnvell?',
+  keyDialogNotTheOne: 'Dit bestand bevat niet de sleutel waarmee de handtekening is gemaakt.',
+  keyAdd: 'Toevoegen',
+  keyExpired: 'verlopen',
+  keyRevoked: 'ingetrokken',
+  keysTitle: 'Ondertekeningssleutels',
+  keysExplain:
+    'Handtekeningen worden gecontroleerd met uw eigen GnuPG-sleutelbos (alleen lezen) en de hier toegevoegde sleutels. Tarnvell haalt nooit zelf een sleutel van het netwerk.',
+  keysNone: 'Nog geen sleutel toegevoegd.',
+  keyRemove: 'Verwijderen',
+  systemKeyrings:
+    'Ook de sleutelbossen vertrouwen die de pakketten van het systeem installeren (/usr/share/keyrings)',
+  fileSignaturesChecking: 'Handtekeningen controleren…',
+  fileSignatureOfList: 'Handtekening van de lijst {x}',
+  fileSignatureOfFile: 'Handtekening van het bestand zelf',
 };
 
 export default nl;

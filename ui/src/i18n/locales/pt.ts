@@ -28,6 +28,9 @@ const pt: MessageTable = {
   legacy: 'Obsoletos',
   cyclicRedundancyCheck: 'Verificação de redundância cíclica',
   nonCryptographic: 'Não criptográficos',
+  otherAlgorithms: 'Outros algoritmos',
+  otherAlgorithmsNote:
+    'Escritos por ferramentas de soma de verificação como xxhsum, b2sum, cksum e rhash. Desativados por padrão; ativados aqui, também são calculados nas páginas Arquivo e Texto.',
   file: 'Arquivo',
   fileSubtitle: 'Calcular hashes de arquivos',
   filePath: 'Caminho do arquivo',
@@ -124,11 +127,14 @@ const pt: MessageTable = {
   filesViewIdentical: 'Idênticos',
   filesViewProblems: 'Problemas',
   filesShownDigest: 'Hash exibido',
+  filesAlgorithms: 'Algoritmos',
+  filesNoAlgorithm: 'Escolha pelo menos um algoritmo para calcular.',
   filesEmptyView: 'Nenhum arquivo nesta visualização',
   saveChecksumFile: 'Salvar arquivo de somas',
   checksumFormatGnu: 'Formato GNU ({x})',
   checksumFormatBsd: 'Tags BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumFormatCksum: 'Linhas do cksum ({x})',
   checksumLeftOut: '{x} arquivos não podem ser gravados neste formato e não estão na lista:',
   verify: 'Verificar',
   verifySubtitle: 'Conferir cada arquivo citado em uma lista de somas de verificação',
@@ -221,6 +227,44 @@ const pt: MessageTable = {
     'O Tarnvell não calcula {algorithm}; este arquivo não pode ser verificado.',
   verifyRefusedCksum:
     'Esta lista foi escrita pelo cksum ou pelo sum: um CRC decimal e um tamanho por arquivo. O Tarnvell não calcula essas somas de verificação e por isso não pode verificar esta lista; uma lista feita com sha256sum ou b3sum pode ser verificada.',
+  signatureGood: 'Assinatura válida de {signer}',
+  signatureBad:
+    'Assinatura INVÁLIDA: {file} foi alterado depois de assinado, ou a assinatura pertence a outro arquivo. Não confie nele.',
+  signatureUnknownKey:
+    'Assinado com uma chave que você não tem. Adicione a chave a partir de um arquivo confiável para verificar quem assinou.',
+  signatureExpiredKey: 'Assinado por {signer}, mas a chave expirou',
+  signatureRevokedKey: 'Assinado por {signer}, mas a chave foi revogada: não confie nele',
+  signatureExpiredSignature: 'Assinado por {signer}, mas a assinatura expirou',
+  signatureError: 'Não foi possível verificar a assinatura: {reason}',
+  signatureNoName: 'uma chave sem nome',
+  signatureNone: 'Não assinado: nada ao lado diz quem o publicou.',
+  signatureMade: 'Assinado em {date}',
+  signatureTextOutside:
+    'O texto fora do bloco assinado foi ignorado: só o texto assinado conta como lista.',
+  verifyListSignedBy: 'Lista assinada por {signer} ({fingerprint})',
+  verifyListNotSigned: 'Lista não assinada',
+  verifyListSignatureBad: 'Assinatura da lista INVÁLIDA',
+  verifyListSignatureUnconfirmed: 'Assinatura da lista não confirmada',
+  verifySignatureBadSummary:
+    'Os arquivos conferem com a lista, mas a assinatura da lista é INVÁLIDA: esta não é a lista que foi assinada, então essas correspondências não confirmam nada.',
+  addKeyFromFile: 'Adicionar a chave a partir de um arquivo…',
+  keyDialogTitle: 'Adicionar uma chave de assinatura',
+  keyDialogQuestion:
+    'Assinaturas feitas com estas chaves serão mostradas como assinaturas válidas dos nomes acima. Adicioná-las ao chaveiro do Tarnvell?',
+  keyDialogNotTheOne: 'Este arquivo não contém a chave com que a assinatura foi feita.',
+  keyAdd: 'Adicionar',
+  keyExpired: 'expirada',
+  keyRevoked: 'revogada',
+  keysTitle: 'Chaves de assinatura',
+  keysExplain:
+    'As assinaturas são verificadas com o seu próprio chaveiro do GnuPG (só leitura) e as chaves adicionadas aqui. O Tarnvell nunca busca uma chave na rede.',
+  keysNone: 'Nenhuma chave adicionada ainda.',
+  keyRemove: 'Remover',
+  systemKeyrings:
+    'Confiar também nos chaveiros que os pacotes do sistema instalam (/usr/share/keyrings)',
+  fileSignaturesChecking: 'Verificando assinaturas…',
+  fileSignatureOfList: 'Assinatura da lista {x}',
+  fileSignatureOfFile: 'Assinatura do próprio arquivo',
 };
 
 export default pt;

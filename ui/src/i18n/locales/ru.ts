@@ -28,6 +28,9 @@ const ru: MessageTable = {
   legacy: 'Устаревшие',
   cyclicRedundancyCheck: 'Циклический избыточный код (CRC)',
   nonCryptographic: 'Некриптографические',
+  otherAlgorithms: 'Другие алгоритмы',
+  otherAlgorithmsNote:
+    'Их записывают программы контрольных сумм, такие как xxhsum, b2sum, cksum и rhash. По умолчанию выключены; если включить их здесь, они вычисляются и на страницах «Файл» и «Текст».',
   file: 'Файл',
   fileSubtitle: 'Вычисление хешей файлов',
   filePath: 'Путь к файлу',
@@ -126,11 +129,14 @@ const ru: MessageTable = {
   filesViewIdentical: 'Одинаковые',
   filesViewProblems: 'Проблемы',
   filesShownDigest: 'Показываемый хеш',
+  filesAlgorithms: 'Алгоритмы',
+  filesNoAlgorithm: 'Выберите хотя бы один алгоритм для вычисления.',
   filesEmptyView: 'В этом представлении нет файлов',
   saveChecksumFile: 'Сохранить файл контрольных сумм',
   checksumFormatGnu: 'Формат GNU ({x})',
   checksumFormatBsd: 'Теги BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumFormatCksum: 'Строки cksum ({x})',
   checksumLeftOut: 'Этот формат не может содержать имена некоторых файлов, их нет в списке ({x}):',
   verify: 'Проверка',
   verifySubtitle: 'Проверить каждый файл, указанный в списке контрольных сумм',
@@ -221,6 +227,44 @@ const ru: MessageTable = {
   verifyUnsupportedTitle: 'Tarnvell не вычисляет {algorithm}, поэтому этот файл проверить нельзя.',
   verifyRefusedCksum:
     'Этот список записан программой cksum или sum: десятичная CRC и размер для каждого файла. Tarnvell не вычисляет такие контрольные суммы и поэтому не может проверить этот список; список, созданный sha256sum или b3sum, проверить можно.',
+  signatureGood: 'Верная подпись: {signer}',
+  signatureBad:
+    'НЕВЕРНАЯ подпись: {file} изменён после подписания, или подпись относится к другому файлу. Не доверяйте ему.',
+  signatureUnknownKey:
+    'Подписано ключом, которого у вас нет. Добавьте ключ из файла, которому доверяете, чтобы проверить, кто подписал.',
+  signatureExpiredKey: 'Подписано: {signer}, но срок действия ключа истёк',
+  signatureRevokedKey: 'Подписано: {signer}, но ключ отозван: не доверяйте',
+  signatureExpiredSignature: 'Подписано: {signer}, но срок действия подписи истёк',
+  signatureError: 'Не удалось проверить подпись: {reason}',
+  signatureNoName: 'ключ без имени',
+  signatureNone: 'Не подписано: рядом нет ничего, что говорит, кто это опубликовал.',
+  signatureMade: 'Подписано {date}',
+  signatureTextOutside:
+    'Текст вне подписанного блока проигнорирован: списком считается только подписанный текст.',
+  verifyListSignedBy: 'Список подписан: {signer} ({fingerprint})',
+  verifyListNotSigned: 'Список не подписан',
+  verifyListSignatureBad: 'Подпись списка НЕВЕРНА',
+  verifyListSignatureUnconfirmed: 'Подпись списка не подтверждена',
+  verifySignatureBadSummary:
+    'Файлы совпадают со списком, но подпись списка НЕВЕРНА: это не тот список, который был подписан, поэтому совпадения ничего не подтверждают.',
+  addKeyFromFile: 'Добавить ключ из файла…',
+  keyDialogTitle: 'Добавить ключ подписи',
+  keyDialogQuestion:
+    'Подписи этими ключами будут показаны как верные подписи указанных выше владельцев. Добавить их в связку ключей Tarnvell?',
+  keyDialogNotTheOne: 'В этом файле нет ключа, которым сделана подпись.',
+  keyAdd: 'Добавить',
+  keyExpired: 'истёк',
+  keyRevoked: 'отозван',
+  keysTitle: 'Ключи подписи',
+  keysExplain:
+    'Подписи проверяются вашей собственной связкой ключей GnuPG (только чтение) и добавленными здесь ключами. Tarnvell никогда не загружает ключи из сети.',
+  keysNone: 'Ключи ещё не добавлены.',
+  keyRemove: 'Удалить',
+  systemKeyrings:
+    'Также доверять связкам ключей, которые устанавливают пакеты системы (/usr/share/keyrings)',
+  fileSignaturesChecking: 'Проверка подписей…',
+  fileSignatureOfList: 'Подпись списка {x}',
+  fileSignatureOfFile: 'Подпись самого файла',
 };
 
 export default ru;

@@ -28,6 +28,9 @@ const tr: MessageTable = {
   legacy: 'Eski',
   cyclicRedundancyCheck: 'Döngüsel artıklık denetimi (CRC)',
   nonCryptographic: 'Kriptografik olmayan',
+  otherAlgorithms: 'Diğer algoritmalar',
+  otherAlgorithmsNote:
+    'xxhsum, b2sum, cksum ve rhash gibi sağlama toplamı araçlarının yazdığı algoritmalar. Varsayılan olarak kapalıdır; burada açılırsa Dosya ve Metin sayfalarında da hesaplanır.',
   file: 'Dosya',
   fileSubtitle: 'Dosyaların hash değerlerini hesaplayın',
   filePath: 'Dosya yolu',
@@ -123,11 +126,14 @@ const tr: MessageTable = {
   filesViewIdentical: 'Aynı',
   filesViewProblems: 'Sorunlar',
   filesShownDigest: 'Gösterilen hash değeri',
+  filesAlgorithms: 'Algoritmalar',
+  filesNoAlgorithm: 'Hesaplamak için en az bir algoritma seçin.',
   filesEmptyView: 'Bu görünümde dosya yok',
   saveChecksumFile: 'Sağlama dosyasını kaydet',
   checksumFormatGnu: 'GNU biçimi ({x})',
   checksumFormatBsd: 'BSD etiketleri ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumFormatCksum: 'cksum satırları ({x})',
   checksumLeftOut: '{x} dosya bu biçimde yazılamıyor ve listede yer almıyor:',
   verify: 'Doğrula',
   verifySubtitle: 'Bir sağlama listesinin andığı her dosyayı denetle',
@@ -217,6 +223,43 @@ const tr: MessageTable = {
   verifyUnsupportedTitle: 'Tarnvell {algorithm} hesaplamaz; bu dosya doğrulanamaz.',
   verifyRefusedCksum:
     'Bu liste cksum veya sum tarafından yazılmış: her dosya için onluk bir CRC ve bir boyut. Tarnvell bu sağlama toplamlarını hesaplamadığı için bu listeyi doğrulayamaz; sha256sum veya b3sum ile oluşturulan bir liste doğrulanabilir.',
+  signatureGood: '{signer} tarafından geçerli imza',
+  signatureBad:
+    'GEÇERSİZ imza: {file} imzalandıktan sonra değiştirilmiş ya da imza başka bir dosyaya ait. Güvenmeyin.',
+  signatureUnknownKey:
+    'Sizde olmayan bir anahtarla imzalanmış. Kimin imzaladığını denetlemek için anahtarı güvendiğiniz bir dosyadan ekleyin.',
+  signatureExpiredKey: '{signer} tarafından imzalanmış, ancak anahtarın süresi dolmuş',
+  signatureRevokedKey: '{signer} tarafından imzalanmış, ancak anahtar iptal edilmiş: güvenmeyin',
+  signatureExpiredSignature: '{signer} tarafından imzalanmış, ancak imzanın süresi dolmuş',
+  signatureError: 'İmza denetlenemedi: {reason}',
+  signatureNoName: 'adı olmayan bir anahtar',
+  signatureNone: 'İmzasız: yanında kimin yayımladığını söyleyen bir şey yok.',
+  signatureMade: 'İmza tarihi: {date}',
+  signatureTextOutside:
+    'İmzalı bloğun dışındaki metin yok sayıldı: yalnızca imzalı metin liste sayılır.',
+  verifyListSignedBy: 'Listeyi imzalayan: {signer} ({fingerprint})',
+  verifyListNotSigned: 'Liste imzasız',
+  verifyListSignatureBad: 'Liste imzası GEÇERSİZ',
+  verifyListSignatureUnconfirmed: 'Liste imzası doğrulanmadı',
+  verifySignatureBadSummary:
+    'Dosyalar listeyle eşleşiyor, ancak listenin imzası GEÇERSİZ: bu, imzalanan liste değil; bu yüzden bu eşleşmeler hiçbir şeyi doğrulamaz.',
+  addKeyFromFile: 'Anahtarı bir dosyadan ekle…',
+  keyDialogTitle: 'İmza anahtarı ekle',
+  keyDialogQuestion:
+    'Bu anahtarlarla atılan imzalar yukarıdaki adlardan gelen geçerli imzalar olarak gösterilecek. Tarnvell anahtarlığına eklensin mi?',
+  keyDialogNotTheOne: 'Bu dosya, imzanın atıldığı anahtarı içermiyor.',
+  keyAdd: 'Ekle',
+  keyExpired: 'süresi dolmuş',
+  keyRevoked: 'iptal edilmiş',
+  keysTitle: 'İmza anahtarları',
+  keysExplain:
+    'İmzalar kendi GnuPG anahtarlığınızla (salt okunur) ve burada eklenen anahtarlarla denetlenir. Tarnvell hiçbir zaman ağdan anahtar indirmez.',
+  keysNone: 'Henüz anahtar eklenmedi.',
+  keyRemove: 'Kaldır',
+  systemKeyrings: 'Sistem paketlerinin kurduğu anahtarlıklara da güven (/usr/share/keyrings)',
+  fileSignaturesChecking: 'İmzalar denetleniyor…',
+  fileSignatureOfList: '{x} listesinin imzası',
+  fileSignatureOfFile: 'Dosyanın kendi imzası',
 };
 
 export default tr;

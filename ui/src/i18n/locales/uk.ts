@@ -28,6 +28,9 @@ const uk: MessageTable = {
   legacy: 'Застарілі',
   cyclicRedundancyCheck: 'Циклічний надлишковий код (CRC)',
   nonCryptographic: 'Некриптографічні',
+  otherAlgorithms: 'Інші алгоритми',
+  otherAlgorithmsNote:
+    'Їх записують програми контрольних сум, як-от xxhsum, b2sum, cksum і rhash. Типово вимкнені; якщо ввімкнути їх тут, вони обчислюються й на сторінках «Файл» і «Текст».',
   file: 'Файл',
   fileSubtitle: 'Обчислення хешів файлів',
   filePath: 'Шлях до файлу',
@@ -126,11 +129,14 @@ const uk: MessageTable = {
   filesViewIdentical: 'Однакові',
   filesViewProblems: 'Проблеми',
   filesShownDigest: 'Показаний хеш',
+  filesAlgorithms: 'Алгоритми',
+  filesNoAlgorithm: 'Виберіть принаймні один алгоритм для обчислення.',
   filesEmptyView: 'У цьому поданні немає файлів',
   saveChecksumFile: 'Зберегти файл контрольних сум',
   checksumFormatGnu: 'Формат GNU ({x})',
   checksumFormatBsd: 'Теги BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumFormatCksum: 'Рядки cksum ({x})',
   checksumLeftOut: 'Цей формат не може містити імена деяких файлів, їх немає у списку ({x}):',
   verify: 'Перевірка',
   verifySubtitle: 'Перевірити кожен файл, названий у списку контрольних сум',
@@ -221,6 +227,44 @@ const uk: MessageTable = {
   verifyUnsupportedTitle: 'Tarnvell не обчислює {algorithm}, тому цей файл перевірити неможливо.',
   verifyRefusedCksum:
     'Цей список записано програмою cksum або sum: десяткова CRC і розмір для кожного файлу. Tarnvell не обчислює такі контрольні суми, тому не може перевірити цей список; список, створений sha256sum або b3sum, перевірити можна.',
+  signatureGood: 'Правильний підпис: {signer}',
+  signatureBad:
+    'НЕПРАВИЛЬНИЙ підпис: {file} змінено після підписання, або підпис належить іншому файлу. Не довіряйте йому.',
+  signatureUnknownKey:
+    'Підписано ключем, якого у вас немає. Додайте ключ із файлу, якому довіряєте, щоб перевірити, хто підписав.',
+  signatureExpiredKey: 'Підписано: {signer}, але строк дії ключа минув',
+  signatureRevokedKey: 'Підписано: {signer}, але ключ відкликано: не довіряйте',
+  signatureExpiredSignature: 'Підписано: {signer}, але строк дії підпису минув',
+  signatureError: 'Не вдалося перевірити підпис: {reason}',
+  signatureNoName: 'ключ без імені',
+  signatureNone: 'Не підписано: поруч немає нічого, що каже, хто це опублікував.',
+  signatureMade: 'Підписано {date}',
+  signatureTextOutside:
+    'Текст поза підписаним блоком проігноровано: списком вважається лише підписаний текст.',
+  verifyListSignedBy: 'Список підписав: {signer} ({fingerprint})',
+  verifyListNotSigned: 'Список не підписано',
+  verifyListSignatureBad: 'Підпис списку НЕПРАВИЛЬНИЙ',
+  verifyListSignatureUnconfirmed: 'Підпис списку не підтверджено',
+  verifySignatureBadSummary:
+    'Файли збігаються зі списком, але підпис списку НЕПРАВИЛЬНИЙ: це не той список, який було підписано, тож ці збіги нічого не підтверджують.',
+  addKeyFromFile: 'Додати ключ із файлу…',
+  keyDialogTitle: 'Додати ключ підпису',
+  keyDialogQuestion:
+    'Підписи цими ключами буде показано як правильні підписи зазначених вище власників. Додати їх до в’язки ключів Tarnvell?',
+  keyDialogNotTheOne: 'У цьому файлі немає ключа, яким зроблено підпис.',
+  keyAdd: 'Додати',
+  keyExpired: 'минув строк',
+  keyRevoked: 'відкликано',
+  keysTitle: 'Ключі підпису',
+  keysExplain:
+    'Підписи перевіряються вашою власною в’язкою ключів GnuPG (лише читання) і доданими тут ключами. Tarnvell ніколи не завантажує ключі з мережі.',
+  keysNone: 'Ключів ще не додано.',
+  keyRemove: 'Вилучити',
+  systemKeyrings:
+    'Також довіряти в’язкам ключів, які встановлюють пакети системи (/usr/share/keyrings)',
+  fileSignaturesChecking: 'Перевірка підписів…',
+  fileSignatureOfList: 'Підпис списку {x}',
+  fileSignatureOfFile: 'Підпис самого файлу',
 };
 
 export default uk;

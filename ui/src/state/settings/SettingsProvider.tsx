@@ -139,6 +139,7 @@ export function SettingsProvider({
         setSettings({ ...DEFAULT_SETTINGS });
       },
       setAutoCalculate: (value) => update('autoCalculate', value),
+      setSystemKeyrings: (value) => update('systemKeyrings', value),
     };
   }, []);
 

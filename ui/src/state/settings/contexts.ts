@@ -15,6 +15,7 @@ export interface SettingsActions {
   setCompactResults: (value: boolean) => void;
   resetSettings: () => void;
   setAutoCalculate: (value: boolean) => void;
+  setSystemKeyrings: (value: boolean) => void;
 }
 
 export interface LocaleValue {

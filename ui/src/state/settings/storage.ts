@@ -6,8 +6,10 @@ import { isSupportedLocale } from '../../i18n/languages';
 import { legacyIndexToLocale } from '../../i18n/legacyLanguageIndex';
 import {
   ALL_ALGORITHMS,
+  type AlgorithmKey,
   type AlgorithmSelection,
   DEFAULT_ALGORITHM_SELECTION,
+  isAlgorithmKey,
 } from '../../lib/algorithms';
 import { type ExportFormat, isExportFormat } from './exportFormats';
 
@@ -29,6 +31,8 @@ export interface Settings {
   autoCalculate: boolean;
   /** Results as one line each rather than one card each. */
   compactResults: boolean;
+  /** Trust the keyrings the system's packages install (/usr/share/keyrings) for signatures. */
+  systemKeyrings: boolean;
 }
 
 export type BooleanSettingKey = {
@@ -48,6 +52,7 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   exportFormat: 'csv',
   autoCalculate: false,
   compactResults: true,
+  systemKeyrings: false,
 });
 
 export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
@@ -60,6 +65,7 @@ export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
   'uppercaseHashes',
   'autoCalculate',
   'compactResults',
+  'systemKeyrings',
 ];
 
 /** Where early versions kept the language, as a position in LEGACY_LANGUAGE_INDEX. */
@@ -178,4 +184,27 @@ export function writeDefaultAlgorithmSelection(
   for (const entry of ALL_ALGORITHMS) {
     writeStoredValue(entry.key, DEFAULT_ALGORITHM_SELECTION[entry.key], storage);
   }
+}
+
+/** Where the Many files page keeps the algorithms it computes: their keys, joined by commas. */
+export const FILES_ALGORITHMS_KEY = 'filesAlgorithms';
+
+/** What release pages publish most, and a list of it is what most people save. */
+export const DEFAULT_FILES_ALGORITHMS: readonly AlgorithmKey[] = ['sha256'];
+
+/** The Many files page's algorithms in catalogue order; the default when none is stored. */
+export function loadFilesAlgorithms(
+  storage: SettingsStorage | undefined = undefined,
+): AlgorithmKey[] {
+  const stored = readStoredString(FILES_ALGORITHMS_KEY, '', storage).split(',');
+  const keys = ALL_ALGORITHMS.map((entry) => entry.key).filter((key) => stored.includes(key));
+  return keys.length > 0 ? keys : [...DEFAULT_FILES_ALGORITHMS];
+}
+
+/** Keys another version wrote and this one does not know are dropped. */
+export function writeFilesAlgorithms(
+  keys: readonly string[],
+  storage: SettingsStorage | undefined = undefined,
+): void {
+  writeStoredValue(FILES_ALGORITHMS_KEY, keys.filter(isAlgorithmKey).join(','), storage);
 }

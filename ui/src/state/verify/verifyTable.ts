@@ -2,6 +2,7 @@
 // TableStore like the many-files table (a list may name 100,000 files and a batch may settle
 // thousands of them).
 
+import type { SignatureCheck } from '../../bridge/signatureCommands';
 import type {
   UnreadableLine,
   Verdict,
@@ -60,8 +61,11 @@ export class VerifyTable extends TableStore<VerifyRow, VerifyView, VerifyResultM
   counts: VerifyCounts = { ...EMPTY_COUNTS };
   /** Entries read with a tolerance some checking tools lack. */
   lenientLines = 0;
+  /** Who signed the list, the most telling first; null until the core said, [] when unsigned. */
+  signatures: SignatureCheck[] | null = null;
 
   reset(): void {
+    this.signatures = null;
     this.rows = [];
     this.unreadableLines = [];
     this.list = null;
@@ -72,7 +76,9 @@ export class VerifyTable extends TableStore<VerifyRow, VerifyView, VerifyResultM
   }
 
   apply(message: VerifyResultMessage): void {
-    if (message.kind === 'listed') {
+    if (message.kind === 'signatures') {
+      this.signatures = message.checks;
+    } else if (message.kind === 'listed') {
       this.list = message.list;
       this.folder = message.folder;
       for (const entry of message.entries) {
