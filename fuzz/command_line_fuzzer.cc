@@ -1,6 +1,7 @@
 // The command line is whatever a desktop, a script or a user typed: each input is an argv, its
 // arguments split at NUL (argv cannot hold one). The reading must pick exactly one outcome, and
-// the paths it passes on must be the arguments themselves, in order, never altered.
+// the paths it passes on (to open, or the two to compare) must be the arguments themselves, in
+// order, never altered.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
 
-  const auto command_line = tarnvell::core::parse_command_line(args);
+  auto command_line = tarnvell::core::parse_command_line(args);
+  if (auto* compare = std::get_if<tarnvell::core::ComparePaths>(&command_line)) {
+    // The same checks as for paths to open: a comparison is two of them.
+    command_line = tarnvell::core::OpenPaths{{compare->left, compare->right}};
+  }
   if (const auto* open = std::get_if<tarnvell::core::OpenPaths>(&command_line)) {
     bool options_ended = false;
     size_t next = 0;
@@ -30,9 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options_ended = true;
         continue;
       }
+      // An option before "--" is never a path, even when a path after it is spelled the same.
+      if (!options_ended && arg != "-" && arg.starts_with("-")) {
+        continue;
+      }
       if (next < open->paths.size() && open->paths[next] == arg) {
         ++next;
-      } else if (options_ended || arg == "-" || !arg.starts_with("-")) {
+      } else {
         std::abort();  // a path went missing
       }
     }

@@ -1,6 +1,6 @@
-// The many-files and export commands' argument objects, through the very handler the bridge calls.
-// The first byte picks the command (and, by its high bit, whether the save dialog answers); the
-// rest is the argument text exactly as a page could post it.
+// The many-files, comparison and export commands' argument objects, through the very handler the
+// bridge calls. The first byte picks the command (and, by its high bit, whether the save dialog
+// answers); the rest is the argument text exactly as a page could post it.
 //
 // Every call must answer exactly once before the handler returns, an answer must be valid UTF-8, a
 // resolved answer JSON, and arguments that are not an object must be refused as such
@@ -27,6 +27,7 @@ namespace {
 constexpr std::string_view COMMANDS[] = {
     "calculate_files_hash", "cancel_files_hash", "save_checksum_file",
     "export_file_hashes",   "classify_paths",    "export_verify_report",
+    "compare_paths",        "cancel_compare",    "export_comparison",
 };
 
 }  // namespace
@@ -48,14 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz.state.export_ops.fsync = [](int) { return 0; };
     fuzz.state.export_ops.rename = [](const char*, const char*) { return 0; };
   }
-  auto highest =
-      fuzz.state.files_hash_cancel.register_id(std::numeric_limits<std::uint64_t>::max());
-  fuzz.require(highest && *highest, "the registry refused the first id");
-  fuzz.state.files_hash_cancel.release(**highest);
+  for (tarnvell::core::CancelRegistry* registry :
+       {static_cast<tarnvell::core::CancelRegistry*>(&fuzz.state.files_hash_cancel),
+        static_cast<tarnvell::core::CancelRegistry*>(&fuzz.state.compare_cancel)}) {
+    auto highest = registry->register_id(std::numeric_limits<std::uint64_t>::max());
+    fuzz.require(highest && *highest, "the registry refused the first id");
+    registry->release(**highest);
+  }
 
   const auto answer = fuzz.call(name, args);
   fuzz.require(answer.has_value(), "a command was declined");
-  if (answer->resolved && name == "calculate_files_hash") {
+  if (answer->resolved && (name == "calculate_files_hash" || name == "compare_paths")) {
     fuzz.require(answer->text == R"({"status":"cancelled"})", "a calculation ran");
   }
   if (answer->resolved && name == "save_checksum_file") {

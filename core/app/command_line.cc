@@ -1,25 +1,29 @@
 #include "core/app/command_line.h"
 
 #include <array>
+#include <string>
+#include <utility>
 
 namespace tarnvell::core {
 namespace {
 
 constexpr std::string_view PROGRAM = "tarnvell";
 
-enum class LongOption { help, version };
+enum class LongOption { compare, help, version };
 
 struct LongOptionName {
   std::string_view name;
   LongOption option;
 };
 
-constexpr std::array<LongOptionName, 2> LONG_OPTIONS{{
+constexpr std::array<LongOptionName, 3> LONG_OPTIONS{{
+    {"compare", LongOption::compare},
     {"help", LongOption::help},
     {"version", LongOption::version},
 }};
 
-// `--name` or `--name=value` without its dashes; a prefix names the one option it starts.
+// `--name` or `--name=value` without its dashes; a prefix names the one option it starts. An
+// option that only changes what the paths are for comes back as ComparePaths, with no paths yet.
 CommandLine read_long_option(std::string_view text) {
   const size_t equals = text.find('=');
   const std::string_view name = text.substr(0, equals);
@@ -40,8 +44,13 @@ CommandLine read_long_option(std::string_view text) {
   if (equals != std::string_view::npos) {
     return UsageError{"option '--" + std::string(found->name) + "' doesn't allow an argument"};
   }
-  if (found->option == LongOption::help) {
-    return ShowHelp{};
+  switch (found->option) {
+    case LongOption::compare:
+      return ComparePaths{};
+    case LongOption::help:
+      return ShowHelp{};
+    case LongOption::version:
+      break;
   }
   return ShowVersion{};
 }
@@ -50,6 +59,7 @@ CommandLine read_long_option(std::string_view text) {
 
 CommandLine parse_command_line(std::span<const std::string> args) {
   OpenPaths open;
+  bool compare = false;
   bool options_ended = false;
   for (const std::string& arg : args) {
     if (options_ended || arg == "-" || !arg.starts_with("-")) {
@@ -66,7 +76,9 @@ CommandLine parse_command_line(std::span<const std::string> args) {
     }
     if (arg.starts_with("--")) {
       CommandLine option = read_long_option(std::string_view(arg).substr(2));
-      if (!std::holds_alternative<OpenPaths>(option)) {
+      if (std::holds_alternative<ComparePaths>(option)) {
+        compare = true;
+      } else if (!std::holds_alternative<OpenPaths>(option)) {
         return option;
       }
       continue;
@@ -74,12 +86,20 @@ CommandLine parse_command_line(std::span<const std::string> args) {
     // No short options: the first letter is the one getopt would complain about.
     return UsageError{"invalid option -- '" + arg.substr(1, 1) + "'"};
   }
+  if (compare) {
+    if (open.paths.size() != 2) {
+      return UsageError{"option '--compare' needs two paths, not " +
+                        std::to_string(open.paths.size())};
+    }
+    return ComparePaths{std::move(open.paths[0]), std::move(open.paths[1])};
+  }
   return open;
 }
 
 std::string help_text() {
   return "Usage: tarnvell [OPTION]... [PATH]...\n"
-         "Calculate and verify hashes of files, folders and texts.\n"
+         "  or:  tarnvell --compare PATH1 PATH2\n"
+         "Calculate, verify and compare hashes of files, folders and texts.\n"
          "\n"
          "With one file, the File page opens with it and starts the calculation; a\n"
          "checksum list (SHA256SUMS, *.md5, *.sfv, ...) opens the Verify page. Several\n"
@@ -87,6 +107,12 @@ std::string help_text() {
          "window opens as usual. When Tarnvell is already running, the paths go to its\n"
          "window and this command ends at once.\n"
          "\n"
+         "With --compare, the Compare page opens with PATH1 and PATH2 and tells whether\n"
+         "they are the same: two files byte by byte, two folders file by file (changed,\n"
+         "added, removed and moved files), or a folder with a checksum list, in either\n"
+         "order. Dates are never compared.\n"
+         "\n"
+         "      --compare  compare PATH1 with PATH2\n"
          "      --help     display this help and exit\n"
          "      --version  output version information and exit\n";
 }

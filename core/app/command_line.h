@@ -1,7 +1,8 @@
 // The program's command line, `tarnvell [OPTION]... [PATH]...`, read the way GNU programs read
 // theirs: options may stand anywhere before "--", the first of --help and --version decides,
 // a long option may be shortened while it stays unambiguous, and anything else that starts with
-// '-' is a usage error. Paths are bytes, passed on as given. Pure functions.
+// '-' is a usage error. --compare asks for its two paths to be compared. Paths are bytes, passed on
+// as given. Pure functions.
 #pragma once
 
 #include <span>
@@ -18,6 +19,13 @@ struct OpenPaths {
   bool operator==(const OpenPaths&) const = default;
 };
 
+// Compare these two paths (--compare).
+struct ComparePaths {
+  std::string left;
+  std::string right;
+  bool operator==(const ComparePaths&) const = default;
+};
+
 struct ShowHelp {
   bool operator==(const ShowHelp&) const = default;
 };
@@ -32,7 +40,7 @@ struct UsageError {
   bool operator==(const UsageError&) const = default;
 };
 
-using CommandLine = std::variant<OpenPaths, ShowHelp, ShowVersion, UsageError>;
+using CommandLine = std::variant<OpenPaths, ComparePaths, ShowHelp, ShowVersion, UsageError>;
 
 // `args` are the arguments after the program's name.
 CommandLine parse_command_line(std::span<const std::string> args);

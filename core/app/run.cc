@@ -40,6 +40,14 @@ std::filesystem::path find_resource_dir() {
 #endif
 }
 
+// The hint a launch gives its paths when they are to be compared; a later launch hands it to the
+// window with them.
+constexpr std::string_view COMPARE_HINT = "compare";
+
+OpenedFor opened_for(std::string_view hint) {
+  return hint == COMPARE_HINT ? OpenedFor::comparing : OpenedFor::opening;
+}
+
 }  // namespace
 
 int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir,
@@ -97,10 +105,15 @@ int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir,
   options.is_allowed_opener_url = config::is_allowed_opener_url;
   options.drop_event_json = drop_event_json;
   options.document_changed = make_document_changed_handler(state);
-  options.accept_opened_paths = [](std::vector<std::string> paths) {
-    return state.opened_paths.offer(std::move(paths));
+  options.accept_opened_paths = [](std::vector<std::string> paths, std::string_view hint) {
+    return state.opened_paths.offer(std::move(paths), opened_for(hint));
   };
-  options.open_paths = std::move(std::get<OpenPaths>(command_line).paths);
+  if (auto* compare = std::get_if<ComparePaths>(&command_line)) {
+    options.open_paths = {std::move(compare->left), std::move(compare->right)};
+    options.open_hint = std::string(COMPARE_HINT);
+  } else {
+    options.open_paths = std::move(std::get<OpenPaths>(command_line).paths);
+  }
   options.resource_dir = find_resource_dir();
   options.data_dir = std::move(data_dir);
   options.overrides = std::move(overrides);

@@ -39,6 +39,7 @@ struct AppState {
   // Paths from the command line or a later launch, until the page takes them.
   OpenedPaths opened_paths;
   VerifyCancelState verify_cancel;
+  CompareCancelState compare_cancel;
   SignatureCancelState signature_cancel;
 
   hasher::EngineSettings engine;

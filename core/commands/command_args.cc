@@ -136,6 +136,18 @@ constexpr std::array<std::string_view, REPORT_VERDICTS.size()> verdict_ids() {
 
 constexpr auto VERDICT_IDS = verdict_ids();
 
+constexpr std::array<std::string_view, COMPARISON_VERDICTS.size()> comparison_ids() {
+  std::array<std::string_view, COMPARISON_VERDICTS.size()> ids{};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    ids[i] = COMPARISON_VERDICTS[i].id;
+  }
+  return ids;
+}
+
+constexpr auto COMPARISON_IDS = comparison_ids();
+
+constexpr std::array<std::string_view, 2> SIDES{"left", "right"};
+
 std::string at_element(std::size_t index, std::string_view reason) {
   return "element " + std::to_string(index) + ": " + std::string(reason);
 }
@@ -275,6 +287,30 @@ Result<void> read_word(const json& element, std::string_view name,
   return field_refusal(name, "expected " + expected + ", found \"" + into + "\"");
 }
 
+// One of `words` when present; absent (missing or null) leaves `into` empty.
+Result<void> read_optional_word(const json& element, std::string_view name,
+                                std::span<const std::string_view> words, std::string& into) {
+  if (optional_field(element, name) == nullptr) {
+    return {};
+  }
+  return read_word(element, name, words, into);
+}
+
+// Absent (missing or null) leaves `into` empty.
+Result<void> read_optional_path(const json& element, std::string_view name,
+                                std::optional<std::string>& into) {
+  const json* value = optional_field(element, name);
+  if (value == nullptr) {
+    return {};
+  }
+  auto path = path_bytes(*value);
+  if (!path) {
+    return field_refusal(name, path.error());
+  }
+  into = std::move(*path);
+  return {};
+}
+
 // Absent (missing or null) leaves `into` empty.
 Result<void> read_hash_results(const json& element, std::string_view name,
                                std::vector<hasher::HashResult>& into) {
@@ -383,6 +419,37 @@ Result<ReportRow> report_row(const json& element) {
     return fail(read.error());
   }
   for (const ReportVerdictName& name : REPORT_VERDICTS) {
+    if (name.id == verdict) {
+      row.verdict = name.verdict;
+    }
+  }
+  return row;
+}
+
+Result<ComparisonRow> comparison_row(const json& element) {
+  if (!element.is_object()) {
+    return fail("expected an object {path, verdict}, " + found(element));
+  }
+  ComparisonRow row;
+  std::string verdict;
+  std::optional<std::string> algorithm;
+  auto read = first_refusal({
+      read_path(element, "path", row.path),
+      read_word(element, "verdict", COMPARISON_IDS, verdict),
+      read_optional_word(element, "side", SIDES, row.side),
+      read_field(element, "leftSize", "an unsigned 64-bit integer or null", row.left_size),
+      read_field(element, "rightSize", "an unsigned 64-bit integer or null", row.right_size),
+      read_field(element, "algorithm", "a string", algorithm),
+      read_field(element, "leftHash", "a string", row.left_hash),
+      read_field(element, "rightHash", "a string", row.right_hash),
+      read_optional_path(element, "otherPath", row.other_path),
+      read_field(element, "reason", "a string", row.reason),
+  });
+  if (!read) {
+    return fail(read.error());
+  }
+  row.algorithm = algorithm.value_or(std::string());
+  for (const ComparisonVerdictName& name : COMPARISON_VERDICTS) {
     if (name.id == verdict) {
       row.verdict = name.verdict;
     }
@@ -546,6 +613,17 @@ Result<std::vector<hasher::HashResult>> CommandArgs::hash_results(std::string_vi
   return std::move(*results);
 }
 
+Result<bool> CommandArgs::flag(std::string_view key) const {
+  const auto it = object_.find(key);
+  if (it == object_.end() || it->is_null()) {
+    return false;
+  }
+  if (!it->is_boolean()) {
+    return error(key, "expected true or false, " + found(*it));
+  }
+  return it->get<bool>();
+}
+
 Result<hasher::HashAlgorithm> CommandArgs::algorithm(std::string_view key) const {
   auto name = string(key);
   if (!name) {
@@ -659,6 +737,13 @@ Result<std::vector<ExportedFile>> CommandArgs::exported_files(std::string_view k
 Result<std::vector<ReportRow>> CommandArgs::report_rows(std::string_view key) const {
   return records(key, {"line", "path", "algorithm", "verdict", "expected", "actual", "reason"},
                  &report_row);
+}
+
+Result<std::vector<ComparisonRow>> CommandArgs::comparison_rows(std::string_view key) const {
+  return records(key,
+                 {"path", "verdict", "side", "leftSize", "rightSize", "algorithm", "leftHash",
+                  "rightHash", "otherPath", "reason"},
+                 &comparison_row);
 }
 
 Result<void> CommandArgs::refuse_repeated_fields(

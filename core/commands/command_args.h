@@ -53,6 +53,8 @@ class CommandArgs {
   // A true or false; missing and null read as `absent`.
   Result<bool> flag(std::string_view key, bool absent) const;
   Result<hasher::HashOptions> hash_options(std::string_view key) const;
+  // true or false; missing and null read as false.
+  Result<bool> flag(std::string_view key) const;
   // A catalogue key ("sha256").
   Result<hasher::HashAlgorithm> algorithm(std::string_view key) const;
   // The page's `{"__channel__": <id>}` value.
@@ -95,6 +97,10 @@ class CommandArgs {
   // ok|mismatch|missing|unreadable|notRegular|unsupported|notChecked,
   //  expected, actual?, reason?}.
   Result<std::vector<ReportRow>> report_rows(std::string_view key) const;
+  // {path, verdict: same|different|onlyLeft|onlyRight|moved|failed|skipped|notCompared,
+  //  side?: left|right, leftSize?, rightSize?, algorithm?, leftHash?, rightHash?, otherPath?,
+  //  reason?}; absent and null alike leave a field out.
+  Result<std::vector<ComparisonRow>> comparison_rows(std::string_view key) const;
 
  private:
   CommandArgs(std::string command, nlohmann::json object,

@@ -10,6 +10,7 @@
 
 #include "core/checksums/published_digest.h"
 #include "core/commands/command_args.h"
+#include "core/commands/compare_commands.h"
 #include "core/commands/files_commands.h"
 #include "core/commands/hash_commands.h"
 #include "core/commands/help_document.h"
@@ -424,6 +425,56 @@ Result<std::string> run_remove_key(AppState& state, const shell::CommandCall& ca
   return remove_key_answer(*fingerprint, state.keys, still_wanted(state, call));
 }
 
+Result<std::string> run_compare_paths(AppState& state, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "compare_paths";
+  auto args = CommandArgs::parse(NAME, call.args_json, "left", {"left", "right"});
+  if (!args) {
+    return fail(args.error());
+  }
+  auto left = args->required_path("left");
+  if (!left) {
+    return fail(left.error());
+  }
+  auto right = args->required_path("right");
+  if (!right) {
+    return fail(right.error());
+  }
+  auto algorithm = args->algorithm("algorithm");
+  if (!algorithm) {
+    return fail(algorithm.error());
+  }
+  auto every_digest = args->flag("everyDigest");
+  if (!every_digest) {
+    return fail(every_digest.error());
+  }
+  auto calc_id = args->u64("calcId");
+  if (!calc_id) {
+    return fail(calc_id.error());
+  }
+  auto progress = args->channel_id("onProgress");
+  if (!progress) {
+    return fail(progress.error());
+  }
+  auto results = args->channel_id("onResult");
+  if (!results) {
+    return fail(results.error());
+  }
+  return compare_paths(state.compare_cancel, *left, *right, *algorithm,
+                       *every_digest ? FolderDigests::every_file : FolderDigests::where_needed,
+                       *calc_id, call.platform->channel(call.document, *progress),
+                       call.platform->channel(call.document, *results), state.engine,
+                       still_wanted(state, call));
+}
+
+Result<std::string> run_cancel_compare(AppState& state, const shell::CommandCall& call) {
+  return run_cancel(state.compare_cancel, "cancel_compare", call);
+}
+
+Result<std::string> run_export_comparison(AppState& state, const shell::CommandCall& call) {
+  return run_export(state, call, "export_comparison", "rows", &CommandArgs::comparison_rows,
+                    &export_comparison);
+}
+
 enum class RunsAs { immediate, background };
 
 // Whether a command allocates large buffers whatever its arguments (a file's chunks).
@@ -459,6 +510,9 @@ constexpr CommandEntry COMMANDS[] = {
     {"cancel_verify", RunsAs::immediate, COMMAND_FAILED, &run_cancel_verify},
     {"find_published_digest", RunsAs::background, COMMAND_FAILED, &run_find_published_digest},
     {"export_verify_report", RunsAs::background, EXPORT_TASK_FAILED, &run_export_verify_report},
+    {"compare_paths", RunsAs::background, HASH_TASK_FAILED, &run_compare_paths, Buffers::large},
+    {"cancel_compare", RunsAs::immediate, COMMAND_FAILED, &run_cancel_compare},
+    {"export_comparison", RunsAs::background, EXPORT_TASK_FAILED, &run_export_comparison},
     {"check_file_signatures", RunsAs::background, SIGNATURE_TASK_FAILED,
      &run_check_file_signatures},
     {"cancel_signature_check", RunsAs::immediate, COMMAND_FAILED, &run_cancel_signature_check},
@@ -514,6 +568,7 @@ shell::DocumentChanged make_document_changed_handler(AppState& state) {
     (void)state.text_hash_cancel.cancel(std::nullopt);
     (void)state.files_hash_cancel.cancel(std::nullopt);
     (void)state.verify_cancel.cancel(std::nullopt);
+    (void)state.compare_cancel.cancel(std::nullopt);
     (void)state.signature_cancel.cancel(std::nullopt);
   };
 }

@@ -10,27 +10,36 @@
 
 namespace tarnvell::core {
 
-std::string OpenedPaths::offer(std::vector<std::string> paths) {
+std::string OpenedPaths::offer(std::vector<std::string> paths, OpenedFor purpose) {
   std::size_t count = 0;
   {
     const std::lock_guard lock(mutex_);
-    for (std::string& path : paths) {
-      if (std::find(waiting_.begin(), waiting_.end(), path) == waiting_.end()) {
-        waiting_.push_back(std::move(path));
+    if (purpose == OpenedFor::comparing) {
+      // Both, in their order, even when they are one path: comparing a file with itself is asked.
+      waiting_ = Waiting{std::move(paths), purpose};
+    } else {
+      if (waiting_.purpose == OpenedFor::comparing) {
+        waiting_ = Waiting{};
+      }
+      std::vector<std::string>& waiting = waiting_.paths;
+      for (std::string& path : paths) {
+        if (std::find(waiting.begin(), waiting.end(), path) == waiting.end()) {
+          waiting.push_back(std::move(path));
+        }
       }
     }
     last_offer_ = Clock::now();
-    count = waiting_.size();
+    count = waiting_.paths.size();
   }
   JsonWriter json;
   json.begin_object().key("count").number(count).end_object();
   return json.take();
 }
 
-std::vector<std::string> OpenedPaths::take_when_quiet() {
+OpenedPaths::Waiting OpenedPaths::take_when_quiet() {
   const Clock::time_point give_up = Clock::now() + LONGEST_WAIT;
   std::unique_lock lock(mutex_);
-  while (!waiting_.empty()) {
+  while (!waiting_.paths.empty()) {
     const Clock::time_point now = Clock::now();
     const Clock::time_point quiet_from = last_offer_ + quiet_;
     if (now >= quiet_from || now >= give_up) {
@@ -44,19 +53,23 @@ std::vector<std::string> OpenedPaths::take_when_quiet() {
 }
 
 std::string OpenedPaths::take_json() {
-  const std::vector<std::string> taken = take_when_quiet();
-  if (taken.empty()) {
+  const Waiting taken = take_when_quiet();
+  if (taken.paths.empty()) {
     return "null";
   }
   JsonWriter json;
   json.begin_object().key("paths").begin_array();
-  for (const std::string& path : taken) {
+  for (const std::string& path : taken.paths) {
     json.begin_object();
     json.key("path").string(encode_page_path(path));
     json.key("kind").string(path_kind(path));
     json.end_object();
   }
-  json.end_array().end_object();
+  json.end_array();
+  if (taken.purpose == OpenedFor::comparing) {
+    json.key("compare").boolean(true);
+  }
+  json.end_object();
   return json.take();
 }
 

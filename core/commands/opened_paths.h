@@ -7,17 +7,23 @@
 //
 // A file manager may start one launch per selected item, a few milliseconds apart: paths offered
 // before a take are all kept, in order, and a take waits until the launches have been quiet for a
-// moment, so that such a burst reaches the page as one choice.
+// moment, so that such a burst reaches the page as one choice. Two paths to compare (--compare) are
+// one request of their own: it takes the place of whatever waits, and paths offered after it take
+// its place, as the newest request wins on the page.
 //
 // Thread-safe.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace tarnvell::core {
+
+// What paths are offered for: each opened on its page, or the two compared with each other.
+enum class OpenedFor : std::uint8_t { opening, comparing };
 
 class OpenedPaths {
  public:
@@ -31,21 +37,28 @@ class OpenedPaths {
   explicit OpenedPaths(std::chrono::milliseconds quiet = QUIET) : quiet_(quiet) {}
 
   // Adds `paths` (bytes, as the file system names them) to those waiting, a path already waiting
-  // only once, and answers the event's payload: how many wait now.
-  std::string offer(std::vector<std::string> paths);
+  // only once, or makes them the comparison that waits; answers the event's payload: how many wait
+  // now.
+  std::string offer(std::vector<std::string> paths, OpenedFor purpose = OpenedFor::opening);
 
   // take_opened_paths: {"paths": [{"path": ..., "kind": ...}, ...]}, the paths in page form and
-  // their path_kind, or null when nothing waits. May wait up to LONGEST_WAIT for a burst of
-  // launches to end, and examines the file system outside the lock: call it on a worker thread.
+  // their path_kind, with "compare": true when they are two to compare, or null when nothing
+  // waits. May wait up to LONGEST_WAIT for a burst of launches to end, and examines the file
+  // system outside the lock: call it on a worker thread.
   std::string take_json();
 
  private:
-  // The waiting paths once the launches have been quiet for `quiet_`; empty when none wait.
-  std::vector<std::string> take_when_quiet();
+  struct Waiting {
+    std::vector<std::string> paths;
+    OpenedFor purpose = OpenedFor::opening;
+  };
+
+  // What waits once the launches have been quiet for `quiet_`; no paths when none wait.
+  Waiting take_when_quiet();
 
   const std::chrono::milliseconds quiet_;
   std::mutex mutex_;
-  std::vector<std::string> waiting_;
+  Waiting waiting_;
   Clock::time_point last_offer_{};
 };
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/export/export_comparison_render.h"
 #include "core/export/export_files_render.h"
 #include "core/export/export_render.h"
 #include "core/export/export_report_render.h"
@@ -10,10 +11,14 @@ namespace tarnvell::core {
 namespace {
 
 constexpr std::array<ExportFormat, 4> EXPORT_FORMATS{{
-    {"csv", "CSV", "csv", &render_csv, &render_files_csv, &render_report_csv},
-    {"json", "JSON", "json", &render_json, &render_files_json, &render_report_json},
-    {"html", "HTML", "html", &render_html, &render_files_html, &render_report_html},
-    {"txt", "Text", "txt", &render_text, &render_files_text, &render_report_text},
+    {"csv", "CSV", "csv", &render_csv, &render_files_csv, &render_report_csv,
+     &render_comparison_csv},
+    {"json", "JSON", "json", &render_json, &render_files_json, &render_report_json,
+     &render_comparison_json},
+    {"html", "HTML", "html", &render_html, &render_files_html, &render_report_html,
+     &render_comparison_html},
+    {"txt", "Text", "txt", &render_text, &render_files_text, &render_report_text,
+     &render_comparison_text},
 }};
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The export formats (csv, json, html, txt): what the save dialog's filter calls each, and its
 // renderer of each thing the page exports (a result list, the many-files table, a verified
-// checksum list). Immutable data; safe from any thread.
+// checksum list, a comparison). Immutable data; safe from any thread.
 #pragma once
 
 #include <span>
@@ -19,6 +19,7 @@ struct ExportFormat {
   std::string (*results)(std::span<const hasher::HashResult> results);
   std::string (*files)(std::span<const ExportedFile> files);
   std::string (*report)(std::span<const ReportRow> rows);
+  std::string (*comparison)(std::span<const ComparisonRow> rows);
 };
 
 const ExportFormat* find_export_format(std::string_view id) noexcept;

@@ -71,4 +71,49 @@ struct ReportRow {
   std::optional<std::string> reason;
 };
 
+// What comparing one path of two folders (or of a folder and a checksum list) found.
+enum class ComparisonVerdict : std::uint8_t {
+  same,
+  different,
+  only_left,
+  only_right,
+  moved,
+  failed,
+  skipped,
+  not_compared
+};
+
+struct ComparisonVerdictName {
+  ComparisonVerdict verdict;
+  std::string_view id;
+  std::string_view words;
+};
+
+inline constexpr std::array<ComparisonVerdictName, 8> COMPARISON_VERDICTS{{
+    {ComparisonVerdict::same, "same", "same"},
+    {ComparisonVerdict::different, "different", "different"},
+    {ComparisonVerdict::only_left, "onlyLeft", "only on the left"},
+    {ComparisonVerdict::only_right, "onlyRight", "only on the right"},
+    {ComparisonVerdict::moved, "moved", "moved"},
+    {ComparisonVerdict::failed, "failed", "failed"},
+    {ComparisonVerdict::skipped, "skipped", "not a regular file"},
+    {ComparisonVerdict::not_compared, "notCompared", "not compared"},
+}};
+
+// One path of a comparison as the page exports it.
+struct ComparisonRow {
+  std::string path;  // bytes, relative to both sides
+  ComparisonVerdict verdict = ComparisonVerdict::not_compared;
+  // The side a failure or a file that is not regular is on ("left", "right"); empty otherwise.
+  std::string side;
+  std::optional<std::uint64_t> left_size;
+  std::optional<std::uint64_t> right_size;
+  std::string algorithm;  // the display name of the digests; empty when there are none
+  std::optional<std::string> left_hash;
+  std::optional<std::string> right_hash;
+  std::optional<std::string>
+      other_path;  // bytes: where a moved file's content is on the other side
+  std::optional<std::string> reason;
+};
+
 }  // namespace tarnvell::core

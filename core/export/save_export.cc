@@ -87,4 +87,11 @@ Result<std::string> export_verify_report(shell::Platform& platform, std::string_
   return export_rows(platform, format, default_file_name, rows, &ExportFormat::report, ops);
 }
 
+Result<std::string> export_comparison(shell::Platform& platform, std::string_view format,
+                                      const std::string& default_file_name,
+                                      std::span<const ComparisonRow> rows,
+                                      const FileWriteOps& ops) {
+  return export_rows(platform, format, default_file_name, rows, &ExportFormat::comparison, ops);
+}
+
 }  // namespace tarnvell::core

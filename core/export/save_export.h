@@ -37,9 +37,9 @@ Result<std::optional<std::filesystem::path>> save_through_dialog_to(
     shell::Platform& platform, const shell::SaveDialogRequest& dialog, std::string bytes,
     const FileWriteOps& ops, const RenderFor& render_for = {});
 
-// A result list, the many-files table or a verified checksum list in `format` (csv, json, html,
-// txt), the dialog filtered to the format's extension. An unknown format is refused with
-// "Unsupported export format: <format>" and no dialog.
+// A result list, the many-files table, a verified checksum list or a comparison in `format` (csv,
+// json, html, txt), the dialog filtered to the format's extension. An unknown format is refused
+// with "Unsupported export format: <format>" and no dialog.
 Result<std::string> export_hashes(shell::Platform& platform, std::string_view format,
                                   const std::string& default_file_name,
                                   std::span<const hasher::HashResult> hashes,
@@ -52,5 +52,9 @@ Result<std::string> export_verify_report(shell::Platform& platform, std::string_
                                          const std::string& default_file_name,
                                          std::span<const ReportRow> rows,
                                          const FileWriteOps& ops = {});
+Result<std::string> export_comparison(shell::Platform& platform, std::string_view format,
+                                      const std::string& default_file_name,
+                                      std::span<const ComparisonRow> rows,
+                                      const FileWriteOps& ops = {});
 
 }  // namespace tarnvell::core

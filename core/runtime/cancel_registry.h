@@ -89,6 +89,12 @@ class VerifyCancelState : public CancelRegistry {
   using CancelRegistry::CancelRegistry;
 };
 
+// Comparisons: a kind of their own, so a comparison runs beside a verification or a many-files run.
+class CompareCancelState : public CancelRegistry {
+ public:
+  using CancelRegistry::CancelRegistry;
+};
+
 // Checking the signatures beside a chosen file (gpg may read a whole disc image): a fifth kind,
 // so that it never cancels the file's own calculation, nor that one it.
 class SignatureCancelState : public CancelRegistry {

@@ -34,7 +34,7 @@ void on_activate(GApplication*, gpointer data) {
   window_of(*static_cast<Instance*>(data)).present();
 }
 
-void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer data) {
+void on_open(GApplication*, GFile** files, gint count, const gchar* hint, gpointer data) {
   std::vector<std::string> paths;
   for (gint i = 0; i < count; ++i) {
     // Bytes as the file system names them; a file that is not local has no path to hash.
@@ -43,13 +43,14 @@ void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer da
       paths.emplace_back(path.get());
     }
   }
-  window_of(*static_cast<Instance*>(data)).open(std::move(paths));
+  window_of(*static_cast<Instance*>(data)).open(std::move(paths), hint == nullptr ? "" : hint);
 }
 
 // Raises "open" (or "activate" without paths) in whichever process owns the window: this one,
-// or over the session bus the one that was running first. A relative path is resolved against
-// this launch's working folder here, since the owner may run in another.
-void open_in_primary(GApplication* application, const std::vector<std::string>& paths) {
+// or over the session bus the one that was running first, with the paths' hint. A relative path is
+// resolved against this launch's working folder here, since the owner may run in another.
+void open_in_primary(GApplication* application, const std::vector<std::string>& paths,
+                     const std::string& hint) {
   if (paths.empty()) {
     g_application_activate(application);
     return;
@@ -60,7 +61,7 @@ void open_in_primary(GApplication* application, const std::vector<std::string>& 
     held.emplace_back(g_file_new_for_path(path.c_str()));
     files.push_back(held.back().get());
   }
-  g_application_open(application, files.data(), static_cast<gint>(files.size()), "");
+  g_application_open(application, files.data(), static_cast<gint>(files.size()), hint.c_str());
 }
 
 }  // namespace
@@ -102,7 +103,7 @@ int run_shell(ShellOptions options) {
     g_error_free(error);
     return 1;
   }
-  open_in_primary(app, paths);
+  open_in_primary(app, paths, instance->options.open_hint);
   if (g_application_get_is_remote(app)) {
     // The call to the running window is queued on the bus connection; send it before leaving.
     if (GDBusConnection* bus = g_application_get_dbus_connection(app)) {

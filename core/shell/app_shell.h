@@ -74,11 +74,15 @@ struct ShellOptions {
   // A JSON object the page reads as window.__TARNVELL__.config: settings of the program that
   // the page needs before it can ask anything.
   std::string page_config_json = "{}";
-  // Takes the paths this launch or a later one was asked to open (bytes, absolute) and answers
-  // the payload of the page's "open-paths" event.
-  std::function<std::string(std::vector<std::string> paths)> accept_opened_paths;
+  // Takes the paths this launch or a later one was asked to open (bytes, absolute) with the hint
+  // it gave about what they are for, and answers the payload of the page's "open-paths" event.
+  std::function<std::string(std::vector<std::string> paths, std::string_view hint)>
+      accept_opened_paths;
   // This launch's paths, as given on its command line (relative to the working folder or not).
   std::vector<std::string> open_paths;
+  // What this launch's paths are for, in the command layer's words ("compare"); empty for plain
+  // opening. It travels with them to whichever process owns the window.
+  std::string open_hint;
 
   std::filesystem::path resource_dir;
   // Where the web view keeps local storage; empty means the user's XDG data directory.

@@ -72,10 +72,10 @@ void AppWindow::present() {
   }
 }
 
-void AppWindow::open(std::vector<std::string> paths) {
+void AppWindow::open(std::vector<std::string> paths, std::string_view hint) {
   // Items that were not local files leave nothing to open; the window still comes forward.
   if (!paths.empty()) {
-    page_->emit(OPEN_PATHS_EVENT, options_.accept_opened_paths(std::move(paths)));
+    page_->emit(OPEN_PATHS_EVENT, options_.accept_opened_paths(std::move(paths), hint));
   }
   present();
 }

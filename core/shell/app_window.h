@@ -41,9 +41,9 @@ class AppWindow {
   // Brings the window to the front, as a launch that finds it running does.
   void present();
 
-  // Paths from a command line (this launch's or a later one's): handed to the command layer,
-  // the page told by its "open-paths" event, and the window brought to the front.
-  void open(std::vector<std::string> paths);
+  // Paths from a command line (this launch's or a later one's) with their hint: handed to the
+  // command layer, the page told by its "open-paths" event, and the window brought to the front.
+  void open(std::vector<std::string> paths, std::string_view hint);
 
  private:
   WebKitWebContext* make_web_context();

@@ -46,6 +46,22 @@ TEST(CommandLine, ReadsArgumentsTheWayGnuProgramsDo) {
       {"the first letter of a short cluster", {"-vx"}, UsageError{"invalid option -- 'v'"}},
       {"an empty argument", {"a", ""}, UsageError{"an empty argument is not a path"}},
       {"an empty argument after --", {"--", ""}, UsageError{"an empty argument is not a path"}},
+      {"compare two paths", {"--compare", "a", "b"}, ComparePaths{"a", "b"}},
+      {"compare stands anywhere before --",
+       {"a", "--compare", "--", "-b"},
+       ComparePaths{"a", "-b"}},
+      {"compare shortened", {"--c", "a", "b"}, ComparePaths{"a", "b"}},
+      {"compare once is enough", {"--compare", "a", "--compare", "b"}, ComparePaths{"a", "b"}},
+      {"help wins over compare", {"--compare", "a", "--help"}, ShowHelp{}},
+      {"compare needs two paths",
+       {"--compare", "a"},
+       UsageError{"option '--compare' needs two paths, not 1"}},
+      {"compare takes no more than two",
+       {"--compare", "a", "b", "c"},
+       UsageError{"option '--compare' needs two paths, not 3"}},
+      {"an argument to compare",
+       {"--compare=a", "b"},
+       UsageError{"option '--compare' doesn't allow an argument"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -58,6 +74,7 @@ TEST(CommandLine, TextsFollowTheGnuLayout) {
   EXPECT_NE(help_text().find("      --help     display this help and exit\n"), std::string::npos);
   EXPECT_NE(help_text().find("      --version  output version information and exit\n"),
             std::string::npos);
+  EXPECT_NE(help_text().find("      --compare  compare PATH1 with PATH2\n"), std::string::npos);
   EXPECT_TRUE(version_text("3.1.4").starts_with("tarnvell 3.1.4\n"));
   EXPECT_EQ(usage_error_text(UsageError{"unrecognized option '--x'"}),
             "tarnvell: unrecognized option '--x'\n"

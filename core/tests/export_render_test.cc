@@ -95,6 +95,46 @@ TEST(ExportRender, EveryFormatOfAReportMatchesItsGoldenFileByteForByte) {
   }
 }
 
+// A comparison's table: every verdict, a side's failure and a file that is not regular, both sizes
+// and both digests where known, a moved file's other name, a name that is not UTF-8 and the
+// characters each format must escape. Its golden files come from the same kind of independent
+// script (Python's csv, json and html modules, the head of the report's HTML).
+const std::vector<ComparisonRow> COMPARISON = {
+    {"photos/a.jpg", ComparisonVerdict::same, "", 3, 3, "BLAKE3", std::nullopt, std::nullopt,
+     std::nullopt, std::nullopt},
+    {"a,b \"quoted\".txt", ComparisonVerdict::different, "", 3, 4, "SHA-256",
+     "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", std::nullopt,
+     std::nullopt},
+    {"old/r\xe9sum\xe9 <x>&y's", ComparisonVerdict::moved, "", 5, std::nullopt, "BLAKE3", "00ff",
+     std::nullopt, "new/r\xc3\xa9sum\xc3\xa9", std::nullopt},
+    {"new/r\xc3\xa9sum\xc3\xa9", ComparisonVerdict::moved, "", std::nullopt, 5, "BLAKE3",
+     std::nullopt, "00ff", "old/r\xe9sum\xe9 <x>&y's", std::nullopt},
+    {"only left.txt", ComparisonVerdict::only_left, "", 0, std::nullopt, "SHA-256",
+     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", std::nullopt, std::nullopt,
+     std::nullopt},
+    {"only right", ComparisonVerdict::only_right, "", std::nullopt, 18446744073709551615u,
+     "SHA-512", std::nullopt, times("ab", 64), std::nullopt, std::nullopt},
+    {"locked", ComparisonVerdict::failed, "right", 2, 2, "BLAKE3", std::nullopt, std::nullopt,
+     std::nullopt, "Failed to open file: Permission denied (os error 13)"},
+    {"dev/pipe", ComparisonVerdict::skipped, "left", std::nullopt, std::nullopt, "", std::nullopt,
+     std::nullopt, std::nullopt, "Named pipe"},
+    {"two\nlines\ttab \xE2\x9C\x93", ComparisonVerdict::not_compared, "", 7, std::nullopt, "",
+     std::nullopt, std::nullopt, std::nullopt, "say \"hi\", \\ back\x01"},
+};
+
+TEST(ExportRender, EveryFormatOfAComparisonMatchesItsGoldenFileByteForByte) {
+  const std::vector<ComparisonRow> empty;
+  for (const auto& [name, rows] :
+       {std::pair{"comparison-empty", &empty}, std::pair{"comparison-mixed", &COMPARISON}}) {
+    for (const char* id : {"csv", "json", "html", "txt"}) {
+      const std::string golden = std::string(TARNVELL_GOLDEN_DIR) + "/" + name + "." + id;
+      SCOPED_TRACE(golden);
+      EXPECT_EQ(find_export_format(id)->comparison(*rows), testing::read_file(golden));
+    }
+  }
+}
+
 TEST(ExportRender, OneOrdinaryRowInEachFormat) {
   const std::vector<HashResult> one = {{"SHA-256", "abc"}};
   EXPECT_EQ(render_csv(one), "SHA-256,abc\n");

@@ -81,6 +81,50 @@ TEST(OpenedPaths, EachPathComesWithWhatItNames) {
   EXPECT_EQ(json::parse(inbox.take_json()), expected);
 }
 
+// Two paths to compare are one request: they wait as they came, the newest request wins, and the
+// page hears what they are for.
+TEST(OpenedPaths, AComparisonIsARequestOfItsOwn) {
+  struct Offer {
+    std::vector<std::string> paths;
+    OpenedFor purpose;
+  };
+
+  struct Case {
+    const char* what;
+    std::vector<Offer> offers;
+    std::vector<std::string> taken;
+    bool compare;
+  };
+
+  const Case cases[] = {
+      {"two paths to compare", {{{"/x/a", "/x/b"}, OpenedFor::comparing}}, {"/x/a", "/x/b"}, true},
+      {"a file with itself", {{{"/x/a", "/x/a"}, OpenedFor::comparing}}, {"/x/a", "/x/a"}, true},
+      {"a comparison after paths to open",
+       {{{"/x/c"}, OpenedFor::opening}, {{"/x/a", "/x/b"}, OpenedFor::comparing}},
+       {"/x/a", "/x/b"},
+       true},
+      {"paths to open after a comparison",
+       {{{"/x/a", "/x/b"}, OpenedFor::comparing}, {{"/x/c"}, OpenedFor::opening}},
+       {"/x/c"},
+       false},
+      {"the newer of two comparisons",
+       {{{"/x/a", "/x/b"}, OpenedFor::comparing}, {{"/x/c", "/x/d"}, OpenedFor::comparing}},
+       {"/x/c", "/x/d"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenedPaths inbox(std::chrono::milliseconds(0));
+    for (const Offer& offer : c.offers) {
+      inbox.offer(offer.paths, offer.purpose);
+    }
+    const std::string answer = inbox.take_json();
+    EXPECT_EQ(paths_of(answer), c.taken);
+    EXPECT_EQ(json::parse(answer).value("compare", false), c.compare);
+    EXPECT_EQ(inbox.take_json(), "null");
+  }
+}
+
 TEST(OpenedPaths, NamesThatAreNotUtf8TravelInPageForm) {
   OpenedPaths inbox(std::chrono::milliseconds(0));
   inbox.offer({"/x/r\xE9.bin"});

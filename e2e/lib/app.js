@@ -2,7 +2,15 @@
 // vocabulary: call a command from the page, read what the dialogs and the opener were asked,
 // restart with the same data directory, wait for a condition.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  existsSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  readlinkSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -258,4 +266,31 @@ export async function waitFor(condition, { timeout = 10000, interval = 100, mess
     if (Date.now() > deadline) throw new Error(message ?? 'condition not met in time');
     await sleep(interval);
   }
+}
+
+/** The test host's process of a launch, found by the data directory only that launch uses. */
+export function hostPid(app) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const args = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0');
+      if (args.some((arg) => arg.endsWith('tarnvell-test-host')) && args.includes(app.dataDir)) {
+        return entry;
+      }
+    } catch {
+      // the process ended while we looked
+    }
+  }
+  throw new Error('the test host process was not found');
+}
+
+/** Whether the process holds `file` open: a calculation is reading it. */
+export function holdsOpen(pid, file) {
+  return readdirSync(`/proc/${pid}/fd`).some((fd) => {
+    try {
+      return readlinkSync(`/proc/${pid}/fd/${fd}`) === file;
+    } catch {
+      return false;
+    }
+  });
 }

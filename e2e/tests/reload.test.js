@@ -3,17 +3,18 @@
 // get results, not a calculation silently answered as cancelled. And a reloaded page is a new
 // page: what the old one started stops, and none of it reaches the new one.
 import assert from 'node:assert/strict';
-import {
-  closeSync,
-  ftruncateSync,
-  openSync,
-  readdirSync,
-  readFileSync,
-  readlinkSync,
-} from 'node:fs';
+import { closeSync, ftruncateSync, openSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, launch, ORIGIN, waitFor, waitForDocument } from '../lib/app.js';
+import {
+  holdsOpen,
+  hostPid,
+  invoke,
+  launch,
+  ORIGIN,
+  waitFor,
+  waitForDocument,
+} from '../lib/app.js';
 import { byTestId, click, find } from '../lib/window.js';
 
 async function hashTextThroughThePage(driver, text) {
@@ -29,33 +30,6 @@ async function hashTextThroughThePage(driver, text) {
     },
     { timeout: 20000, message: 'no results after calculating' },
   );
-}
-
-/** The test host's process, found by the data directory only this launch uses. */
-function hostPid(app) {
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const args = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0');
-      if (args.some((arg) => arg.endsWith('tarnvell-test-host')) && args.includes(app.dataDir)) {
-        return entry;
-      }
-    } catch {
-      // the process ended while we looked
-    }
-  }
-  throw new Error('the test host process was not found');
-}
-
-/** Whether the process holds `file` open. */
-function holdsOpen(pid, file) {
-  return readdirSync(`/proc/${pid}/fd`).some((fd) => {
-    try {
-      return readlinkSync(`/proc/${pid}/fd/${fd}`) === file;
-    } catch {
-      return false;
-    }
-  });
 }
 
 describe('calculation ids across a reload of the document', () => {

@@ -108,7 +108,7 @@ FileHashOutcome open_and_hash(const std::string& path, const FileIdentity* exami
     return detail::digest_refused(built.error());
   }
   DigestList list = std::move(*built);
-  if (list.empty()) {
+  if (list.empty() && !settings.read_when_nothing_selected) {
     return FileCompleted{{}, size, 0.0};
   }
   if (token.is_cancelled()) {

@@ -151,11 +151,13 @@ void finish_file(FilesShared& shared, std::size_t slot, FileRow row, std::uint64
 
 FileHashOutcome hash_one(const FilesShared& shared, const FileWork& work,
                          const ProgressCallback& on_progress) {
+  const EngineSettings own_boundary{shared.settings.processor_count, work.read, true};
+  const EngineSettings& settings = work.read ? own_boundary : shared.settings;
   if (work.identity) {
     return hash_listed_file(work.path, *work.identity, work.options, shared.token, on_progress,
-                            shared.settings);
+                            settings);
   }
-  return hash_examined_file(work.path, work.options, shared.token, on_progress, shared.settings);
+  return hash_examined_file(work.path, work.options, shared.token, on_progress, settings);
 }
 
 void serve_files(const std::shared_ptr<FilesShared> shared, std::size_t slot) noexcept {

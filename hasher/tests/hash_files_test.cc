@@ -351,6 +351,42 @@ TEST(FilesTask, FilesTheRowsDecideJoinTheRunWhoseTotalsWereSetAtTheStart) {
   EXPECT_EQ(collected.progress.back().percentage, 100.0);
 }
 
+// A file may bring a reading boundary of its own (a comparison watches the bytes of one file); it
+// takes the place of the task's for that file alone, in every mode the plan picks, and the file is
+// read through it even when nothing is to be computed, which leaves a file without one unread.
+TEST(FilesTask, AFilesOwnReadingBoundaryReadsThatFileAlone) {
+  ScratchDir dir;
+  const std::string large = pattern_bytes(9 * 1024 * 1024 + 5);
+  std::atomic<std::uint64_t> own_bytes{0};
+  std::atomic<int> task_reads{0};
+  const ReadFunction own = [&own_bytes](int fd, void* buffer, std::size_t size) -> ssize_t {
+    const ssize_t got = ::read(fd, buffer, size);
+    own_bytes += got > 0 ? static_cast<std::uint64_t>(got) : 0;
+    return got;
+  };
+  EngineSettings settings;
+  settings.processor_count = 2;
+  settings.read = [&task_reads](int fd, void* buffer, std::size_t size) -> ssize_t {
+    ++task_reads;
+    return ::read(fd, buffer, size);
+  };
+  for (const HashOptions& options : {options_of({sha256}), options_of({sha256, sha512}),
+                                     options_of({blake3}), options_of({crc32}), HashOptions{}}) {
+    own_bytes = 0;
+    task_reads = 0;
+    std::vector<FileWork> work;
+    work.push_back(FileWork{0, dir.write("own", large), large.size(), options, own});
+    work.push_back(FileWork{1, dir.write("task's", "abc"), 3, options});
+    Collected collected;
+    const FilesSummary summary = hash_files(std::move(work), CancelToken(), collected.on_progress(),
+                                            collected.on_rows(), settings);
+    EXPECT_EQ(summary.hashed, 2u);
+    EXPECT_EQ(own_bytes.load(), large.size());
+    EXPECT_EQ(task_reads.load() > 0, options != HashOptions{});
+    EXPECT_EQ(std::get<FileHashed>(collected.rows.at(0)).digests, reference(large, options));
+  }
+}
+
 // A cancel while the other threads wait for work the rows would have decided still ends the run.
 TEST(FilesTask, ACancelWhileThreadsWaitForWorkEndsTheRun) {
   ScratchDir dir;

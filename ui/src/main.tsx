@@ -2,6 +2,7 @@ import '@mantine/core/styles.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
+import { CompareProvider } from './state/compare';
 import { FilesProvider } from './state/files';
 import { HashProvider } from './state/hash';
 import { SettingsProvider } from './state/settings';
@@ -20,7 +21,9 @@ createRoot(root).render(
       <HashProvider>
         <FilesProvider>
           <VerifyProvider>
-            <App />
+            <CompareProvider>
+              <App />
+            </CompareProvider>
           </VerifyProvider>
         </FilesProvider>
       </HashProvider>

@@ -15,7 +15,7 @@ export interface FakeCore {
   calls: PendingCall[];
   cancels: [string, unknown][];
   /** What take_opened_paths answers next, oldest first; null when empty. */
-  openedPaths: { paths: { path: string; kind: string }[] }[];
+  openedPaths: { paths: { path: string; kind: string }[]; compare?: boolean }[];
   /** The newest pending call of a command; fails the test when there is none. */
   last(cmd: string): PendingCall;
   count(cmd: string): number;

@@ -7,6 +7,7 @@ import { MantineProvider } from '@mantine/core';
 import { type RenderOptions, render as testingRender } from '@testing-library/react';
 import type { ReactElement, ReactNode } from 'react';
 import { MemoryRouter } from 'react-router-dom';
+import { CompareProvider } from '../src/state/compare';
 import { FilesProvider } from '../src/state/files';
 import { HashProvider } from '../src/state/hash';
 import { SettingsProvider } from '../src/state/settings';
@@ -32,9 +33,11 @@ function AppProviders({ children, storage, route }: AppProvidersProps) {
       <HashProvider storage={storage}>
         <FilesProvider storage={storage}>
           <VerifyProvider>
-            <MantineProvider env="test">
-              <MemoryRouter initialEntries={[route]}>{children}</MemoryRouter>
-            </MantineProvider>
+            <CompareProvider>
+              <MantineProvider env="test">
+                <MemoryRouter initialEntries={[route]}>{children}</MemoryRouter>
+              </MantineProvider>
+            </CompareProvider>
           </VerifyProvider>
         </FilesProvider>
       </HashProvider>

@@ -68,6 +68,9 @@ struct EngineSettings {
   unsigned processor_count = 0;
   // Empty means ::read.
   ReadFunction read;
+  // A file with nothing selected is read through `read` all the same, for a caller that watches
+  // its bytes (a comparison); otherwise such a file is not even read.
+  bool read_when_nothing_selected = false;
 };
 
 // Processors available to this process (affinity mask), or 4 when the platform cannot tell.

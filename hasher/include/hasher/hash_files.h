@@ -44,11 +44,19 @@ struct FileWork {
            std::optional<FileIdentity> identity = std::nullopt)
       : index(index), path(std::move(path)), size(size), options(options), identity(identity) {}
 
+  FileWork(std::size_t index, std::string path, std::uint64_t size, HashOptions options,
+           ReadFunction read)
+      : index(index), path(std::move(path)), size(size), options(options), read(std::move(read)) {}
+
   std::size_t index = 0;  // the caller's number for the file, which its row carries back
   std::string path;
   std::uint64_t size = 0;                // as examined: the plan and the totals go by it
   HashOptions options;                   // the file's own selection
   std::optional<FileIdentity> identity;  // as examined
+  // The file's own reading boundary, for a caller that watches the bytes as they are read (a
+  // comparison reads a second file beside them): the file is read through it to its end, even
+  // with nothing selected. Empty: the task's settings decide.
+  ReadFunction read = {};
 };
 
 // A finished file: its digests in result order of its own selection, lower case.

@@ -8,9 +8,9 @@ export interface OpenedPathsProps {
 }
 
 /**
- * Opens what the program was asked to open on its page, where the router starts the work. Takes
- * the waiting paths once it listens and again at each word of the core that more wait. Renders
- * nothing.
+ * Opens what the program was asked to open on its page, where the router starts the work, or
+ * compares the two paths it was asked to compare. Takes the waiting paths once it listens and again
+ * at each word of the core that more wait. Renders nothing.
  */
 export function OpenedPaths({ route }: OpenedPathsProps) {
   const latest = useRef(route);
@@ -30,9 +30,10 @@ export function OpenedPaths({ route }: OpenedPathsProps) {
         .then((opened) => {
           if (opened === null) return;
           latest.current(
-            opened.map(({ path }) => path),
+            opened.paths.map(({ path }) => path),
             'open',
-            opened.map(({ kind }) => kind),
+            opened.paths.map(({ kind }) => kind),
+            opened.compare ? 'compare' : undefined,
           );
         })
         .catch(() => {});

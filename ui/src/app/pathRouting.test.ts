@@ -17,4 +17,13 @@ describe('the page paths open on', () => {
   it.each(cases)('%s', (_what, count, kind, page) => {
     expect(pageForPaths(count, kind)).toBe(page);
   });
+
+  it.each<[string, number, PathKind | null]>([
+    ['two files', 2, 'file'],
+    ['two folders', 2, 'folder'],
+    ['a checksum list and a folder', 2, 'checksumList'],
+    ['paths the core could not describe', 2, null],
+  ])('%s to compare go to the Compare page', (_what, count, kind) => {
+    expect(pageForPaths(count, kind, 'compare')).toBe('compare');
+  });
 });

@@ -4,6 +4,7 @@
 
 import {
   type Icon,
+  IconArrowsDiff,
   IconFile,
   IconFileCheck,
   IconFiles,
@@ -67,6 +68,15 @@ export const PAGES = [
     label: 'verify',
     icon: IconFileCheck,
     testId: 'nav-verify',
+    group: 'cryptography',
+  },
+  {
+    id: 'compare',
+    path: '/compare',
+    page: lazy(() => import('../pages/ComparePage')),
+    label: 'comparePage',
+    icon: IconArrowsDiff,
+    testId: 'nav-compare',
     group: 'cryptography',
   },
   {

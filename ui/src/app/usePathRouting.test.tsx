@@ -175,3 +175,52 @@ describe('paths the program was asked to open', () => {
     expect(core.last('calculate_file_hash').args.filePath).toBe('/x/newer');
   });
 });
+
+describe('paths to compare', () => {
+  it('two paths asked to be compared: the Compare page, both sides, the comparison started', async () => {
+    await shell('/text');
+    core.openedPaths.push({
+      paths: [
+        { path: '/x/photos', kind: 'folder' },
+        { path: '/backup/photos', kind: 'folder' },
+      ],
+      compare: true,
+    });
+    await act(async () => bridge.emit('open-paths', { count: 2 }));
+    expect(await screen.findByTestId('compare-left-path', {}, LAZY_PAGE)).toHaveTextContent(
+      '/x/photos',
+    );
+    expect(screen.getByTestId('compare-right-path')).toHaveTextContent('/backup/photos');
+    expect(location()).toHaveTextContent('/compare');
+    expect(core.last('compare_paths').args).toMatchObject({
+      left: '/x/photos',
+      right: '/backup/photos',
+    });
+    expect(core.count('classify_paths')).toBe(0);
+    expect(core.count('calculate_files_hash')).toBe(0);
+  });
+
+  it('two paths dropped on the Compare page are compared, without asking what they are', async () => {
+    await shell('/compare');
+    drop(['/x/a.iso', '/y/a.iso']);
+    await act(async () => {});
+    expect(core.last('compare_paths').args).toMatchObject({ left: '/x/a.iso', right: '/y/a.iso' });
+    expect(core.count('classify_paths')).toBe(0);
+    expect(core.count('calculate_files_hash')).toBe(0);
+  });
+
+  it('one path dropped there takes the empty side, and the comparison starts with both', async () => {
+    await shell('/compare');
+    drop(['/x/a.iso']);
+    expect(await screen.findByTestId('compare-left-path', {}, LAZY_PAGE)).toHaveTextContent(
+      '/x/a.iso',
+    );
+    expect(core.count('compare_paths')).toBe(0);
+    drop(['/y/a.iso']);
+    await act(async () => {});
+    expect(core.last('compare_paths').args).toMatchObject({ left: '/x/a.iso', right: '/y/a.iso' });
+    drop(['/z/a.iso']);
+    await act(async () => {});
+    expect(core.last('compare_paths').args).toMatchObject({ left: '/x/a.iso', right: '/z/a.iso' });
+  });
+});

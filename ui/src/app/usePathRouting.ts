@@ -1,16 +1,18 @@
 // Routes paths to their page (pathRouting decides which) and starts the work there: a drop, and
-// the paths the program was asked to open, take this one road. What a single path names is the
-// core's word, never guessed from its name: opened paths come with it, a drop asks for it. The
-// newest request wins over a slower answer for an earlier one, whichever kind each was.
+// the paths the program was asked to open or to compare, take this one road. What a single path
+// names is the core's word, never guessed from its name: opened paths come with it, a drop asks for
+// it. A drop on the Compare page is for comparing. The newest request wins over a slower answer for
+// an earlier one, whichever kind each was.
 
 import { useCallback, useEffect, useRef } from 'react';
 import { useLocation, useNavigate } from 'react-router-dom';
 import { classifyPaths, type PathKind } from '../bridge/filesCommands';
+import { useCompare, useCompareActions } from '../state/compare';
 import { useFiles, useFilesActions } from '../state/files';
 import { useHashActions, useHashFile } from '../state/hash';
 import { useTakeFile } from '../state/useTakeFile';
 import { useVerifyActions } from '../state/verify';
-import { type PathsPage, pageForPaths } from './pathRouting';
+import { type PathsPage, type PathsPurpose, pageForPaths } from './pathRouting';
 import { pageAt, pageRow } from './routes';
 
 /**
@@ -20,11 +22,15 @@ import { pageAt, pageRow } from './routes';
  */
 export type PathsOrigin = 'drop' | 'open';
 
-/** `kinds`, one per path, when the core already said what the paths name. */
+/**
+ * `kinds`, one per path, when the core already said what the paths name; `purpose` when they are
+ * to be compared rather than opened.
+ */
 export type RoutePaths = (
   paths: readonly string[],
   origin: PathsOrigin,
   kinds?: readonly (PathKind | null)[],
+  purpose?: PathsPurpose,
 ) => void;
 
 /**
@@ -37,6 +43,8 @@ export function usePathRouting(): RoutePaths {
   const { setFilesSelection } = useFilesActions();
   const { runFilesCalculation } = useFiles();
   const { verifyList } = useVerifyActions();
+  const { setCompareSide, compareNow } = useCompareActions();
+  const { compare } = useCompare();
   const takeFile = useTakeFile();
   const navigate = useNavigate();
   const { pathname } = useLocation();
@@ -46,6 +54,9 @@ export function usePathRouting(): RoutePaths {
     setFilesSelection,
     runFilesCalculation,
     verifyList,
+    setCompareSide,
+    compareNow,
+    compared: { left: compare.left, right: compare.right },
     takeFile,
     navigate,
     pathname,
@@ -56,13 +67,21 @@ export function usePathRouting(): RoutePaths {
   });
   const lastRequest = useRef(0);
 
-  return useCallback<RoutePaths>((paths, origin, kinds) => {
+  return useCallback<RoutePaths>((paths, origin, kinds, purpose) => {
     const first = paths[0];
     if (first === undefined) return;
     const request = ++lastRequest.current;
+    if (
+      purpose === 'compare' ||
+      (origin === 'drop' && pageAt(latest.current.pathname) === 'compare')
+    ) {
+      compareTheseOf(latest.current, paths);
+      return;
+    }
     const go = (page: PathsPage) => {
       if (request !== lastRequest.current) return;
       const current = latest.current;
+      if (page === 'compare') return; // compared above, without asking what the paths name
       if (page === 'files') current.setFilesSelection(paths);
       else if (page === 'verify') current.verifyList(first);
       else if (origin === 'drop') current.takeFile(first);
@@ -82,4 +101,33 @@ export function usePathRouting(): RoutePaths {
       () => go(pageForPaths(1, null)),
     );
   }, []);
+}
+
+interface CompareRoute {
+  setCompareSide: (side: 'left' | 'right', path: string | null) => void;
+  compareNow: (left: string, right: string) => void;
+  compared: { left: string | null; right: string | null };
+  navigate: (path: string) => void;
+  pathname: string;
+}
+
+/**
+ * Two paths or more: the first two are compared at once. One path takes the side still empty (the
+ * left one first; the right one when both are chosen), and the comparison starts once both are.
+ */
+function compareTheseOf(current: CompareRoute, paths: readonly string[]): void {
+  const [first, second] = paths;
+  if (first === undefined) return;
+  if (pageAt(current.pathname) !== 'compare') current.navigate(pageRow('compare').path);
+  if (second !== undefined) {
+    current.compareNow(first, second);
+    return;
+  }
+  const { left, right } = current.compared;
+  if (left === null) {
+    if (right === null) current.setCompareSide('left', first);
+    else current.compareNow(first, right);
+  } else {
+    current.compareNow(left, first);
+  }
 }

@@ -4,6 +4,7 @@ import { classifyPaths } from './filesCommands';
 import { type OpenedPath, takeOpenedPaths } from './openedPaths';
 
 describe('takeOpenedPaths', () => {
+  // The paths of a request to open them; a request to compare says so beside them.
   const cases: [string, unknown, OpenedPath[] | null][] = [
     ['nothing waiting', null, null],
     [
@@ -38,8 +39,25 @@ describe('takeOpenedPaths', () => {
   ];
   it.each(cases)('%s', async (_what, answer, expected) => {
     nativeBridge().invoke.mockResolvedValue(answer);
-    await expect(takeOpenedPaths()).resolves.toEqual(expected);
+    await expect(takeOpenedPaths()).resolves.toEqual(
+      expected === null ? null : { paths: expected, compare: false },
+    );
     expect(nativeBridge().invoke).toHaveBeenCalledWith('take_opened_paths', {});
+  });
+
+  const two = [
+    { path: '/x/a', kind: 'folder' },
+    { path: '/x/b', kind: 'folder' },
+  ];
+  it.each<[string, unknown, boolean]>([
+    ['two paths to compare', { paths: two, compare: true }, true],
+    ['two paths to open', { paths: two }, false],
+    ['a word other than true', { paths: two, compare: 'yes' }, false],
+    ['a comparison that lost a path', { paths: [two[0], { path: '' }], compare: true }, false],
+  ])('%s', async (_what, answer, compare) => {
+    nativeBridge().invoke.mockResolvedValue(answer);
+    const taken = await takeOpenedPaths();
+    expect(taken?.compare).toBe(compare);
   });
 });
 

@@ -4,6 +4,7 @@ import type { HashProgress } from '../bridge/commands';
 import type { FilesProgress } from '../bridge/filesCommands';
 import { formatBytes, formatRate, formatRemaining } from '../lib/format';
 import { formatMessage } from '../lib/formatMessage';
+import { CompareProgressContext } from '../state/compare/contexts';
 import { type SafeContext, useOptionalContext } from '../state/createSafeContext';
 import { FilesProgressContext } from '../state/files/contexts';
 import { HashProgressContext } from '../state/hash/contexts';
@@ -12,17 +13,19 @@ import { VerifyProgressContext } from '../state/verify/contexts';
 import { type ProgressFrame, runProgressOf, useProgressFrames } from './useProgressFrames';
 
 /** The run a progress row follows. */
-export type ProgressRun = 'file' | 'files' | 'verify';
+export type ProgressRun = 'file' | 'files' | 'verify' | 'compare';
 
 type RawProgress = HashProgress | FilesProgress;
 type ProgressSource = SafeContext<HashProgress | null> | SafeContext<FilesProgress | null>;
 
 // Each run's progress context, and the test ids the end-to-end tests know its row by. The
-// verification is a run of the many-files task, so its row is known by the same ids.
+// verification and the comparison are runs of the many-files task, so their rows are known by the
+// same ids.
 const RUNS: Record<ProgressRun, { source: ProgressSource; row: string; cancel: string }> = {
   file: { source: HashProgressContext, row: 'file-progress', cancel: 'cancel-button' },
   files: { source: FilesProgressContext, row: 'files-progress', cancel: 'files-cancel-button' },
   verify: { source: VerifyProgressContext, row: 'files-progress', cancel: 'files-cancel-button' },
+  compare: { source: CompareProgressContext, row: 'files-progress', cancel: 'files-cancel-button' },
 };
 
 export interface ProgressRowProps {

@@ -41,6 +41,7 @@ import {
 } from '../bridge/filesCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
+import { ChecksumLeftOut } from '../components/files/ChecksumLeftOut';
 import { DigestText } from '../components/files/DigestText';
 import {
   FileTable,
@@ -711,34 +712,7 @@ export function ManyFilesPage() {
                 </Alert>
               )}
               {shownLeftOut !== null && (
-                <Alert
-                  variant="light"
-                  color="orange"
-                  icon={<IconInfoCircle size={18} />}
-                  data-testid="checksum-left-out"
-                >
-                  <Text size="sm">
-                    {formatMessage(t.checksumLeftOut, { x: shownLeftOut.length })}
-                  </Text>
-                  {shownLeftOut.slice(0, SHOWN_CHOICES).map((path) => (
-                    <Text
-                      key={path}
-                      size="sm"
-                      ff="monospace"
-                      style={{ overflowWrap: 'anywhere' }}
-                      data-testid="checksum-left-out-name"
-                    >
-                      {displayPathOnOneLine(path)}
-                    </Text>
-                  ))}
-                  {shownLeftOut.length > SHOWN_CHOICES && (
-                    <Text size="sm" c="dimmed">
-                      {formatMessage(t.filesChosenMore, {
-                        x: shownLeftOut.length - SHOWN_CHOICES,
-                      })}
-                    </Text>
-                  )}
-                </Alert>
+                <ChecksumLeftOut paths={shownLeftOut} shown={SHOWN_CHOICES} />
               )}
               <Group justify="space-between" align="flex-end" gap={10}>
                 <Group gap={10} align="flex-end">

@@ -24,6 +24,10 @@ export interface SaveChecksumMenuProps {
   /** A list was written: where, and the entries the format cannot hold (page form). */
   onSaved: (saved: SavedChecksumList) => void;
   onError: (message: string) => void;
+  /** The button's text, when a page has more than one list to save; "Save checksum file" else. */
+  label?: string;
+  /** What the button's and the formats' test ids start with, unique on the page. */
+  testId?: string;
 }
 
 const FORMAT_LABEL_KEYS = {
@@ -41,6 +45,8 @@ export function SaveChecksumMenu({
   subject,
   onSaved,
   onError,
+  label,
+  testId = 'save-checksum',
 }: SaveChecksumMenuProps) {
   const { t } = useLocale();
   const feedback = useBriefSuccess(onError);
@@ -67,19 +73,15 @@ export function SaveChecksumMenu({
           loading={feedback.busy}
           leftSection={saved ? <IconCheck size={16} /> : <IconDeviceFloppy size={16} />}
           rightSection={<IconChevronDown size={16} />}
-          data-testid="save-checksum-button"
+          data-testid={`${testId}-button`}
           data-saved={saved || undefined}
         >
-          {t.saveChecksumFile}
+          {label ?? t.saveChecksumFile}
         </Button>
       </Menu.Target>
       <Menu.Dropdown>
         {checksumFormatsFor(algorithm).map((format) => (
-          <Menu.Item
-            key={format}
-            onClick={() => save(format)}
-            data-testid={`save-checksum-${format}`}
-          >
+          <Menu.Item key={format} onClick={() => save(format)} data-testid={`${testId}-${format}`}>
             {formatMessage(t[FORMAT_LABEL_KEYS[format]], {
               x: proposedChecksumName(format, algorithm, shownRoot),
             })}
