@@ -38,7 +38,7 @@ import {
   exportComparison,
   selectComparedPath,
 } from '../bridge/compareCommands';
-import type { ChecksumEntry } from '../bridge/filesCommands';
+import type { ChecksumEntry, SavedChecksumList } from '../bridge/filesCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
 import { ChecksumLeftOut } from '../components/files/ChecksumLeftOut';
@@ -299,7 +299,7 @@ export function ComparePage() {
     leftOut !== null && leftOut.version === version && leftOut.paths.length > 0
       ? leftOut.paths
       : null;
-  const onChecksumSaved = (paths: string[]) => {
+  const onChecksumSaved = ({ leftOut: paths }: SavedChecksumList) => {
     if (mounted.current) setLeftOut({ version, paths });
   };
   const copyFeedback = useBriefSuccess(setCompareError);
