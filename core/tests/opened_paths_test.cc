@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes.h"
+#include "core/testing/fakes.h"
 
 namespace tarnvell::core {
 namespace {
