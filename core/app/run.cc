@@ -62,6 +62,10 @@ int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir,
   // The registries live as long as the process: the shell's window may reload its document,
   // and the commands may still be running when it does.
   static AppState state;
+  // A program with a data directory of its own (the test host) keeps this file there too.
+  if (!data_dir.empty()) {
+    state.file_manager_settings_folder = data_dir / "config" / std::string(SETTINGS_FOLDER_NAME);
+  }
 
   shell::ShellOptions options;
   options.title = std::string(config::MAIN_WINDOW.title);

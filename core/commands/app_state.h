@@ -11,11 +11,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "core/commands/opened_paths.h"
 #include "core/commands/sandbox.h"
 #include "core/export/atomic_write.h"
+#include "core/filemanager/settings_file.h"
 #include "core/runtime/cancel_registry.h"
 #include "core/runtime/worker_pool.h"
 #include "hasher/engine.h"
@@ -41,6 +44,10 @@ struct AppState {
   FileWriteOps export_ops;
   SandboxMarkers sandbox;
   std::filesystem::path help_sandbox_prefix = "/app";
+  // Where the file managers' copy of their settings goes; nullopt when the environment names no
+  // configuration folder.
+  std::optional<std::filesystem::path> file_manager_settings_folder =
+      settings_folder([](const char* name) { return std::getenv(name); });
 
   // The document the window shows, as the shell last reported it (0 before the first). A call of
   // an earlier document is no longer wanted.

@@ -8,6 +8,7 @@
 
 #include "core/checksums/published_digest.h"
 #include "core/commands/command_args.h"
+#include "core/commands/file_manager_commands.h"
 #include "core/commands/files_args.h"
 #include "core/commands/files_commands.h"
 #include "core/commands/hash_commands.h"
@@ -329,6 +330,21 @@ Result<std::string> run_find_published_digest(AppState&, const shell::CommandCal
   return published_digest_json(find_published_digest(*path));
 }
 
+Result<std::string> run_save_file_manager_settings(AppState& state,
+                                                   const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "save_file_manager_settings";
+  auto args = CommandArgs::parse(NAME, call.args_json, "properties");
+  if (!args) {
+    return fail(args.error());
+  }
+  auto properties = args->hash_options("properties");
+  if (!properties) {
+    return fail(properties.error());
+  }
+  return save_file_manager_settings(state.file_manager_settings_folder,
+                                    FileManagerSettings{*properties}, state.export_ops);
+}
+
 enum class RunsAs { immediate, background };
 
 // Whether a command allocates large buffers whatever its arguments (a file's chunks).
@@ -343,7 +359,7 @@ struct CommandEntry {
   Buffers buffers = Buffers::small;
 };
 
-constexpr std::array<CommandEntry, 16> COMMANDS{{
+constexpr std::array<CommandEntry, 17> COMMANDS{{
     {"calculate_file_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_file_hash,
      Buffers::large},
     {"cancel_file_hash", RunsAs::immediate, COMMAND_FAILED, &run_cancel_file_hash},
@@ -363,6 +379,8 @@ constexpr std::array<CommandEntry, 16> COMMANDS{{
      Buffers::large},
     {"cancel_verify", RunsAs::immediate, COMMAND_FAILED, &run_cancel_verify},
     {"find_published_digest", RunsAs::background, COMMAND_FAILED, &run_find_published_digest},
+    {"save_file_manager_settings", RunsAs::background, COMMAND_FAILED,
+     &run_save_file_manager_settings},
 }};
 
 const CommandEntry* find_command(std::string_view name) {
