@@ -22,7 +22,9 @@ Result<void> make_folders(const std::filesystem::path& folder) {
       return fail(CANNOT_SAVE + os_error_text(errno));
     }
   }
+
   struct stat info {};
+
   if (::stat(folder.c_str(), &info) != 0) {
     return fail(CANNOT_SAVE + os_error_text(errno));
   }

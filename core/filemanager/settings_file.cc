@@ -97,7 +97,9 @@ FileManagerSettings load_file_manager_settings(const std::filesystem::path& file
   if (fd < 0) {
     return {};
   }
+
   struct stat info {};
+
   std::string bytes;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
     bytes.resize(SETTINGS_FILE_LIMIT);

@@ -31,8 +31,8 @@ struct FileManagerTexts {
 std::span<const FileManagerTexts> all_file_manager_texts();
 
 // The table of the first of `languages` (the desktop's, most wanted first, as
-// g_get_language_names() gives them: "pt_BR.UTF-8", "pt_BR", "pt", "C") that has one, matched on the
-// language alone; English when none has.
+// g_get_language_names() gives them: "pt_BR.UTF-8", "pt_BR", "pt", "C") that has one, matched on
+// the language alone; English when none has.
 const FileManagerTexts& texts_for_languages(std::span<const std::string_view> languages);
 
 std::string_view menu_label(const FileManagerTexts& texts, MenuCommand command);

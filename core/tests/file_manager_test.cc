@@ -49,6 +49,7 @@ TEST(FileManagerSettings, ReadsWhatItWritesAndForgivesEdits) {
     std::string bytes;
     HashOptions expected;
   };
+
   const Case cases[] = {
       {"what the core writes",
        render_file_manager_settings({only({HashAlgorithm::sha512, HashAlgorithm::blake3})}),
@@ -57,7 +58,8 @@ TEST(FileManagerSettings, ReadsWhatItWritesAndForgivesEdits) {
       {"no Algorithms line keeps the default", "[Properties]\n", only({HashAlgorithm::sha256})},
       {"an empty list chooses nothing", "[Properties]\nAlgorithms=\n", {}},
       {"spaces, CRLF and a missing last semicolon",
-       "[Properties]\r\n  Algorithms = md5 ; crc32\r\n", only({HashAlgorithm::md5, HashAlgorithm::crc32})},
+       "[Properties]\r\n  Algorithms = md5 ; crc32\r\n",
+       only({HashAlgorithm::md5, HashAlgorithm::crc32})},
       {"unknown names are passed over", "[Properties]\nAlgorithms=sha256;whirlpool;SHA1;\n",
        only({HashAlgorithm::sha256})},
       {"another group's key does not count", "[Menu]\nAlgorithms=md5;\n",
@@ -79,6 +81,7 @@ TEST(FileManagerSettings, LivesInTheXdgConfigurationFolder) {
     std::map<std::string, std::string> environment;
     std::optional<fs::path> expected;
   };
+
   const Case cases[] = {
       {"XDG_CONFIG_HOME first",
        {{"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/home/u"}},
@@ -87,7 +90,9 @@ TEST(FileManagerSettings, LivesInTheXdgConfigurationFolder) {
       {"a relative XDG_CONFIG_HOME is ignored",
        {{"XDG_CONFIG_HOME", "cfg"}, {"HOME", "/home/u"}},
        fs::path("/home/u/.config/tarnvell")},
-      {"an empty one too", {{"XDG_CONFIG_HOME", ""}, {"HOME", "/h"}}, fs::path("/h/.config/tarnvell")},
+      {"an empty one too",
+       {{"XDG_CONFIG_HOME", ""}, {"HOME", "/h"}},
+       fs::path("/h/.config/tarnvell")},
       {"nothing to go by", {}, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -131,6 +136,7 @@ TEST(SaveFileManagerSettings, WritesThroughTheCommandTable) {
   // Both folders it made are the user's alone.
   for (const fs::path& folder : {dir / "config", dir / "config" / "tarnvell"}) {
     struct stat info {};
+
     ASSERT_EQ(::stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
   }
@@ -145,11 +151,13 @@ TEST(SaveFileManagerSettings, WritesThroughTheCommandTable) {
 TEST(SaveFileManagerSettings, SaysWhyItCannotWrite) {
   TempDir dir;
   testing::write_file(dir / "file", "");
+
   struct Case {
     const char* what;
     std::optional<fs::path> folder;
     std::string expected;
   };
+
   const Case cases[] = {
       {"no folder named", std::nullopt,
        "Cannot save the file manager settings: neither XDG_CONFIG_HOME nor HOME names a "
@@ -179,17 +187,19 @@ SelectedItem local(std::string path, ItemKind kind) { return {true, std::move(pa
 
 TEST(FileManagerMenu, OffersWhatTheSelectionAllows) {
   using enum MenuCommand;
+
   struct Case {
     const char* what;
     std::vector<SelectedItem> selection;
     std::vector<MenuEntry> expected;
   };
+
   const Case cases[] = {
       {"nothing selected", {}, {}},
-      {"one file",
-       {local("/d/x.iso", ItemKind::file)},
-       {{calculate, {"tarnvell", "/d/x.iso"}}}},
-      {"one folder", {local("/d/photos", ItemKind::folder)}, {{calculate, {"tarnvell", "/d/photos"}}}},
+      {"one file", {local("/d/x.iso", ItemKind::file)}, {{calculate, {"tarnvell", "/d/x.iso"}}}},
+      {"one folder",
+       {local("/d/photos", ItemKind::folder)},
+       {{calculate, {"tarnvell", "/d/photos"}}}},
       {"a checksum list alone",
        {local("/d/SHA256SUMS", ItemKind::file)},
        {{verify, {"tarnvell", "/d/SHA256SUMS"}}}},
@@ -235,6 +245,7 @@ TEST(FileManagerTexts, FollowTheDesktopsLanguage) {
     std::vector<std::string_view> languages;
     std::string_view expected;
   };
+
   const Case cases[] = {
       {{"de_DE.UTF-8", "de_DE", "de", "C"}, "de"},
       {{"pt_BR.UTF-8", "pt_BR", "pt", "C"}, "pt"},
@@ -281,6 +292,7 @@ TEST(ChecksumsSection, GivesThePublishedDigestsVerdict) {
     HashOptions chosen;
     std::vector<PropertyRow> expected;
   };
+
   const std::string other(64, 'f');
   const Case cases[] = {
       {"a SHA256SUMS that matches",
@@ -298,8 +310,11 @@ TEST(ChecksumsSection, GivesThePublishedDigestsVerdict) {
        std::string(MD5_ABC) + "  x.iso\n",
        only({HashAlgorithm::sha256}),
        {{"SHA-256", SHA256_ABC}, {"Published digest", "matches x.iso.md5"}}},
-      {"a list that names another file", "SHA256SUMS", other + "  y.iso\n",
-       only({HashAlgorithm::sha256}), {{"SHA-256", SHA256_ABC}}},
+      {"a list that names another file",
+       "SHA256SUMS",
+       other + "  y.iso\n",
+       only({HashAlgorithm::sha256}),
+       {{"SHA-256", SHA256_ABC}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -328,7 +343,8 @@ TEST(ChecksumsSection, ShowsAFailureInEveryRowAndNothingOnceCancelled) {
   token.cancel();
   const ChecksumsOutcome cancelled = calculate_checksums((dir / "x").native(), chosen, token);
   EXPECT_TRUE(std::holds_alternative<hasher::Cancelled>(cancelled));
-  EXPECT_EQ(checksum_rows(chosen, &cancelled, english()), checksum_rows(chosen, nullptr, english()));
+  EXPECT_EQ(checksum_rows(chosen, &cancelled, english()),
+            checksum_rows(chosen, nullptr, english()));
 }
 
 }  // namespace
