@@ -168,6 +168,21 @@ const de: MessageTable = {
   findPublishedDigest: 'Neben einer gewählten Datei nach einem veröffentlichten Hash suchen',
   verifyLenient:
     '{x} Zeilen haben eine Form, die manche Prüfsummenwerkzeuge ablehnen (Byte-Order-Mark, Windows-Zeilenenden, Großbuchstaben, ein Hash allein ...); Tarnvell hat sie sicher gelesen.',
+  fileManager: 'Dateimanager',
+  fileManagerHint:
+    'Die Eigenschaften einer Datei im Dateimanager zeigen diese Prüfsummen, berechnet beim Öffnen.',
+  fileManagerSaveFailed: 'Der Dateimanager konnte über diese Auswahl nicht informiert werden: {x}',
+  fileManagerCalculateHashes: 'Hashes berechnen',
+  fileManagerCalculateHashesTip: 'Die Hashes der Auswahl in Tarnvell berechnen',
+  fileManagerVerifyChecksums: 'Prüfsummen prüfen',
+  fileManagerVerifyChecksumsTip: 'Jede Datei dieser Prüfsummenliste in Tarnvell prüfen',
+  fileManagerCompare: 'Vergleichen',
+  fileManagerCompareTip: 'Die beiden ausgewählten Elemente in Tarnvell vergleichen',
+  fileManagerChecksums: 'Prüfsummen',
+  fileManagerCalculating: 'wird berechnet …',
+  fileManagerPublished: 'Veröffentlichter Hash',
+  fileManagerPublishedMatches: 'stimmt mit {x} überein',
+  fileManagerPublishedDiffers: 'stimmt nicht mit {x} überein',
 };
 
 export default de;

@@ -166,6 +166,22 @@ const es: MessageTable = {
   findPublishedDigest: 'Buscar un hash publicado junto al archivo elegido',
   verifyLenient:
     '{x} líneas tienen una forma que algunas herramientas de sumas rechazan (marca de orden de bytes, finales de línea de Windows, dígitos en mayúsculas, un hash solo...); Tarnvell las leyó con seguridad.',
+  fileManager: 'Gestor de archivos',
+  fileManagerHint:
+    'Las propiedades de un archivo en el gestor de archivos muestran estas sumas, calculadas al abrirlas.',
+  fileManagerSaveFailed: 'No se pudo comunicar esta elección al gestor de archivos: {x}',
+  fileManagerCalculateHashes: 'Calcular hashes',
+  fileManagerCalculateHashesTip: 'Calcular los hashes de la selección en Tarnvell',
+  fileManagerVerifyChecksums: 'Verificar sumas',
+  fileManagerVerifyChecksumsTip:
+    'Comprobar en Tarnvell cada archivo que nombra esta lista de sumas',
+  fileManagerCompare: 'Comparar',
+  fileManagerCompareTip: 'Comparar en Tarnvell los dos elementos seleccionados',
+  fileManagerChecksums: 'Sumas de verificación',
+  fileManagerCalculating: 'calculando…',
+  fileManagerPublished: 'Hash publicado',
+  fileManagerPublishedMatches: 'coincide con {x}',
+  fileManagerPublishedDiffers: 'no coincide con {x}',
 };
 
 export default es;

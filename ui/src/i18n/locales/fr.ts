@@ -167,6 +167,22 @@ const fr: MessageTable = {
   findPublishedDigest: 'Chercher une empreinte publiée à côté du fichier choisi',
   verifyLenient:
     '{x} lignes ont une forme que certains outils de sommes de contrôle refusent (marque d’ordre des octets, fins de ligne Windows, chiffres en majuscules, empreinte seule…) ; Tarnvell les a lues sans risque.',
+  fileManager: 'Gestionnaire de fichiers',
+  fileManagerHint:
+    'Les propriétés d’un fichier dans le gestionnaire de fichiers affichent ces sommes, calculées à leur ouverture.',
+  fileManagerSaveFailed: 'Ce choix n’a pas pu être transmis au gestionnaire de fichiers : {x}',
+  fileManagerCalculateHashes: 'Calculer les empreintes',
+  fileManagerCalculateHashesTip: 'Calculer les empreintes de la sélection dans Tarnvell',
+  fileManagerVerifyChecksums: 'Vérifier les sommes',
+  fileManagerVerifyChecksumsTip:
+    'Vérifier dans Tarnvell chaque fichier que nomme cette liste de sommes',
+  fileManagerCompare: 'Comparer',
+  fileManagerCompareTip: 'Comparer dans Tarnvell les deux éléments sélectionnés',
+  fileManagerChecksums: 'Sommes de contrôle',
+  fileManagerCalculating: 'calcul en cours…',
+  fileManagerPublished: 'Empreinte publiée',
+  fileManagerPublishedMatches: 'correspond à {x}',
+  fileManagerPublishedDiffers: 'ne correspond pas à {x}',
 };
 
 export default fr;

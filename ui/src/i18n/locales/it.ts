@@ -166,6 +166,22 @@ const it: MessageTable = {
   findPublishedDigest: 'Cerca un hash pubblicato accanto al file scelto',
   verifyLenient:
     '{x} righe hanno una forma che alcuni strumenti di checksum rifiutano (BOM, fine riga di Windows, cifre maiuscole, un hash da solo...); Tarnvell le ha lette in modo sicuro.',
+  fileManager: 'Gestore di file',
+  fileManagerHint:
+    'Le proprietà di un file nel gestore di file mostrano questi checksum, calcolati all’apertura.',
+  fileManagerSaveFailed: 'Impossibile comunicare questa scelta al gestore di file: {x}',
+  fileManagerCalculateHashes: 'Calcola hash',
+  fileManagerCalculateHashesTip: 'Calcola in Tarnvell gli hash della selezione',
+  fileManagerVerifyChecksums: 'Verifica checksum',
+  fileManagerVerifyChecksumsTip:
+    'Verifica in Tarnvell ogni file indicato da questo elenco di checksum',
+  fileManagerCompare: 'Confronta',
+  fileManagerCompareTip: 'Confronta in Tarnvell i due elementi selezionati',
+  fileManagerChecksums: 'Checksum',
+  fileManagerCalculating: 'calcolo in corso…',
+  fileManagerPublished: 'Hash pubblicato',
+  fileManagerPublishedMatches: 'corrisponde a {x}',
+  fileManagerPublishedDiffers: 'non corrisponde a {x}',
 };
 
 export default it;

@@ -166,6 +166,22 @@ const nl: MessageTable = {
   findPublishedDigest: 'Naast een gekozen bestand zoeken naar een gepubliceerde hash',
   verifyLenient:
     '{x} regels hebben een vorm die sommige controlesomprogramma’s weigeren (byte-order-mark, Windows-regeleinden, hoofdletters, alleen een hash...); Tarnvell heeft ze veilig gelezen.',
+  fileManager: 'Bestandsbeheerder',
+  fileManagerHint:
+    'De eigenschappen van een bestand in de bestandsbeheerder tonen deze controlesommen, berekend bij het openen.',
+  fileManagerSaveFailed: 'Deze keuze kon niet aan de bestandsbeheerder worden doorgegeven: {x}',
+  fileManagerCalculateHashes: 'Hashes berekenen',
+  fileManagerCalculateHashesTip: 'De hashes van de selectie in Tarnvell berekenen',
+  fileManagerVerifyChecksums: 'Controlesommen controleren',
+  fileManagerVerifyChecksumsTip:
+    'Elk bestand uit deze lijst met controlesommen in Tarnvell controleren',
+  fileManagerCompare: 'Vergelijken',
+  fileManagerCompareTip: 'De twee geselecteerde items in Tarnvell vergelijken',
+  fileManagerChecksums: 'Controlesommen',
+  fileManagerCalculating: 'wordt berekend…',
+  fileManagerPublished: 'Gepubliceerde hash',
+  fileManagerPublishedMatches: 'komt overeen met {x}',
+  fileManagerPublishedDiffers: 'komt niet overeen met {x}',
 };
 
 export default nl;

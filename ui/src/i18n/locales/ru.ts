@@ -168,6 +168,22 @@ const ru: MessageTable = {
   findPublishedDigest: 'Искать опубликованный хеш рядом с выбранным файлом',
   verifyLenient:
     'Строк в форме, которую отвергают некоторые программы проверки сумм (метка порядка байтов, концы строк Windows, заглавные цифры, хеш без имени...): {x}; Tarnvell прочитал их безопасно.',
+  fileManager: 'Файловый менеджер',
+  fileManagerHint:
+    'Свойства файла в файловом менеджере показывают эти контрольные суммы, вычисленные при открытии.',
+  fileManagerSaveFailed: 'Не удалось сообщить этот выбор файловому менеджеру: {x}',
+  fileManagerCalculateHashes: 'Вычислить хеши',
+  fileManagerCalculateHashesTip: 'Вычислить в Tarnvell хеши выбранного',
+  fileManagerVerifyChecksums: 'Проверить контрольные суммы',
+  fileManagerVerifyChecksumsTip:
+    'Проверить в Tarnvell каждый файл из этого списка контрольных сумм',
+  fileManagerCompare: 'Сравнить',
+  fileManagerCompareTip: 'Сравнить в Tarnvell два выбранных элемента',
+  fileManagerChecksums: 'Контрольные суммы',
+  fileManagerCalculating: 'вычисляется…',
+  fileManagerPublished: 'Опубликованный хеш',
+  fileManagerPublishedMatches: 'совпадает с {x}',
+  fileManagerPublishedDiffers: 'не совпадает с {x}',
 };
 
 export default ru;

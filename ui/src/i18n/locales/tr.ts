@@ -165,6 +165,21 @@ const tr: MessageTable = {
   findPublishedDigest: 'Seçilen dosyanın yanında yayımlanmış bir özet ara',
   verifyLenient:
     '{x} satır bazı sağlama araçlarının reddettiği biçimde (bayt sırası işareti, Windows satır sonları, büyük harfli rakamlar, yalnız bir özet...); Tarnvell bunları güvenle okudu.',
+  fileManager: 'Dosya yöneticisi',
+  fileManagerHint:
+    'Dosya yöneticisinde bir dosyanın özellikleri, açıldığında hesaplanan bu sağlama toplamlarını gösterir.',
+  fileManagerSaveFailed: 'Bu seçim dosya yöneticisine iletilemedi: {x}',
+  fileManagerCalculateHashes: 'Hash değerlerini hesapla',
+  fileManagerCalculateHashesTip: 'Seçimin hash değerlerini Tarnvell ile hesapla',
+  fileManagerVerifyChecksums: 'Sağlama toplamlarını doğrula',
+  fileManagerVerifyChecksumsTip: 'Bu sağlama listesindeki her dosyayı Tarnvell ile doğrula',
+  fileManagerCompare: 'Karşılaştır',
+  fileManagerCompareTip: 'Seçilen iki öğeyi Tarnvell ile karşılaştır',
+  fileManagerChecksums: 'Sağlama toplamları',
+  fileManagerCalculating: 'hesaplanıyor…',
+  fileManagerPublished: 'Yayımlanmış özet',
+  fileManagerPublishedMatches: '{x} ile eşleşiyor',
+  fileManagerPublishedDiffers: '{x} ile eşleşmiyor',
 };
 
 export default tr;
