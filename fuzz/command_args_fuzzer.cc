@@ -1,5 +1,5 @@
-// The seven commands' argument objects, through the very handler the bridge calls. The first
-// byte picks the command (or, past the seventh, a name outside the table); the rest is the
+// The eight commands' argument objects, through the very handler the bridge calls. The first
+// byte picks the command (or, past the eighth, a name outside the table); the rest is the
 // argument text exactly as a page could post it, whether or not it is an object.
 //
 // Every call of a known command must answer exactly once before the handler returns, an answer
@@ -17,8 +17,10 @@
 namespace {
 
 constexpr std::string_view COMMANDS[] = {
-    "calculate_file_hash", "cancel_file_hash",        "calculate_text_hash", "cancel_text_hash",
-    "export_hashes",       "open_help_documentation", "is_flatpak",
+    "calculate_file_hash", "cancel_file_hash",
+    "calculate_text_hash", "cancel_text_hash",
+    "export_hashes",       "open_help_documentation",
+    "is_flatpak",          "save_file_manager_settings",
 };
 
 constexpr std::string_view OUTSIDE_NAMES[] = {
@@ -48,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return std::nullopt;
   };
   fuzz.platform.resources = "/nonexistent/tarnvell-fuzz";
+  // Under a file, so that no folder can be made there even as root: nothing is ever written.
+  fuzz.state.file_manager_settings_folder = "/dev/null/tarnvell-fuzz";
 
   const std::size_t pick = selector % (std::size(COMMANDS) + std::size(OUTSIDE_NAMES));
   const bool inside = pick < std::size(COMMANDS);

@@ -229,6 +229,7 @@ describe('SettingsProvider', () => {
       exportFormat: 'txt',
       autoCalculate: 'true',
       compactResults: 'false',
+      fileManagerAlgorithms: 'md5',
       md4: 'false',
       'mantine-color-scheme-value': 'dark',
     });
@@ -246,6 +247,7 @@ describe('SettingsProvider', () => {
       ['exportFormat', 'csv'],
       ['autoCalculate', 'false'],
       ['compactResults', 'true'],
+      ['fileManagerAlgorithms', 'sha256'],
     ]);
     expect(storage.getItem('languageIndex')).toBeNull();
     expect(storage.getItem('md4')).toBe('false');
@@ -257,6 +259,7 @@ describe('SettingsProvider', () => {
       exportFormat: 'csv',
       autoCalculate: false,
       compactResults: true,
+      fileManagerAlgorithms: ['sha256'],
     });
   });
 });

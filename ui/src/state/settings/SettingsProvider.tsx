@@ -19,6 +19,7 @@ import {
 } from './contexts';
 import {
   DEFAULT_SETTINGS,
+  inCatalogueOrder,
   isExportFormat,
   loadSettings,
   type Settings,
@@ -139,6 +140,7 @@ export function SettingsProvider({
         setSettings({ ...DEFAULT_SETTINGS });
       },
       setAutoCalculate: (value) => update('autoCalculate', value),
+      setFileManagerAlgorithms: (keys) => update('fileManagerAlgorithms', inCatalogueOrder(keys)),
     };
   }, []);
 

@@ -6,8 +6,10 @@ import { isSupportedLocale } from '../../i18n/languages';
 import { legacyIndexToLocale } from '../../i18n/legacyLanguageIndex';
 import {
   ALL_ALGORITHMS,
+  type AlgorithmKey,
   type AlgorithmSelection,
   DEFAULT_ALGORITHM_SELECTION,
+  isAlgorithmKey,
 } from '../../lib/algorithms';
 import { type ExportFormat, isExportFormat } from './exportFormats';
 
@@ -29,6 +31,11 @@ export interface Settings {
   autoCalculate: boolean;
   /** Results as one line each rather than one card each. */
   compactResults: boolean;
+  /**
+   * What a file's Properties in the file manager show, in catalogue order. Stored as the keys
+   * joined with commas; the core keeps a copy for the file managers' extensions.
+   */
+  fileManagerAlgorithms: readonly AlgorithmKey[];
 }
 
 export type BooleanSettingKey = {
@@ -48,6 +55,7 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   exportFormat: 'csv',
   autoCalculate: false,
   compactResults: true,
+  fileManagerAlgorithms: Object.freeze(['sha256'] as AlgorithmKey[]),
 });
 
 export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
@@ -71,17 +79,24 @@ function defaultStorage(): SettingsStorage | undefined {
   return typeof window === 'undefined' ? undefined : window.localStorage;
 }
 
+/** The stored text, or null when the key is absent or the store refuses. */
+export function readStoredText(
+  key: string,
+  storage: SettingsStorage | undefined = undefined,
+): string | null {
+  try {
+    return (storage ?? defaultStorage())?.getItem(key) ?? null;
+  } catch {
+    return null;
+  }
+}
+
 export function readStoredString(
   key: string,
   fallback: string,
   storage: SettingsStorage | undefined = undefined,
 ): string {
-  try {
-    const value = (storage ?? defaultStorage())?.getItem(key);
-    return value ?? fallback;
-  } catch {
-    return fallback;
-  }
+  return readStoredText(key, storage) ?? fallback;
 }
 
 export function readStoredBoolean(
@@ -99,11 +114,14 @@ export function readStoredBoolean(
 
 export function writeStoredValue(
   key: string,
-  value: string | boolean | number,
+  value: string | boolean | number | readonly string[],
   storage: SettingsStorage | undefined = undefined,
 ): void {
   try {
-    (storage ?? defaultStorage())?.setItem(key, String(value));
+    (storage ?? defaultStorage())?.setItem(
+      key,
+      Array.isArray(value) ? value.join(',') : String(value),
+    );
   } catch {
     // A full or refusing store keeps the in-memory value for this session only.
   }
@@ -146,12 +164,30 @@ export function readStoredExportFormat(
   return isExportFormat(stored) ? stored : DEFAULT_SETTINGS.exportFormat;
 }
 
+/** The keys in catalogue order, each once. */
+export function inCatalogueOrder(keys: Iterable<string>): AlgorithmKey[] {
+  const wanted = new Set(keys);
+  return ALL_ALGORITHMS.map(({ key }) => key).filter((key) => wanted.has(key));
+}
+
+/** Unknown names are dropped; an empty text is a choice of none. */
+export function readStoredFileManagerAlgorithms(
+  storage: SettingsStorage | undefined = undefined,
+): AlgorithmKey[] {
+  const stored = readStoredText('fileManagerAlgorithms', storage);
+  if (stored === null) {
+    return [...DEFAULT_SETTINGS.fileManagerAlgorithms];
+  }
+  return inCatalogueOrder(stored.split(',').filter(isAlgorithmKey));
+}
+
 export function loadSettings(storage: SettingsStorage | undefined = undefined): Settings {
   const settings: Settings = { ...DEFAULT_SETTINGS, locale: readStoredLocale(storage) };
   for (const key of BOOLEAN_SETTING_KEYS) {
     settings[key] = readStoredBoolean(key, DEFAULT_SETTINGS[key], storage);
   }
   settings.exportFormat = readStoredExportFormat(storage);
+  settings.fileManagerAlgorithms = readStoredFileManagerAlgorithms(storage);
   return settings;
 }
 
