@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <exception>
+
 namespace tarnvell::filemanager {
 
 core::SelectedItem selected_item(GFile* location, std::string_view scheme, GFileType type,
@@ -31,6 +33,10 @@ const core::FileManagerTexts& desktop_texts() {
   return core::texts_for_languages(languages);
 }
 
+namespace {
+
+constexpr const char* ICON = "com.bramwick.tarnvell";
+
 char** string_vector(const std::vector<std::string>& argv) {
   char** copy = g_new0(char*, argv.size() + 1);
   for (std::size_t i = 0; i < argv.size(); ++i) {
@@ -39,16 +45,46 @@ char** string_vector(const std::vector<std::string>& argv) {
   return copy;
 }
 
-void start_program(const std::vector<std::string>& argv) {
-  g_auto(GStrv) copy = string_vector(argv);
+void start(char** argv) {
   GError* error = nullptr;
   // Without DO_NOT_REAP_CHILD GLib starts it through a short-lived child, so it never waits as a
   // zombie of the file manager.
-  if (!g_spawn_async(nullptr, copy, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+  if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
                      &error)) {
     g_warning("Tarnvell could not be started: %s", error->message);
     g_error_free(error);
   }
+}
+
+void on_activate(GObject*, gpointer argv) { start(static_cast<char**>(argv)); }
+
+void free_argv(gpointer argv, GClosure*) { g_strfreev(static_cast<char**>(argv)); }
+
+}  // namespace
+
+void start_program(const std::vector<std::string>& argv) {
+  g_auto(GStrv) copy = string_vector(argv);
+  start(copy);
+}
+
+GList* menu_items(const std::vector<core::SelectedItem>& selection, const MakeMenuItem& make_item) {
+  GList* items = nullptr;
+  try {
+    const core::FileManagerTexts& texts = desktop_texts();
+    for (const core::MenuEntry& entry : core::menu_entries(selection)) {
+      GObject* item = make_item(std::string(core::menu_entry_id(entry.command)).c_str(),
+                                std::string(core::menu_label(texts, entry.command)).c_str(),
+                                std::string(core::menu_tip(texts, entry.command)).c_str(), ICON);
+      g_signal_connect_data(item, "activate", G_CALLBACK(on_activate), string_vector(entry.argv),
+                            free_argv, GConnectFlags{});
+      items = g_list_append(items, item);
+    }
+  } catch (const std::exception&) {
+    // No memory for a menu: the file manager shows its own items without ours.
+    g_list_free_full(items, g_object_unref);
+    return nullptr;
+  }
+  return items;
 }
 
 }  // namespace tarnvell::filemanager

@@ -5,6 +5,7 @@
 
 #include <gio/gio.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,13 @@ const core::FileManagerTexts& desktop_texts();
 // as a warning, since a menu item has nowhere else to say it.
 void start_program(const std::vector<std::string>& argv);
 
-// A copy of `argv` as a NULL-terminated string vector, for a menu item's signal data.
-char** string_vector(const std::vector<std::string>& argv);
+// Makes one of the file manager's own menu items (a NautilusMenuItem, ThunarxMenuItem or
+// CajaMenuItem: each has a name, a label, a tip and an icon, and an "activate" signal).
+using MakeMenuItem =
+    std::function<GObject*(const char* name, const char* label, const char* tip, const char* icon)>;
+
+// The menu items for `selection` in the desktop's language, each starting its command line when
+// activated; the caller owns the list and its items. Never throws: no memory, no items.
+GList* menu_items(const std::vector<core::SelectedItem>& selection, const MakeMenuItem& make_item);
 
 }  // namespace tarnvell::filemanager

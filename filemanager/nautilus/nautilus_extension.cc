@@ -170,19 +170,9 @@ NautilusPropertiesModel* checksums_model(NautilusFileInfo* info) {
   return model;
 }
 
-void on_activate(NautilusMenuItem*, gpointer data) {
-  std::vector<std::string> argv;
-  for (char** arg = static_cast<char**>(data); *arg != nullptr; ++arg) {
-    argv.emplace_back(*arg);
-  }
-  filemanager::start_program(argv);
-}
-
-void free_argv(gpointer data, GClosure*) { g_strfreev(static_cast<char**>(data)); }
-
 GList* get_file_items(NautilusMenuProvider*, GList* files) {
+  std::vector<core::SelectedItem> selection;
   try {
-    std::vector<core::SelectedItem> selection;
     for (GList* node = files; node != nullptr; node = node->next) {
       auto* info = NAUTILUS_FILE_INFO(node->data);
       g_autoptr(GFile) location = nautilus_file_info_get_location(info);
@@ -191,21 +181,13 @@ GList* get_file_items(NautilusMenuProvider*, GList* files) {
                                                      nautilus_file_info_get_file_type(info),
                                                      nautilus_file_info_is_directory(info)));
     }
-    const core::FileManagerTexts& texts = filemanager::desktop_texts();
-    GList* items = nullptr;
-    for (const core::MenuEntry& entry : core::menu_entries(selection)) {
-      NautilusMenuItem* item = nautilus_menu_item_new(
-          std::string(core::menu_entry_id(entry.command)).c_str(),
-          std::string(core::menu_label(texts, entry.command)).c_str(),
-          std::string(core::menu_tip(texts, entry.command)).c_str(), "com.bramwick.tarnvell");
-      g_signal_connect_data(item, "activate", G_CALLBACK(on_activate),
-                            filemanager::string_vector(entry.argv), free_argv, GConnectFlags{});
-      items = g_list_append(items, item);
-    }
-    return items;
   } catch (const std::exception&) {
-    return nullptr;  // no memory for a menu: Nautilus shows its own
+    return nullptr;  // no memory for a menu: Nautilus shows its own items without ours
   }
+  return filemanager::menu_items(
+      selection, [](const char* name, const char* label, const char* tip, const char* icon) {
+        return G_OBJECT(nautilus_menu_item_new(name, label, tip, icon));
+      });
 }
 
 GList* get_models(NautilusPropertiesModelProvider*, GList* files) {
