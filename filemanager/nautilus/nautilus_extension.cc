@@ -15,13 +15,15 @@ extern "C" {
 #include <nautilus-extension.h>
 }
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <string>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/filemanager/checksums_section.h"
@@ -108,22 +110,34 @@ struct Delivery {
 };
 
 gboolean deliver(gpointer data) {
-  const std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+  const auto* delivery = static_cast<const Delivery*>(data);
   g_autoptr(GObject) model = static_cast<GObject*>(g_weak_ref_get(&delivery->section->model));
+  // A cancelled calculation belongs to Properties that have closed meanwhile.
   if (model == nullptr || std::holds_alternative<hasher::Cancelled>(delivery->outcome)) {
-    return G_SOURCE_REMOVE;  // the Properties closed meanwhile
+    return G_SOURCE_REMOVE;
   }
-  GListModel* list = nautilus_properties_model_get_model(NAUTILUS_PROPERTIES_MODEL(model));
-  show_rows(G_LIST_STORE(list), core::checksum_rows(delivery->section->chosen, &delivery->outcome,
-                                                    *delivery->section->texts));
+  try {
+    GListModel* list = nautilus_properties_model_get_model(NAUTILUS_PROPERTIES_MODEL(model));
+    show_rows(G_LIST_STORE(list), core::checksum_rows(delivery->section->chosen, &delivery->outcome,
+                                                      *delivery->section->texts));
+  } catch (const std::exception&) {
+    // No memory for the rows: the section keeps saying "calculating…".
+  }
   return G_SOURCE_REMOVE;
 }
 
+void free_delivery(gpointer data) { delete static_cast<Delivery*>(data); }
+
+// The calculation's thread. Catches everything: nothing may leave a thread's entry.
 void calculate(std::shared_ptr<Section> section, std::string path) {
   core::ChecksumsOutcome outcome = core::calculate_checksums(path, section->chosen, section->token);
   running().remove(section->token);
-  auto* delivery = new Delivery{std::move(section), std::move(outcome)};
-  g_idle_add_full(G_PRIORITY_DEFAULT, deliver, delivery, nullptr);
+  try {
+    auto* delivery = new Delivery{std::move(section), std::move(outcome)};
+    g_idle_add_full(G_PRIORITY_DEFAULT, deliver, delivery, free_delivery);
+  } catch (const std::exception&) {
+    // No memory to hand the outcome over: the section keeps saying "calculating…".
+  }
 }
 
 void on_model_gone(gpointer data, GObject*) {
