@@ -1,7 +1,8 @@
 // The checksum-list writer's lines, read back by a reader written here from the formats' rules
 // (GNU's escaped names, the BSD tag line, SFV), sharing nothing with the writer. Whatever bytes a
 // name holds, a line must be exactly one line, and reading it must give back the very name and
-// digest; a whole list must read back entry by entry, or be refused.
+// digest; a whole list must read back entry by entry, but for the names SFV cannot hold, which it
+// leaves out and counts; or it must be refused.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -30,7 +31,8 @@ void require(bool condition, const char* what) {
   }
 }
 
-// GNU's unescaping of a name: "\\" is a backslash, "\n" a line feed; nothing else may follow one.
+// GNU's unescaping of a name: "\\" is a backslash, "\n" a line feed, "\r" a carriage return;
+// nothing else may follow one.
 std::optional<std::string> unescape(std::string_view name) {
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -45,6 +47,8 @@ std::optional<std::string> unescape(std::string_view name) {
       out += '\\';
     } else if (name[i] == 'n') {
       out += '\n';
+    } else if (name[i] == 'r') {
+      out += '\r';
     } else {
       return std::nullopt;
     }
@@ -74,7 +78,8 @@ Read read_gnu(std::string_view line) {
     require(plain.has_value(), "an escaped GNU name does not unescape");
     name = std::move(*plain);
   } else {
-    require(name.find('\\') == std::string::npos, "a backslash in a name without the escape mark");
+    require(name.find_first_of("\\\r") == std::string::npos,
+            "a backslash or a carriage return in a name without the escape mark");
   }
   return {std::move(name), std::string(line.substr(0, gap))};
 }
@@ -95,6 +100,14 @@ Read read_bsd(std::string_view line, std::string_view tag) {
     name = std::move(*plain);
   }
   return {std::move(name), std::string(line.substr(close + 4))};
+}
+
+// SFV has no escapes: a name is a line's bytes before its last space, and a reader drops the blanks
+// a line starts with and takes a line that starts with ';' or '#' for a comment and one that
+// starts with a backslash for GNU's escape mark.
+bool sfv_reads_back(std::string_view name) {
+  return !name.empty() && name.find('\n') == std::string_view::npos &&
+         std::string_view(" \t;#\\").find(name.front()) == std::string_view::npos;
 }
 
 Read read_sfv(std::string_view line) {
@@ -186,25 +199,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!list.error().empty(), "a refusal without text");
     return 0;
   }
-  const std::vector<std::string_view> read = split_lines(*list);
-  require(read.size() == names.size(), "a list has more or fewer lines than entries");
-  for (std::size_t i = 0; i < read.size(); ++i) {
+  std::vector<std::size_t> kept;
+  std::size_t next_left_out = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool left_out =
+        next_left_out < list->left_out.size() && list->left_out[next_left_out] == i;
+    if (left_out) {
+      ++next_left_out;
+      require(format == ChecksumFormat::sfv && !sfv_reads_back(names[i]),
+              "a name the format can hold was left out");
+    } else {
+      kept.push_back(i);
+    }
+  }
+  require(next_left_out == list->left_out.size(), "the left-out lines are not in order");
+  const std::vector<std::string_view> read = split_lines(list->text);
+  require(read.size() == kept.size(), "a list has more or fewer lines than entries");
+  for (std::size_t line = 0; line < read.size(); ++line) {
+    const std::size_t i = kept[line];
     require(digests[i].size() == info.hex_digits, "a digest of the wrong length was written");
     Read back;
     switch (format) {
       case ChecksumFormat::gnu:
-        back = read_gnu(read[i]);
+        back = read_gnu(read[line]);
         require(back.hex == lower(digests[i]), "a GNU digest is not in lower case");
         break;
       case ChecksumFormat::bsd:
-        back = read_bsd(read[i], tag);
+        back = read_bsd(read[line], tag);
         require(back.hex == lower(digests[i]), "a BSD digest is not in lower case");
         break;
       case ChecksumFormat::sfv:
         require(algorithm == hasher::HashAlgorithm::crc32, "an SFV list of another algorithm");
-        back = read_sfv(read[i]);
+        back = read_sfv(read[line]);
         require(back.hex == upper(digests[i]), "an SFV digest is not in capitals");
-        require(!back.name.empty() && back.name.front() != ';', "an SFV name reads as a comment");
+        require(sfv_reads_back(back.name), "an SFV name no reader takes back was written");
         break;
     }
     require(back.name == names[i], "a list entry reads back differently");

@@ -1,6 +1,8 @@
-// The eight commands' argument objects, through the very handler the bridge calls. The first
-// byte picks the command (or, past the eighth, a name outside the table); the rest is the
-// argument text exactly as a page could post it, whether or not it is an object.
+// The commands' argument objects (those of the many-files and export commands are
+// files_args_fuzzer.cc's), through the very handler the bridge calls. The first byte picks the
+// command, or with its top bit set a name outside the table, so that a command added to the list
+// leaves every seed naming what it named; the rest is the argument text exactly as a page could
+// post it, whether or not it is an object.
 //
 // Every call of a known command must answer exactly once before the handler returns, an answer
 // must be valid UTF-8, and a resolved answer must be JSON (fuzz/command_fuzzing.h). A name
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,10 +20,10 @@
 namespace {
 
 constexpr std::string_view COMMANDS[] = {
-    "calculate_file_hash", "cancel_file_hash",
-    "calculate_text_hash", "cancel_text_hash",
-    "export_hashes",       "open_help_documentation",
-    "is_flatpak",          "save_file_manager_settings",
+    "calculate_file_hash", "cancel_file_hash",      "calculate_text_hash",
+    "cancel_text_hash",    "export_hashes",         "open_help_documentation",
+    "is_flatpak",          "take_opened_paths",     "verify_checksum_list",
+    "cancel_verify",       "find_published_digest", "save_file_manager_settings",
 };
 
 constexpr std::string_view OUTSIDE_NAMES[] = {
@@ -53,12 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Under a file, so that no folder can be made there even as root: nothing is ever written.
   fuzz.state.file_manager_settings_folder = "/dev/null/tarnvell-fuzz";
 
-  const std::size_t pick = selector % (std::size(COMMANDS) + std::size(OUTSIDE_NAMES));
-  const bool inside = pick < std::size(COMMANDS);
-  const std::string name(inside ? COMMANDS[pick] : OUTSIDE_NAMES[pick - std::size(COMMANDS)]);
+  const bool inside = (selector & 0x80) == 0;
+  const std::string name(inside ? COMMANDS[selector % std::size(COMMANDS)]
+                                : OUTSIDE_NAMES[(selector & 0x7F) % std::size(OUTSIDE_NAMES)]);
+  // A decoded verification answers cancelled at once: its id counts as seen already, so no list
+  // is read and no file hashed.
+  auto highest = fuzz.state.verify_cancel.register_id(std::numeric_limits<std::uint64_t>::max());
+  fuzz.require(highest && *highest, "the registry refused the first id");
+  fuzz.state.verify_cancel.release(**highest);
 
-  // Five commands read arguments; text that is not a JSON object must stop them at decoding.
-  const bool reads_args = name != "is_flatpak" && name != "open_help_documentation";
+  // These read no arguments; text that is not a JSON object must stop the others at decoding.
+  const bool reads_args =
+      name != "is_flatpak" && name != "open_help_documentation" && name != "take_opened_paths";
   const bool taken = fuzz.call(name, args, reads_args).has_value();
   fuzz.require(taken == inside, inside ? "a command of the table was declined"
                                        : "a name outside the table was taken");

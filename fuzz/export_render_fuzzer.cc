@@ -1,8 +1,8 @@
-// The export renderers, checked by reading each file back with a reader that shares nothing
-// with them: the CSV with libcsv in strict mode, the JSON with nlohmann's parser (and its own
-// pretty printer, which must give the same bytes), the HTML with a strict reader of the rows.
-// Each must give back exactly the strings that went in, and no input byte may reach the HTML
-// as markup.
+// The export renderers of a result list and of a verification report, checked by reading each
+// file back with a reader that shares nothing with them: the CSV with libcsv in strict mode, the
+// JSON with nlohmann's parser (and its own pretty printer, which must give the same bytes), the
+// HTML with a strict reader of the rows. Each must give back exactly the strings that went in,
+// and no input byte may reach the HTML as markup.
 #include <csv.h>
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -11,12 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/export/export_render.h"
+#include "core/export/export_report_render.h"
 #include "hasher/catalogue.h"
+#include "tarnvell/page_path.h"
 #include "tarnvell/utf8_text.h"
 
 namespace {
@@ -61,13 +65,8 @@ std::vector<std::vector<std::string>> read_csv(const std::string& text) {
   return out.rows;
 }
 
-void check_csv(const std::vector<HashResult>& results) {
-  const auto rows = read_csv(core::render_csv(results));
-  require(rows.size() == results.size(), "the CSV has a different number of rows");
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    require(rows[i] == std::vector<std::string>{results[i].type, results[i].hash},
-            "a CSV row reads back differently");
-  }
+void check_csv(const std::string& text, const std::vector<std::vector<std::string>>& expected) {
+  require(read_csv(text) == expected, "the CSV reads back differently");
 }
 
 // ---- JSON ----------------------------------------------------------------------------------
@@ -89,9 +88,8 @@ void check_json(const std::vector<HashResult>& results) {
 
 // ---- HTML ----------------------------------------------------------------------------------
 
-constexpr std::string_view ROW_START = "      <tr><td>";
-constexpr std::string_view CELL_BREAK = "</td><td><code>";
-constexpr std::string_view ROW_END = "</code></td></tr>\n";
+constexpr std::string_view ROW_START = "      <tr>";
+constexpr std::string_view ROW_END = "</tr>\n";
 constexpr std::string_view TAIL = "</tbody>\n</table>\n</body>\n</html>\n";
 constexpr std::string_view HEAD_END = "<tbody>\n";
 
@@ -130,21 +128,106 @@ void expect_literal(std::string_view& rest, std::string_view literal) {
   rest.remove_prefix(literal.size());
 }
 
-void check_html(const std::vector<HashResult>& results) {
-  const std::string text = core::render_html(results);
-  const std::string empty = core::render_html({});
+// One cell as written: its text and whether it is set in <code>.
+using Cell = std::pair<std::string, bool>;
+
+void check_html(const std::string& text, const std::string& empty,
+                const std::vector<std::vector<Cell>>& rows) {
   const std::string_view head = std::string_view(empty).substr(0, empty.size() - TAIL.size());
   require(head.ends_with(HEAD_END), "the HTML head has changed shape");
   std::string_view rest = text;
   expect_literal(rest, head);
-  for (const auto& result : results) {
+  for (const auto& row : rows) {
     expect_literal(rest, ROW_START);
-    require(read_cell(rest) == result.type, "an HTML type cell reads back differently");
-    expect_literal(rest, CELL_BREAK);
-    require(read_cell(rest) == result.hash, "an HTML hash cell reads back differently");
+    for (const auto& [cell, code] : row) {
+      expect_literal(rest, code ? "<td><code>" : "<td>");
+      require(read_cell(rest) == cell, "an HTML cell reads back differently");
+      expect_literal(rest, code ? "</code></td>" : "</td>");
+    }
     expect_literal(rest, ROW_END);
   }
   require(rest == TAIL, "the HTML does not end with its fixed tail");
+}
+
+// ---- The two exports ------------------------------------------------------------------------
+
+void check_results(const std::vector<HashResult>& results) {
+  std::vector<std::vector<std::string>> csv;
+  std::vector<std::vector<Cell>> html;
+  for (const auto& result : results) {
+    csv.push_back({result.type, result.hash});
+    html.push_back({{result.type, false}, {result.hash, true}});
+  }
+  // CSV and HTML carry bytes as they are; JSON texts come from the page and are always UTF-8.
+  check_csv(core::render_csv(results), csv);
+  check_html(core::render_html(results), core::render_html({}), html);
+  std::vector<HashResult> utf8 = results;
+  for (auto& result : utf8) {
+    result.type = to_valid_utf8(result.type);
+    result.hash = to_valid_utf8(result.hash);
+  }
+  check_json(utf8);
+}
+
+constexpr std::string_view VERDICT_WORDS[] = {
+    "OK",         "mismatch",           "missing",
+    "unreadable", "not a regular file", "unsupported algorithm",
+    "not checked"};
+
+void check_report(const std::vector<core::ReportRow>& rows) {
+  std::vector<std::vector<std::string>> csv = {
+      {"Line", "File", "Algorithm", "Verdict", "Expected hash", "Actual hash", "Reason"}};
+  std::vector<std::vector<Cell>> html;
+  for (const auto& row : rows) {
+    const std::string line = std::to_string(row.line);
+    const std::string file = display_path(row.path);
+    const std::string verdict(VERDICT_WORDS[static_cast<std::size_t>(row.verdict)]);
+    const std::string actual = row.actual.value_or("");
+    const std::string reason = row.reason.value_or("");
+    csv.push_back({line, file, row.algorithm, verdict, row.expected, actual, reason});
+    html.push_back({{line, false},
+                    {file, false},
+                    {row.algorithm, false},
+                    {verdict, false},
+                    {row.expected, true},
+                    {actual, true},
+                    {reason, false}});
+  }
+  check_csv(core::render_report_csv(rows), csv);
+  check_html(core::render_report_html(rows), core::render_report_html({}), html);
+
+  std::vector<core::ReportRow> utf8 = rows;
+  for (auto& row : utf8) {
+    row.algorithm = to_valid_utf8(row.algorithm);
+    row.expected = to_valid_utf8(row.expected);
+    row.actual = row.actual ? std::optional(to_valid_utf8(*row.actual)) : std::nullopt;
+    row.reason = row.reason ? std::optional(to_valid_utf8(*row.reason)) : std::nullopt;
+  }
+  const std::string text = core::render_report_json(utf8);
+  const auto value = nlohmann::ordered_json::parse(text, nullptr, false);
+  require(!value.is_discarded() && value.is_array() && value.size() == utf8.size(),
+          "the report's JSON does not parse as an array of its rows");
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto& row = utf8[i];
+    const auto& element = value[i];
+    require(element.at("line") == row.line && element.at("file") == display_path(row.path) &&
+                element.at("algorithm") == row.algorithm &&
+                element.at("expected") == row.expected &&
+                element.at("verdict") == VERDICT_WORDS[static_cast<std::size_t>(row.verdict)],
+            "a report's JSON element reads back differently");
+    require(row.actual ? element.at("actual") == *row.actual : element.at("actual").is_null(),
+            "a report's digest reads back differently");
+    require(row.reason ? element.at("reason") == *row.reason : !element.contains("reason"),
+            "a report's reason reads back differently");
+  }
+  require(value.dump(2) + "\n" == text, "the report's JSON differs from a standard pretty print");
+}
+
+std::optional<std::string> maybe_string(FuzzedDataProvider& input) {
+  if (!input.ConsumeBool()) {
+    return std::nullopt;
+  }
+  return input.ConsumeRandomLengthString(128);
 }
 
 }  // namespace
@@ -158,14 +241,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string hash = input.ConsumeRandomLengthString(256);
     results.push_back({std::move(type), std::move(hash)});
   }
-  // CSV and HTML carry bytes as they are; JSON texts come from the page and are always UTF-8.
-  check_csv(results);
-  check_html(results);
-  std::vector<HashResult> utf8 = results;
-  for (auto& result : utf8) {
-    result.type = to_valid_utf8(result.type);
-    result.hash = to_valid_utf8(result.hash);
+  check_results(results);
+
+  std::vector<core::ReportRow> rows;
+  const std::size_t lines = input.ConsumeIntegralInRange<std::size_t>(0, 8);
+  for (std::size_t i = 0; i < lines && input.remaining_bytes() > 0; ++i) {
+    core::ReportRow row;
+    row.line = input.ConsumeIntegral<std::uint64_t>();
+    row.verdict = static_cast<core::ReportVerdict>(
+        input.ConsumeIntegralInRange<std::size_t>(0, std::size(VERDICT_WORDS) - 1));
+    row.path = input.ConsumeRandomLengthString(128);
+    row.algorithm = input.ConsumeRandomLengthString(32);
+    row.expected = input.ConsumeRandomLengthString(128);
+    row.actual = maybe_string(input);
+    row.reason = maybe_string(input);
+    rows.push_back(std::move(row));
   }
-  check_json(utf8);
+  check_report(rows);
   return 0;
 }

@@ -77,7 +77,7 @@ int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir,
   options.resizable = config::MAIN_WINDOW.resizable;
   options.decorations = config::MAIN_WINDOW.decorations;
   options.icon_rgba = config::WINDOW_ICON_RGBA;
-  options.icon_size = 32;
+  options.icon_size = config::WINDOW_ICON_SIZE;
   options.scheme = std::string(config::SCHEME);
   options.start_path = "/" + std::string(config::MAIN_WINDOW.content);
 

@@ -11,7 +11,7 @@ namespace {
 using hasher::HashAlgorithm;
 
 bool needs_escape(std::string_view path) {
-  return path.find_first_of("\\\n") != std::string_view::npos;
+  return path.find_first_of("\\\n\r") != std::string_view::npos;
 }
 
 void append_escaped(std::string& out, std::string_view path) {
@@ -20,6 +20,8 @@ void append_escaped(std::string& out, std::string_view path) {
       out += "\\\\";
     } else if (c == '\n') {
       out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
     } else {
       out += c;
     }
@@ -48,8 +50,7 @@ bool is_hex_of_length(std::string_view hex, std::size_t length) {
 
 std::string shown(std::string_view path) { return display_path(path); }
 
-Result<void> check_line(ChecksumFormat format, const hasher::AlgorithmInfo& info,
-                        const ChecksumLine& line) {
+Result<void> check_line(const hasher::AlgorithmInfo& info, const ChecksumLine& line) {
   if (line.path.empty()) {
     return fail("A checksum list cannot name a file with an empty path");
   }
@@ -57,12 +58,11 @@ Result<void> check_line(ChecksumFormat format, const hasher::AlgorithmInfo& info
     return fail("Not a valid " + std::string(info.display_name) + " digest for " +
                 shown(line.path));
   }
-  if (format == ChecksumFormat::sfv &&
-      (line.path.find_first_of("\r\n") != std::string_view::npos || line.path.front() == ';' ||
-       line.path.front() == ' ' || line.path.front() == '\t')) {
-    return fail("The SFV format cannot hold the name " + shown(line.path));
-  }
   return {};
+}
+
+bool can_hold(ChecksumFormat format, std::string_view path) {
+  return format != ChecksumFormat::sfv || sfv_can_hold(path);
 }
 
 }  // namespace
@@ -81,36 +81,11 @@ std::optional<ChecksumFormat> checksum_format_from_id(std::string_view id) noexc
 }
 
 std::optional<std::string_view> bsd_tag(HashAlgorithm algorithm) noexcept {
-  switch (algorithm) {
-    case HashAlgorithm::sha224:
-      return "SHA224";
-    case HashAlgorithm::sha256:
-      return "SHA256";
-    case HashAlgorithm::sha384:
-      return "SHA384";
-    case HashAlgorithm::sha512:
-      return "SHA512";
-    case HashAlgorithm::sha3256:
-      return "SHA3-256";
-    case HashAlgorithm::sha3512:
-      return "SHA3-512";
-    case HashAlgorithm::blake2b512:
-      return "BLAKE2b";
-    case HashAlgorithm::blake2s256:
-      return "BLAKE2s";
-    case HashAlgorithm::md4:
-      return "MD4";
-    case HashAlgorithm::md5:
-      return "MD5";
-    case HashAlgorithm::sha1:
-      return "SHA1";
-    case HashAlgorithm::ripemd160:
-      return "RMD160";
-    case HashAlgorithm::crc32:
-      return "CRC32";
-    default:
-      return std::nullopt;
+  const std::string_view tag = hasher::algorithm_info(algorithm).lists.bsd_tag;
+  if (tag.empty()) {
+    return std::nullopt;
   }
+  return tag;
 }
 
 std::string gnu_line(std::string_view path, std::string_view hex) {
@@ -154,31 +129,44 @@ std::string sfv_line(std::string_view path, std::string_view hex) {
   return out;
 }
 
-Result<std::string> render_checksum_file(ChecksumFormat format, HashAlgorithm algorithm,
-                                         std::span<const ChecksumLine> lines) {
+bool sfv_can_hold(std::string_view path) noexcept {
+  if (path.empty() || path.find('\n') != std::string_view::npos) {
+    return false;
+  }
+  const char first = path.front();
+  return first != ' ' && first != '\t' && first != ';' && first != '#' && first != '\\';
+}
+
+Result<RenderedList> render_checksum_file(ChecksumFormat format, HashAlgorithm algorithm,
+                                          std::span<const ChecksumLine> lines) {
   const hasher::AlgorithmInfo& info = hasher::algorithm_info(algorithm);
   const auto tag = bsd_tag(algorithm);
-  if (format == ChecksumFormat::sfv && algorithm != HashAlgorithm::crc32) {
+  if (format == ChecksumFormat::sfv && !info.lists.sfv) {
     return fail("The SFV format holds CRC32 digests only, not " + std::string(info.display_name));
   }
   if (format == ChecksumFormat::bsd && !tag) {
     return fail("No tool reads " + std::string(info.display_name) + " digests in the BSD format");
   }
-  std::string out;
-  for (const ChecksumLine& line : lines) {
-    if (auto checked = check_line(format, info, line); !checked) {
+  RenderedList out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ChecksumLine& line = lines[i];
+    if (auto checked = check_line(info, line); !checked) {
       return fail(checked.error());
+    }
+    if (!can_hold(format, line.path)) {
+      out.left_out.push_back(i);
+      continue;
     }
     const std::string hex = lower_hex(line.hex);
     switch (format) {
       case ChecksumFormat::gnu:
-        out += gnu_line(line.path, hex);
+        out.text += gnu_line(line.path, hex);
         break;
       case ChecksumFormat::bsd:
-        out += bsd_line(*tag, line.path, hex);
+        out.text += bsd_line(*tag, line.path, hex);
         break;
       case ChecksumFormat::sfv:
-        out += sfv_line(line.path, hex);
+        out.text += sfv_line(line.path, hex);
         break;
     }
   }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hasher/catalogue.h"
 #include "tarnvell/result.h"
@@ -29,20 +30,34 @@ struct ChecksumLine {
   std::string_view hex;
 };
 
-// "HEX  name\n"; a name holding a backslash or a line feed gets GNU's escaped form: the line
-// starts with a backslash and the name has "\\" and "\n" in their places. A carriage return is
-// written as it is: every reader takes it literally, not every reader knows its escape.
+// "HEX  name\n"; a name holding a backslash, a line feed or a carriage return gets GNU's escaped
+// form, as coreutils 9 writes it: the line starts with a backslash and the name has "\\", "\n"
+// and "\r" in their places. A carriage return is escaped wherever it stands, because one written
+// as it is at the end of a name reads as a Windows line end and is lost.
 std::string gnu_line(std::string_view path, std::string_view hex);
 // "TAG (name) = HEX\n", escaped like the GNU line when the name needs it.
 std::string bsd_line(std::string_view tag, std::string_view path, std::string_view hex);
-// "name HEX\n" with the CRC in capitals.
+// "name HEX\n" with the CRC in capitals, parted from the name by one space: blanks before it are
+// the name's own.
 std::string sfv_line(std::string_view path, std::string_view hex);
 
-// The whole file, one line per entry in the given order. Refuses, naming the entry by its display
-// form: a format that cannot hold the algorithm (SFV is CRC32 only; BSD needs a tag), a digest
-// that is not the algorithm's length of hexadecimal digits, an empty name, and in SFV a name no
-// reader could take back (a line break, a leading ';' or blank).
-Result<std::string> render_checksum_file(ChecksumFormat format, hasher::HashAlgorithm algorithm,
-                                         std::span<const ChecksumLine> lines);
+// Whether an SFV line can name `path` so that a reader takes the very name back. SFV has no
+// escapes: a line feed ends the line, and readers drop the blanks a line starts with and take a
+// line that starts with ';' or '#' for a comment, or with a backslash for GNU's escape mark.
+bool sfv_can_hold(std::string_view path) noexcept;
+
+struct RenderedList {
+  std::string text;
+  // The positions of the lines the format cannot name, in order, left out of `text`.
+  std::vector<std::size_t> left_out;
+};
+
+// The whole file, one line per entry in the given order, but for the names the format cannot hold
+// (in SFV, those sfv_can_hold refuses), which are left out and counted in `left_out`. Refuses,
+// naming the entry by its display form: a format that cannot hold the algorithm (SFV is CRC32
+// only; BSD needs a tag), a digest that is not the algorithm's length of hexadecimal digits, and
+// an empty name.
+Result<RenderedList> render_checksum_file(ChecksumFormat format, hasher::HashAlgorithm algorithm,
+                                          std::span<const ChecksumLine> lines);
 
 }  // namespace tarnvell::core

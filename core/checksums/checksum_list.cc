@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
+#include <charconv>
+#include <limits>
 #include <utility>
 #include <variant>
 
@@ -12,75 +13,14 @@ namespace tarnvell::core {
 namespace {
 
 using hasher::HashAlgorithm;
-using enum HashAlgorithm;
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
-struct Spelling {
-  std::string_view text;  // lower case
-  HashAlgorithm algorithm;
-};
+// Lines read between two looks at a cancel: a few milliseconds of reading.
+constexpr std::size_t LINES_BETWEEN_LOOKS = 4096;
 
-// How list names and extensions spell an algorithm ("sha256" in SHA256SUMS, x.sha256, x.sha256sum).
-constexpr std::array<Spelling, 22> NAME_SPELLINGS{{
-    {"md4", md4},
-    {"md5", md5},
-    {"sha1", sha1},
-    {"sha224", sha224},
-    {"sha256", sha256},
-    {"sha384", sha384},
-    {"sha512", sha512},
-    {"sha3-256", sha3256},
-    {"sha3_256", sha3256},
-    {"sha3-512", sha3512},
-    {"sha3_512", sha3512},
-    {"b2", blake2b512},
-    {"blake2b", blake2b512},
-    {"blake2", blake2b512},
-    {"blake2s", blake2s256},
-    {"b3", blake3},
-    {"blake3", blake3},
-    {"rmd160", ripemd160},
-    {"ripemd160", ripemd160},
-    {"crc32", crc32},
-    {"sfv", crc32},
-    {"xxh3", xxh364},
-}};
-
-// The tags of BSD lines, as --tag, rhash --bsd and openssl dgst write them (compared ignoring
-// case).
-constexpr std::array<Spelling, 23> TAG_SPELLINGS{{
-    {"md4", md4},
-    {"md5", md5},
-    {"sha1", sha1},
-    {"sha-1", sha1},
-    {"sha224", sha224},
-    {"sha2-224", sha224},
-    {"sha256", sha256},
-    {"sha2-256", sha256},
-    {"sha384", sha384},
-    {"sha2-384", sha384},
-    {"sha512", sha512},
-    {"sha2-512", sha512},
-    {"sha3-256", sha3256},
-    {"sha3-512", sha3512},
-    {"blake2b", blake2b512},
-    {"blake2b-512", blake2b512},
-    {"blake2s", blake2s256},
-    {"blake2s-256", blake2s256},
-    {"blake3", blake3},
-    {"rmd160", ripemd160},
-    {"ripemd160", ripemd160},
-    {"ripemd-160", ripemd160},
-    {"crc32", crc32},
-}};
-
-// When only the length speaks, the algorithm people publish most goes first: it is the one tried
-// first and the one kept when no file can settle it.
-constexpr std::array<HashAlgorithm, hasher::ALGORITHM_COUNT> BY_USE{
-    sha256, sha512,    sha1, md5,   blake3, blake2b512, sha3256, sha3512, blake2s256, sha224,
-    sha384, ripemd160, md4,  crc32, xxh364, crc24,      crc16,   crc8,    crc1,
-};
+// The extension of a list in the SFV format, which holds the digests of one algorithm.
+constexpr std::string_view SFV_EXTENSION = "sfv";
 
 // Names a list is given that promise no algorithm.
 constexpr std::array<std::string_view, 6> LIST_STEMS{"checksums", "checksum", "sums",
@@ -102,6 +42,12 @@ bool is_hex(char c) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && lower(a) == lower(b);
+}
+
 bool all_hex(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), is_hex);
 }
@@ -113,11 +59,24 @@ std::string_view trim_end(std::string_view text) {
   return text;
 }
 
-std::optional<HashAlgorithm> find_spelling(std::span<const Spelling> table, std::string_view text) {
+// The algorithm one of whose `spellings` (lower case) is `text`, compared ignoring case.
+std::optional<HashAlgorithm> find_spelling(hasher::Spellings hasher::ListNaming::*spellings,
+                                           std::string_view text) {
   const std::string key = lower(text);
-  for (const Spelling& spelling : table) {
-    if (spelling.text == key) {
-      return spelling.algorithm;
+  for (const hasher::AlgorithmInfo& info : hasher::catalogue()) {
+    for (const std::string_view spelling : info.lists.*spellings) {
+      if (!spelling.empty() && spelling == key) {
+        return info.algorithm;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<HashAlgorithm> sfv_algorithm() {
+  for (const hasher::AlgorithmInfo& info : hasher::catalogue()) {
+    if (info.lists.sfv) {
+      return info.algorithm;
     }
   }
   return std::nullopt;
@@ -127,18 +86,97 @@ bool is_alnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// "SHA256SUMS.txt" is read as "SHA256SUMS".
-std::string list_key(std::string_view list_name) {
-  std::string name = lower(list_name);
-  if (name.ends_with(".txt")) {
-    name.resize(name.size() - 4);
+// "SHA256SUMS.txt" is read as "SHA256SUMS", in the list's own letter case.
+std::string_view list_stem(std::string_view list_name) {
+  if (list_name.size() >= 4 && lower(list_name.substr(list_name.size() - 4)) == ".txt") {
+    list_name.remove_suffix(4);
   }
-  return name;
+  return list_name;
+}
+
+std::string list_key(std::string_view list_name) { return lower(list_stem(list_name)); }
+
+// An algorithm a tag or the list's name declares: one a catalogue row computes, or one Tarnvell
+// knows by its name only.
+struct Declared {
+  std::optional<HashAlgorithm> algorithm;
+  // Without `algorithm`: its name as the list spells it, and its digest's length (0: any).
+  std::string written;
+  std::size_t hex_digits = 0;
+};
+
+// The uncomputed algorithm `written` names, compared ignoring case: a row's name, or a family's
+// with a length in bits ("BLAKE2b-256").
+std::optional<Declared> uncomputed(std::string_view written) {
+  for (const hasher::UncomputedAlgorithm& row : hasher::uncomputed_algorithms()) {
+    if (!row.name.ends_with('-')) {
+      if (equal_ignoring_case(row.name, written)) {
+        return Declared{std::nullopt, std::string(written), row.hex_digits};
+      }
+      continue;
+    }
+    if (written.size() <= row.name.size() ||
+        !equal_ignoring_case(row.name, written.substr(0, row.name.size()))) {
+      continue;
+    }
+    const std::string_view digits = written.substr(row.name.size());
+    std::size_t bits = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), bits);
+    if (error == std::errc() && end == digits.data() + digits.size() && digits.front() != '0' &&
+        bits % 8 == 0 && bits <= 4 * row.hex_digits) {
+      return Declared{std::nullopt, std::string(written), bits / 4};
+    }
+  }
+  return std::nullopt;
+}
+
+// The member of the family whose longest member is `algorithm` that a digest of `hex_digits`
+// stands for ("BLAKE2b-256" for 64 digits in a B2SUMS list), as b2sum reads the length from it.
+std::optional<std::string> family_member(HashAlgorithm algorithm, std::size_t hex_digits) {
+  for (const hasher::UncomputedAlgorithm& row : hasher::uncomputed_algorithms()) {
+    if (row.longest == algorithm && hex_digits > 0 && hex_digits % 2 == 0 &&
+        hex_digits < row.hex_digits) {
+      return std::string(row.name) + std::to_string(4 * hex_digits);
+    }
+  }
+  return std::nullopt;
+}
+
+// The uncomputed algorithm a list's name promises: "XXH64SUMS", "x.xxh128", "x.sm3sum"...
+std::optional<Declared> uncomputed_from_list_name(std::string_view list_name) {
+  const std::string_view stem = list_stem(list_name);
+  const std::string name = lower(stem);
+  for (const hasher::UncomputedAlgorithm& row : hasher::uncomputed_algorithms()) {
+    const std::string sums = lower(row.name) + "sums";
+    if (!row.name.ends_with('-') && name.ends_with(sums)) {
+      const std::size_t before = name.size() - sums.size();
+      if (before == 0 || !is_alnum(name[before - 1])) {
+        return uncomputed(stem.substr(before, row.name.size()));
+      }
+    }
+  }
+  const auto dot = stem.rfind('.');
+  if (dot == std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string_view extension = stem.substr(dot + 1);
+  if (lower(extension).ends_with("sum")) {
+    extension.remove_suffix(3);
+  }
+  return uncomputed(extension);
+}
+
+// What the list's name declares, computed or not.
+std::optional<Declared> declared_by_list_name(std::string_view list_name) {
+  if (const auto algorithm = algorithm_from_list_name(list_name)) {
+    return Declared{algorithm, {}, 0};
+  }
+  return uncomputed_from_list_name(list_name);
 }
 
 std::vector<HashAlgorithm> by_length(std::size_t hex_digits) {
   std::vector<HashAlgorithm> out;
-  for (const HashAlgorithm algorithm : BY_USE) {
+  for (const HashAlgorithm algorithm : hasher::algorithms_by_rank()) {
     if (hasher::algorithm_info(algorithm).hex_digits == hex_digits) {
       out.push_back(algorithm);
     }
@@ -180,14 +218,50 @@ struct Parsed {
   ListFormat format = ListFormat::gnu;
   bool lenient = false;
   std::optional<HashAlgorithm> tag;
+  std::string_view tag_name;  // a tag no catalogue row spells
   std::string_view hex;
   std::string path;
 };
 
 struct NotThisFormat {};
 
+// "CRC SIZE NAME" in decimal.
+struct CksumLine {};
+
 // A line that has a format's shape but cannot be read: the reason is reported.
-using Attempt = std::variant<Parsed, NotThisFormat, std::string>;
+using Attempt = std::variant<Parsed, NotThisFormat, std::string, CksumLine>;
+
+constexpr std::string_view CKSUM_LINE =
+    "A decimal CRC and size, as cksum writes them: Tarnvell does not compute that CRC";
+
+// The length of the run of decimal digits `text` starts with.
+std::size_t digits_at(std::string_view text) {
+  std::size_t count = 0;
+  while (count < text.size() && is_digit(text[count])) {
+    ++count;
+  }
+  return count;
+}
+
+// "CRC SIZE NAME" in decimal, single spaces between, as cksum with no options and `sum -s` write
+// it; and `sum`'s "CRC BLOCKS NAME", whose checksum has five digits and whose blocks are padded to
+// five columns. A CRC of 32 bits has at most ten digits.
+bool is_cksum_line(std::string_view line) {
+  const std::size_t crc = digits_at(line);
+  std::uint64_t value = 0;
+  if (crc == 0 || crc > 10 ||
+      std::from_chars(line.data(), line.data() + crc, value).ec != std::errc() ||
+      value > std::numeric_limits<std::uint32_t>::max() || crc == line.size() || line[crc] != ' ') {
+    return false;
+  }
+  std::size_t at = crc + 1;
+  while (crc == 5 && at < line.size() && line[at] == ' ') {
+    ++at;
+  }
+  const std::size_t size = digits_at(line.substr(at));
+  at += size;
+  return size > 0 && size <= 20 && at + 1 < line.size() && line[at] == ' ';
+}
 
 Attempt name_of(bool escaped, std::string_view raw, Parsed parsed) {
   if (raw.empty()) {
@@ -223,9 +297,11 @@ Attempt parse_gnu(std::string_view line, bool escaped) {
     parsed.format = ListFormat::digest_only;
     return parsed;
   }
-  if (line[end] != ' ') {
+  // coreutils takes a TAB for the space, and then the mark after it as after a space.
+  if (line[end] != ' ' && line[end] != '\t') {
     return NotThisFormat{};
   }
+  parsed.lenient = line[end] == '\t';
   std::size_t name = end + 1;
   if (name < line.size() && (line[name] == ' ' || line[name] == '*')) {
     ++name;
@@ -235,18 +311,20 @@ Attempt parse_gnu(std::string_view line, bool escaped) {
   return name_of(escaped, line.substr(name), parsed);
 }
 
-// "TAG (name) = HEX", and openssl's "TAG(name)= HEX".
+// "TAG (name) = HEX", rhash's "MD5   (name) = HEX" with the tag padded to a column, and openssl's
+// "TAG(name)= HEX" (whose tags may hold a slash: "SHA2-512/256").
 Attempt parse_bsd(std::string_view line, bool escaped) {
   const auto open = line.find('(');
   if (open == std::string_view::npos || open == 0) {
     return NotThisFormat{};
   }
   std::string_view tag = line.substr(0, open);
-  if (tag.back() == ' ') {
+  while (!tag.empty() && tag.back() == ' ') {
     tag.remove_suffix(1);
   }
-  if (tag.empty() || !std::all_of(tag.begin(), tag.end(),
-                                  [](char c) { return is_alnum(c) || c == '-' || c == '_'; })) {
+  if (tag.empty() || !std::all_of(tag.begin(), tag.end(), [](char c) {
+        return is_alnum(c) || c == '-' || c == '_' || c == '/';
+      })) {
     return NotThisFormat{};
   }
   const auto equals = line.rfind('=');
@@ -270,10 +348,10 @@ Attempt parse_bsd(std::string_view line, bool escaped) {
   }
   Parsed parsed;
   parsed.format = ListFormat::bsd;
-  parsed.lenient = line[open - 1] != ' ' || line[equals - 1] != ' ';
-  parsed.tag = find_spelling(TAG_SPELLINGS, tag);
+  parsed.lenient = line[open - 1] != ' ' || tag.size() + 1 != open || line[equals - 1] != ' ';
+  parsed.tag = find_spelling(&hasher::ListNaming::tags, tag);
   if (!parsed.tag) {
-    return "Unknown algorithm \"" + to_valid_utf8(tag) + "\"";
+    parsed.tag_name = tag;
   }
   parsed.hex = hex;
   return name_of(escaped, line.substr(open + 1, close - 1 - (open + 1)), parsed);
@@ -290,25 +368,33 @@ Attempt parse_sfv(std::string_view line) {
   if (hex.size() != 8 || !all_hex(hex)) {
     return NotThisFormat{};
   }
-  const std::string_view name = trim_end(line.substr(0, gap));
+  // One blank parts the name from the CRC, as SFV writers put it; blanks before that one are the
+  // name's own, so "name  CRC" names "name ".
+  const std::string_view name = line.substr(0, gap);
   if (name.empty()) {
     return NotThisFormat{};
   }
   Parsed parsed;
   parsed.format = ListFormat::sfv;
-  parsed.tag = crc32;
+  parsed.tag = sfv_algorithm();
   parsed.hex = hex;
   parsed.path = std::string(name);
   return parsed;
 }
 
-Attempt parse_line(std::string_view line, bool sfv_first) {
-  const bool escaped = line.front() == '\\';
+// `escapes`: whether a leading backslash marks GNU's escaped name; NUL-separated records have
+// none.
+Attempt parse_line(std::string_view line, bool sfv_first, bool escapes) {
+  const bool escaped = escapes && line.front() == '\\';
   const std::string_view body = escaped ? line.substr(1) : line;
   if (sfv_first && !escaped) {
     if (Attempt sfv = parse_sfv(line); !std::holds_alternative<NotThisFormat>(sfv)) {
       return sfv;
     }
+  }
+  // Before GNU and SFV, which would take the CRC for a digest of a file called "SIZE NAME".
+  if (!escaped && is_cksum_line(line)) {
+    return CksumLine{};
   }
   for (Attempt (*parse)(std::string_view, bool) : {&parse_gnu, &parse_bsd}) {
     Attempt attempt = parse(body, escaped);
@@ -339,9 +425,37 @@ std::string hex_length_reason(std::size_t digits) {
   return "A digest of " + std::to_string(digits) + " hexadecimal digits fits no algorithm";
 }
 
+std::string length_reason(std::string_view algorithm, std::size_t expected, std::size_t digits) {
+  return "A " + std::string(algorithm) + " digest has " + std::to_string(expected) +
+         " hexadecimal digits, not " + std::to_string(digits);
+}
+
+// The entry with the algorithm its tag or list name declares, or the reason the digest cannot be
+// of it. A digest of another length is never given to another algorithm that length fits.
+std::variant<ListEntry, std::string> declare(ListEntry entry, const Declared& declared) {
+  const std::size_t digits = entry.expected.size();
+  if (declared.algorithm) {
+    const hasher::AlgorithmInfo& info = hasher::algorithm_info(*declared.algorithm);
+    if (info.hex_digits == digits) {
+      entry.candidates = {*declared.algorithm};
+      return entry;
+    }
+    if (auto member = family_member(*declared.algorithm, digits)) {
+      entry.unsupported = std::move(*member);
+      return entry;
+    }
+    return length_reason(info.display_name, info.hex_digits, digits);
+  }
+  if (declared.hex_digits != 0 && declared.hex_digits != digits) {
+    return length_reason(declared.written, declared.hex_digits, digits);
+  }
+  entry.unsupported = declared.written;
+  return entry;
+}
+
 // The parsed line as an entry with its algorithm candidates, or the reason it has none.
 std::variant<ListEntry, std::string> to_entry(Parsed parsed, std::size_t line_number,
-                                              std::optional<HashAlgorithm> named) {
+                                              const std::optional<Declared>& named) {
   ListEntry entry;
   entry.line = line_number;
   entry.format = parsed.format;
@@ -353,20 +467,22 @@ std::variant<ListEntry, std::string> to_entry(Parsed parsed, std::size_t line_nu
   entry.path = std::move(parsed.path);
   const std::size_t digits = parsed.hex.size();
   if (parsed.tag) {
-    const hasher::AlgorithmInfo& info = hasher::algorithm_info(*parsed.tag);
-    if (info.hex_digits != digits) {
-      return "A " + std::string(info.display_name) + " digest has " +
-             std::to_string(info.hex_digits) + " hexadecimal digits, not " + std::to_string(digits);
-    }
-    entry.source = parsed.format == ListFormat::sfv && named ? AlgorithmSource::list_name
-                                                             : AlgorithmSource::tag;
-    entry.candidates = {*parsed.tag};
-    return entry;
+    entry.source = parsed.format == ListFormat::sfv && named && named->algorithm == parsed.tag
+                       ? AlgorithmSource::list_name
+                       : AlgorithmSource::tag;
+    return declare(std::move(entry), Declared{parsed.tag, {}, 0});
   }
-  if (named && hasher::algorithm_info(*named).hex_digits == digits) {
+  if (!parsed.tag_name.empty()) {
+    const auto declared = uncomputed(parsed.tag_name);
+    if (!declared) {
+      return "Unknown algorithm \"" + to_valid_utf8(parsed.tag_name) + "\"";
+    }
+    entry.source = AlgorithmSource::tag;
+    return declare(std::move(entry), *declared);
+  }
+  if (named) {
     entry.source = AlgorithmSource::list_name;
-    entry.candidates = {*named};
-    return entry;
+    return declare(std::move(entry), *named);
   }
   entry.source = AlgorithmSource::digest_length;
   entry.candidates = by_length(digits);
@@ -376,10 +492,10 @@ std::variant<ListEntry, std::string> to_entry(Parsed parsed, std::size_t line_nu
   return entry;
 }
 
-// "file.iso.sha256" names "file.iso".
+// "file.iso.sha256" names "file.iso". A name holding a NUL byte is no file's, however it came.
 std::optional<std::string> digest_only_target(std::string_view list_name) {
   const auto dot = list_name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) {
+  if (dot == std::string_view::npos || dot == 0 || list_name.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
   return std::string(list_name.substr(0, dot));
@@ -389,12 +505,17 @@ std::optional<std::string> digest_only_target(std::string_view list_name) {
 
 std::optional<HashAlgorithm> algorithm_from_list_name(std::string_view list_name) {
   const std::string name = list_key(list_name);
-  for (const Spelling& spelling : NAME_SPELLINGS) {
-    const std::string sums = std::string(spelling.text) + "sums";
-    if (name.ends_with(sums) && spelling.text != "sfv") {
-      const std::size_t before = name.size() - sums.size();
-      if (before == 0 || !is_alnum(name[before - 1])) {
-        return spelling.algorithm;
+  for (const hasher::AlgorithmInfo& info : hasher::catalogue()) {
+    for (const std::string_view spelling : info.lists.spellings) {
+      if (spelling.empty()) {
+        continue;
+      }
+      const std::string sums = std::string(spelling) + "sums";
+      if (name.ends_with(sums)) {
+        const std::size_t before = name.size() - sums.size();
+        if (before == 0 || !is_alnum(name[before - 1])) {
+          return info.algorithm;
+        }
       }
     }
   }
@@ -406,11 +527,14 @@ std::optional<HashAlgorithm> algorithm_from_list_name(std::string_view list_name
   if (extension.ends_with("sum")) {
     extension.remove_suffix(3);
   }
-  return find_spelling(NAME_SPELLINGS, extension);
+  if (extension == SFV_EXTENSION) {
+    return sfv_algorithm();
+  }
+  return find_spelling(&hasher::ListNaming::spellings, extension);
 }
 
 bool is_checksum_list_name(std::string_view list_name) {
-  if (algorithm_from_list_name(list_name)) {
+  if (algorithm_from_list_name(list_name) || uncomputed_from_list_name(list_name)) {
     return true;
   }
   const std::string name = list_key(list_name);
@@ -426,33 +550,69 @@ bool is_checksum_list_name(std::string_view list_name) {
   return name.size() > 4 && name.ends_with("sums") && dot == std::string::npos;
 }
 
+std::string_view refusal_reason(ListRefusal refusal) noexcept {
+  switch (refusal) {
+    case ListRefusal::posix_cksum:
+      return "The list holds decimal CRCs and sizes, as cksum and sum write them: Tarnvell does "
+             "not compute those checksums";
+  }
+  return "The list cannot be read";
+}
+
 ChecksumList read_checksum_list(std::string_view bytes, std::string_view list_name) {
-  const std::optional<HashAlgorithm> named = algorithm_from_list_name(list_name);
+  return *read_checksum_list(bytes, list_name, hasher::CancelToken());
+}
+
+std::optional<ChecksumList> read_checksum_list(std::string_view bytes, std::string_view list_name,
+                                               const hasher::CancelToken& token) {
+  const std::optional<Declared> named = declared_by_list_name(list_name);
   const bool sfv_first = lower(list_name).ends_with(".sfv");
   ChecksumList list;
   std::size_t content_lines = 0;
+  std::size_t cksum_lines = 0;
   std::size_t number = 0;
   const bool bom = bytes.starts_with(BOM);
   if (bom) {
     bytes.remove_prefix(BOM.size());
   }
+  // sha256sum --zero ends every record with a NUL and escapes nothing, so its names may hold line
+  // feeds; a list of lines holds a NUL only where it went wrong. A list whose last NUL was cut off
+  // still has no line feed.
+  const bool nul_records = bytes.ends_with('\0') || (bytes.find('\0') != std::string_view::npos &&
+                                                     bytes.find('\n') == std::string_view::npos);
+  const char separator = nul_records ? '\0' : '\n';
   while (!bytes.empty()) {
-    ++number;
-    const auto end = bytes.find('\n');
+    if (++number % LINES_BETWEEN_LOOKS == 0 && token.is_cancelled()) {
+      return std::nullopt;
+    }
+    const auto end = bytes.find(separator);
     std::string_view line = bytes.substr(0, end);
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-    const bool crlf = line.ends_with('\r');
+    const bool crlf = !nul_records && line.ends_with('\r');
     if (crlf) {
       line.remove_suffix(1);
     }
     while (!line.empty() && is_blank(line.front())) {
       line.remove_prefix(1);
     }
-    if (trim_end(line).empty() || line.front() == '#' || line.front() == ';') {
+    // A record holding only line ends is what a writer left between or after the records.
+    if (line.find_first_not_of(nul_records ? " \t\r\n" : " \t") == std::string_view::npos ||
+        line.front() == '#' || line.front() == ';') {
       continue;
     }
     ++content_lines;
-    Attempt attempt = parse_line(line, sfv_first);
+    // The name would end at the NUL for every reader that takes it as a C string: checking the
+    // file the cut name names would answer for another file than the line's.
+    if (line.find('\0') != std::string_view::npos) {
+      list.unreadable.push_back({number, "The line holds a NUL byte, which no file name can"});
+      continue;
+    }
+    Attempt attempt = parse_line(line, sfv_first, !nul_records);
+    if (std::holds_alternative<CksumLine>(attempt)) {
+      ++cksum_lines;
+      list.unreadable.push_back({number, std::string(CKSUM_LINE)});
+      continue;
+    }
     if (auto* reason = std::get_if<std::string>(&attempt)) {
       list.unreadable.push_back({number, std::move(*reason)});
       continue;
@@ -472,8 +632,11 @@ ChecksumList read_checksum_list(std::string_view bytes, std::string_view list_na
       continue;
     }
     ListEntry& read = std::get<ListEntry>(entry);
-    read.lenient = read.lenient || crlf || (bom && number == 1);
+    read.lenient = read.lenient || crlf || (bom && number == 1) || nul_records;
     list.entries.push_back(std::move(read));
+  }
+  if (content_lines > 0 && cksum_lines == content_lines) {
+    return ChecksumList{{}, {}, ListRefusal::posix_cksum};
   }
   // A lone digest stands for the list's file only when it is all the list says; among other lines
   // it is a line that lost its name.
@@ -492,12 +655,16 @@ ChecksumList read_checksum_list(std::string_view bytes, std::string_view list_na
 }
 
 bool reads_as_checksum_list(std::string_view bytes, std::string_view list_name) {
-  // A cut-off last line is not the list's fault.
-  if (const auto last = bytes.rfind('\n'); last != std::string_view::npos) {
+  // A cut-off last line or record is not the list's fault. Records end in NUL bytes when the first
+  // one does: a name may hold a line feed.
+  const auto nul = bytes.find('\0');
+  const char separator = nul < bytes.find('\n') ? '\0' : '\n';
+  if (const auto last = bytes.rfind(separator); last != std::string_view::npos) {
     bytes = bytes.substr(0, last + 1);
   }
   const ChecksumList list = read_checksum_list(bytes, list_name);
-  return !list.entries.empty() && list.unreadable.size() * 4 <= list.entries.size();
+  return list.refusal ||
+         (!list.entries.empty() && list.unreadable.size() * 4 <= list.entries.size());
 }
 
 }  // namespace tarnvell::core

@@ -1,9 +1,12 @@
 // Reading a checksum list: the GNU format of sha256sum and its siblings (text and `*` binary
-// marks, GNU's backslash-escaped names), the BSD tag format (algorithms may mix), SFV, and the
-// single-digest file ("HEX  name", or only "HEX" for the file named like the list without its
-// extension). The reader of checksum_format.h's lines. Line by line, tolerant of CRLF, a UTF-8
-// byte-order mark, blank lines and `#`/`;` comments; a line it cannot read is kept with its
-// number and the reason, and does not stop the rest. Pure functions; safe from any thread.
+// marks, GNU's backslash-escaped names), the BSD tag format (algorithms may mix, tags may be padded
+// as rhash pads them), SFV, and the single-digest file ("HEX  name", or only "HEX" for the file
+// named like the list without its extension). The reader of checksum_format.h's lines. Line by
+// line, tolerant of CRLF, a UTF-8 byte-order mark, blank lines and `#`/`;` comments; a line it
+// cannot read is kept with its number and the reason, and does not stop the rest. A list whose
+// records end in NUL bytes (`sha256sum --zero`) is read record by record, its names as they are.
+// An algorithm a tag or the list's name declares is never exchanged for another that the digest's
+// length fits. Pure functions; safe from any thread.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hasher/cancel_token.h"
 #include "hasher/catalogue.h"
 
 namespace tarnvell::core {
@@ -24,17 +28,21 @@ enum class ListFormat : std::uint8_t { gnu, bsd, sfv, digest_only };
 enum class AlgorithmSource : std::uint8_t { tag, list_name, digest_length };
 
 struct ListEntry {
-  std::size_t line = 0;  // 1-based
+  std::size_t line = 0;  // 1-based; in a NUL-separated list, the record's number
   ListFormat format = ListFormat::gnu;
   AlgorithmSource source = AlgorithmSource::digest_length;
   // One algorithm when the tag or the name settles it; otherwise every algorithm of the digest's
-  // length, the most used first (64 digits: SHA-256, BLAKE3, SHA3-256, BLAKE2s-256).
+  // length in the catalogue's rank (64 digits: SHA-256, BLAKE3, SHA3-256, BLAKE2s-256). Empty when
+  // the algorithm is one Tarnvell does not compute.
   std::vector<hasher::HashAlgorithm> candidates;
+  // The algorithm the tag or the list's name declares when Tarnvell does not compute it, as the
+  // list spells it ("XXH64", "sm3", "BLAKE2b-256"); empty otherwise.
+  std::string unsupported;
   std::string expected;  // lower-case hexadecimal
   std::string path;      // the name's bytes, unescaped, as listed (relative or absolute)
   // Read with a tolerance some of the usual checking tools lack: a byte-order mark, a CRLF line
-  // end, capital digits, one space after the digest, openssl's tag spacing, a "\r" escape, or a
-  // digest alone.
+  // end, capital digits, one space or a TAB after the digest, openssl's tag spacing or rhash's
+  // padding, a "\r" escape, a digest alone, or NUL-separated records (no checking tool reads them).
   bool lenient = false;
 
   bool operator==(const ListEntry&) const = default;
@@ -47,25 +55,43 @@ struct UnreadableLine {
   bool operator==(const UnreadableLine&) const = default;
 };
 
+// Why a list is refused as a whole rather than read line by line.
+enum class ListRefusal : std::uint8_t {
+  // Every line is a decimal CRC, a size and a name, as cksum (with no options) and sum write them:
+  // checksums Tarnvell does not compute.
+  posix_cksum,
+};
+
 struct ChecksumList {
   std::vector<ListEntry> entries;  // in line order
   std::vector<UnreadableLine> unreadable;
+  std::optional<ListRefusal> refusal;  // then there are neither entries nor unreadable lines
 };
+
+// The refusal as a finished English sentence.
+std::string_view refusal_reason(ListRefusal refusal) noexcept;
 
 // `list_name` is the list's file name without its folder: it chooses the algorithm of untagged
 // lines and names the file of a digest-only list.
 ChecksumList read_checksum_list(std::string_view bytes, std::string_view list_name);
 
+// The same for a list that may run to millions of lines: `token` is looked at every few thousand
+// lines, and nullopt answers a cancel.
+std::optional<ChecksumList> read_checksum_list(std::string_view bytes, std::string_view list_name,
+                                               const hasher::CancelToken& token);
+
 // The algorithm a list's file name promises: "SHA256SUMS", "x.sha256", "x.sha256sum", "B3SUMS",
-// "x.b3", "x.sfv" (CRC32)...; nullopt for names that promise none ("CHECKSUMS").
+// "x.b3", "x.sfv" (CRC32)...; nullopt for names that promise none ("CHECKSUMS") and for those
+// that promise one Tarnvell does not compute ("x.xxh128").
 std::optional<hasher::HashAlgorithm> algorithm_from_list_name(std::string_view list_name);
 
-// Whether a file name is one a checksum list is given: those above and "CHECKSUMS", "*.sums",
-// "*.checksum"... A name alone never makes a list: callers read the content too.
+// Whether a file name is one a checksum list is given: those above, those of algorithms Tarnvell
+// does not compute, and "CHECKSUMS", "*.sums", "*.checksum"... A name alone never makes a list:
+// callers read the content too.
 bool is_checksum_list_name(std::string_view list_name);
 
 // Whether `bytes` (the list's first bytes, possibly cut mid-line) read as a checksum list: some
-// entries and at most one unreadable line in four.
+// entries and at most one unreadable line in four, or a list refused as a whole.
 bool reads_as_checksum_list(std::string_view bytes, std::string_view list_name);
 
 }  // namespace tarnvell::core

@@ -1,59 +1,56 @@
 #include "core/checksums/published_digest.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <memory>
 #include <string_view>
 
 #include "core/checksums/checksum_list.h"
+#include "tarnvell/file_system.h"
 
 namespace tarnvell::core {
 namespace {
 
-// Single-digest files beside `X`, the most common first.
-constexpr std::array<std::string_view, 10> SIBLING_EXTENSIONS{
-    ".sha256",    ".sha512",    ".sha1",    ".md5",    ".b3",
-    ".sha256sum", ".sha512sum", ".sha1sum", ".md5sum", ".b3sum"};
+// Lists of the whole folder that no algorithm's row names: names that promise no algorithm, and
+// the spellings some release pages give SHA256SUMS.
+constexpr std::array<std::string_view, 4> OTHER_FOLDER_LISTS{"CHECKSUMS", "SHA256SUMS.txt",
+                                                             "sha256sums.txt", "CHECKSUMS.txt"};
 
-// Lists of the whole folder, by the names release pages give them.
-constexpr std::array<std::string_view, 10> FOLDER_LISTS{
-    "SHA256SUMS", "SHA512SUMS", "SHA1SUMS",       "MD5SUMS",        "B3SUMS",
-    "B2SUMS",     "CHECKSUMS",  "SHA256SUMS.txt", "sha256sums.txt", "CHECKSUMS.txt"};
-
-std::optional<std::string> read_small(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    return std::nullopt;
-  }
-
-  struct stat info {};
-
-  std::optional<std::string> bytes;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<std::uint64_t>(info.st_size) <= PUBLISHED_LIST_LIMIT) {
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t have = 0;
-    while (have < text.size()) {
-      const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
-      if (got < 0 && errno == EINTR) {
-        continue;
+// Single-digest files beside `X`, the most published algorithm first: ".sha256", ".sha512"...,
+// then the same with "sum".
+const std::vector<std::string>& sibling_extensions() {
+  static const std::vector<std::string> extensions = [] {
+    std::vector<std::string> out;
+    for (const std::string_view suffix : {"", "sum"}) {
+      for (const hasher::HashAlgorithm algorithm : hasher::algorithms_by_rank()) {
+        const hasher::ListNaming& lists = hasher::algorithm_info(algorithm).lists;
+        if (lists.published == hasher::PublishedAs::beside_and_folder_list) {
+          std::string extension(1, '.');
+          out.push_back(extension.append(lists.spellings[0]).append(suffix));
+        }
       }
-      if (got <= 0) {
-        break;
-      }
-      have += static_cast<std::size_t>(got);
     }
-    text.resize(have);
-    bytes = std::move(text);
-  }
-  ::close(fd);
-  return bytes;
+    return out;
+  }();
+  return extensions;
+}
+
+// Lists of the whole folder, by the names release pages give them, the most published first.
+const std::vector<std::string>& folder_lists() {
+  static const std::vector<std::string> lists = [] {
+    std::vector<std::string> out;
+    for (const hasher::HashAlgorithm algorithm : hasher::algorithms_by_rank()) {
+      const hasher::ListNaming& naming = hasher::algorithm_info(algorithm).lists;
+      if (naming.published != hasher::PublishedAs::nowhere) {
+        out.emplace_back(naming.list_name);
+      }
+    }
+    out.insert(out.end(), OTHER_FOLDER_LISTS.begin(), OTHER_FOLDER_LISTS.end());
+    return out;
+  }();
+  return lists;
 }
 
 // Whether a list's name for a file is `name` in `folder` (as "name", "./name" or absolute).
@@ -64,20 +61,20 @@ bool names_file(std::string_view listed, const std::string& folder, const std::s
   if (listed == name) {
     return true;
   }
-  const std::string absolute = folder == "/" ? "/" + name : folder + "/" + name;
-  return listed == absolute;
+  return listed == join_path(folder, name);
 }
 
 std::optional<PublishedDigest> look_in(const std::string& folder, const std::string& list_name,
                                        const std::string& name) {
-  const std::string path = folder == "/" ? "/" + list_name : folder + "/" + list_name;
-  const auto bytes = read_small(path);
+  const std::string path = join_path(folder, list_name);
+  const auto bytes = read_file_start(path, PUBLISHED_LIST_LIMIT, WhenLarger::refuse);
   if (!bytes) {
     return std::nullopt;
   }
   const ChecksumList list = read_checksum_list(*bytes, list_name);
   for (const ListEntry& entry : list.entries) {
-    if (names_file(entry.path, folder, name)) {
+    // A digest of an algorithm Tarnvell does not compute gives the page nothing to compare.
+    if (!entry.candidates.empty() && names_file(entry.path, folder, name)) {
       return PublishedDigest{entry.expected, entry.candidates, list_name, path, entry.line};
     }
   }
@@ -123,11 +120,11 @@ std::optional<PublishedDigest> find_published_digest(const std::string& file_pat
   const std::string name = file_path.substr(slash + 1);
 
   std::vector<std::string> candidates;
-  for (const std::string_view extension : SIBLING_EXTENSIONS) {
-    candidates.push_back(name + std::string(extension));
+  for (const std::string& extension : sibling_extensions()) {
+    candidates.push_back(name + extension);
   }
-  for (const std::string_view list : FOLDER_LISTS) {
-    candidates.emplace_back(list);
+  for (const std::string& list : folder_lists()) {
+    candidates.push_back(list);
   }
   for (std::string& scanned : scanned_lists(folder, candidates)) {
     candidates.push_back(std::move(scanned));
@@ -137,10 +134,8 @@ std::optional<PublishedDigest> find_published_digest(const std::string& file_pat
     if (candidate == name) {
       continue;  // the file itself may be a list
     }
-
-    struct stat info {};
-
-    if (::stat((folder == "/" ? "/" + candidate : folder + "/" + candidate).c_str(), &info) != 0) {
+    const PathKind kind = examine_path(join_path(folder, candidate)).kind;
+    if (kind == PathKind::missing || kind == PathKind::unreadable) {
       continue;
     }
     if (++opened > PUBLISHED_CANDIDATES) {

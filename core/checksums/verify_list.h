@@ -1,8 +1,10 @@
 // Checking a checksum list against the files it names: every entry gets one verdict (OK, mismatch,
-// missing, unreadable, not a regular file). Names are relative to the list's folder, absolute names
-// are taken as listed. Where the digest's length leaves several algorithms open, the candidates
-// are tried on the first listed file that can be read and the one that matches is kept for all.
-// The hashing is the many-files task's: one file per processor, a large file pipelined.
+// missing, unreadable, not a regular file, or unsupported when its algorithm is one Tarnvell does
+// not compute). Names are relative to the list's folder, absolute names are taken as listed. Where
+// the digest's length leaves several algorithms open, the candidates are tried on the first listed
+// file that can be read and the one that matches is kept for all. The hashing is one run of the
+// many-files task (its progress, its cancel): each distinct file is examined once and hashed once,
+// with every algorithm its entries need, however often it is listed.
 //
 // verify_list blocks its calling thread (a blocking worker of the command layer) and calls its
 // callbacks on that thread only, in order. A cancel keeps the verdicts already sent.
@@ -11,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,18 +37,22 @@ struct LoadedList {
 };
 
 // Reads and parses the list at `list_path` (bytes; a relative path starts at the working folder).
-// Fails with the system's words when it cannot be read, or when it is too large.
-Result<LoadedList> load_checksum_list(const std::string& list_path);
+// Fails with the system's words when it cannot be read, when it is too large, and at once, before
+// a byte is read, when it is no regular file (a pipe, a device, a kernel file such as
+// /proc/kmsg). A cancel while the list is parsed answers nullopt.
+Result<std::optional<LoadedList>> load_checksum_list(const std::string& list_path,
+                                                     const hasher::CancelToken& token);
 
 // The path that opens an entry's file.
 std::string entry_path(const LoadedList& loaded, const ListEntry& entry);
 
-enum class Verdict : std::uint8_t { ok, mismatch, missing, unreadable, not_regular };
+enum class Verdict : std::uint8_t { ok, mismatch, missing, unreadable, not_regular, unsupported };
 
 struct EntryVerdict {
   std::size_t entry = 0;  // index in the list's entries
   Verdict verdict = Verdict::ok;
-  hasher::HashAlgorithm algorithm = hasher::HashAlgorithm::sha256;  // the one it was checked with
+  // The one it was checked with; meaningless for `unsupported`, whose entry names its algorithm.
+  hasher::HashAlgorithm algorithm = hasher::HashAlgorithm::sha256;
   std::string actual;  // the computed digest (OK and mismatch), lower case
   std::string reason;  // why the file could not be checked, in the system's words
 
@@ -74,6 +81,7 @@ struct VerifyCounts {
   std::uint64_t missing = 0;
   std::uint64_t unreadable = 0;
   std::uint64_t not_regular = 0;
+  std::uint64_t unsupported = 0;
   std::uint64_t not_checked = 0;  // entries a cancel left without a verdict
 
   bool operator==(const VerifyCounts&) const = default;
@@ -82,14 +90,17 @@ struct VerifyCounts {
 struct VerifySummary {
   VerifyCounts counts;
   std::vector<AlgorithmChoice> choices;
-  std::uint64_t bytes = 0;
+  std::uint64_t bytes = 0;  // hashed, each file once
   double elapsed_ms = 0.0;
   bool partial = false;  // cancelled
 };
 
 using VerdictsCallback = std::function<void(std::vector<EntryVerdict>&& verdicts)>;
 
-// Callbacks that throw are ignored. Progress counts the files to hash and their bytes.
+// Callbacks that throw are ignored. Progress is the many-files task's over the distinct files to
+// hash, its totals final from the first message. Verdicts go out in batches of a few thousand at
+// most. A cancel is looked at while the files are examined as well as while they are hashed: a
+// list of millions of names answers it within a second, its remaining entries not checked.
 VerifySummary verify_list(const LoadedList& loaded, const hasher::CancelToken& token,
                           const hasher::FilesProgressCallback& on_progress,
                           const VerdictsCallback& on_verdicts,

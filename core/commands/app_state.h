@@ -29,7 +29,9 @@ namespace tarnvell::core {
 // Threads start on demand and leave after idling, so the limit costs nothing until it is needed.
 // It is this high because a file read may never return (a dead network mount) and holds its
 // thread for good, cancelled or not: hundreds of such reads must still leave room for every
-// other command, as an asynchronous runtime's blocking pool does.
+// other command, as an asynchronous runtime's blocking pool does. A run over many files, or a
+// verification, answers a cancel without such a read and frees its worker; the engine lets the
+// read's own thread go (hasher::abandoned_file_threads), outside this pool.
 inline constexpr std::size_t BLOCKING_THREADS = 512;
 
 struct AppState {

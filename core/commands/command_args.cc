@@ -1,7 +1,9 @@
 #include "core/commands/command_args.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <span>
 #include <unordered_set>
 
 #include "hasher/json.h"
@@ -118,6 +120,240 @@ std::string parse_failure_reason(const std::exception& failure) {
     }
   }
   return "the arguments are not valid JSON: " + to_valid_utf8(text);
+}
+
+constexpr std::array<std::string_view, 4> EXPORTED_STATUSES{"hashed", "failed", "skipped",
+                                                            "pending"};
+
+constexpr std::array<std::string_view, REPORT_VERDICTS.size()> verdict_ids() {
+  std::array<std::string_view, REPORT_VERDICTS.size()> ids{};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    ids[i] = REPORT_VERDICTS[i].id;
+  }
+  return ids;
+}
+
+constexpr auto VERDICT_IDS = verdict_ids();
+
+std::string at_element(std::size_t index, std::string_view reason) {
+  return "element " + std::to_string(index) + ": " + std::string(reason);
+}
+
+bool is_unsigned(const json& value) {
+  return value.is_number_unsigned() ||
+         (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+}
+
+// A page-form path in `value`, as bytes; the reason of a refusal otherwise.
+Result<std::string> path_bytes(const json& value) {
+  if (!value.is_string()) {
+    return fail("expected a path string, " + found(value));
+  }
+  const auto& text = value.get_ref<const std::string&>();
+  if (text.empty()) {
+    return fail("a path is empty");
+  }
+  return decode_page_path(text);
+}
+
+// The field `name` of an element object, which must be there.
+Result<const json*> field(const json& element, std::string_view name) {
+  const auto it = element.find(name);
+  if (it == element.end()) {
+    return fail("missing field `" + std::string(name) + "`");
+  }
+  return &*it;
+}
+
+// The field `name` of an element object when it is there and not null.
+const json* optional_field(const json& element, std::string_view name) {
+  const auto it = element.find(name);
+  return it == element.end() || it->is_null() ? nullptr : &*it;
+}
+
+Failure field_refusal(std::string_view name, std::string_view reason) {
+  return fail("field `" + std::string(name) + "`: " + std::string(reason));
+}
+
+// The readers of one field of an element object: each stores the value in `into` or answers the
+// reason it refuses it.
+
+bool fits(const json& value, const std::string*) { return value.is_string(); }
+
+bool fits(const json& value, const std::uint64_t*) { return is_unsigned(value); }
+
+// Takes `value` into `into` when it is of its kind; otherwise refuses it, saying what was
+// `expected`.
+template <class T>
+Result<void> take(const json& value, std::string_view name, std::string_view expected, T& into) {
+  if (!fits(value, &into)) {
+    return field_refusal(name, "expected " + std::string(expected) + ", " + found(value));
+  }
+  into = value.get<T>();
+  return {};
+}
+
+template <class T>
+Result<void> read_field(const json& element, std::string_view name, std::string_view expected,
+                        T& into) {
+  auto value = field(element, name);
+  if (!value) {
+    return fail(value.error());
+  }
+  return take(**value, name, expected, into);
+}
+
+// Absent (missing or null) leaves `into` empty.
+template <class T>
+Result<void> read_field(const json& element, std::string_view name, std::string_view expected,
+                        std::optional<T>& into) {
+  const json* value = optional_field(element, name);
+  if (value == nullptr) {
+    return {};
+  }
+  T taken{};
+  auto read = take(*value, name, expected, taken);
+  if (read) {
+    into = std::move(taken);
+  }
+  return read;
+}
+
+Result<void> read_path(const json& element, std::string_view name, std::string& into) {
+  auto value = field(element, name);
+  if (!value) {
+    return fail(value.error());
+  }
+  auto path = path_bytes(**value);
+  if (!path) {
+    return fail(path.error());
+  }
+  into = std::move(*path);
+  return {};
+}
+
+// One of `words` exactly; the refusal lists them ("expected hashed, failed or pending").
+Result<void> read_word(const json& element, std::string_view name,
+                       std::span<const std::string_view> words, std::string& into) {
+  if (auto read = read_field(element, name, "a string", into); !read) {
+    return read;
+  }
+  if (std::find(words.begin(), words.end(), into) != words.end()) {
+    return {};
+  }
+  std::string expected;
+  std::size_t i = 0;
+  for (const std::string_view each : words) {
+    expected.append(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ").append(each);
+    ++i;
+  }
+  return field_refusal(name, "expected " + expected + ", found \"" + into + "\"");
+}
+
+// Absent (missing or null) leaves `into` empty.
+Result<void> read_hash_results(const json& element, std::string_view name,
+                               std::vector<hasher::HashResult>& into) {
+  const json* value = optional_field(element, name);
+  if (value == nullptr) {
+    return {};
+  }
+  auto decoded = hasher::decode_hash_results(*value);
+  if (!decoded) {
+    return field_refusal(name, decoded.error());
+  }
+  into = std::move(*decoded);
+  return {};
+}
+
+// The first refusal of reads made in field order, so an element is refused for its first fault.
+Result<void> first_refusal(std::initializer_list<Result<void>> reads) {
+  for (const Result<void>& read : reads) {
+    if (!read) {
+      return read;
+    }
+  }
+  return {};
+}
+
+Result<ChecksumEntry> checksum_entry(const json& element) {
+  const json* path_value = nullptr;
+  const json* hash_value = nullptr;
+  if (element.is_array()) {
+    if (element.size() != 2) {
+      return fail("expected a [path, hash] pair, found an array of " +
+                  std::to_string(element.size()));
+    }
+    path_value = &element[0];
+    hash_value = &element[1];
+  } else if (element.is_object()) {
+    auto path = field(element, "path");
+    if (!path) {
+      return fail(path.error());
+    }
+    auto hash = field(element, "hash");
+    if (!hash) {
+      return fail(hash.error());
+    }
+    path_value = *path;
+    hash_value = *hash;
+  } else {
+    return fail("expected an object {path, hash}, " + found(element));
+  }
+  auto path = path_bytes(*path_value);
+  if (!path) {
+    return fail(path.error());
+  }
+  std::string hash;
+  if (auto read = take(*hash_value, "hash", "a string", hash); !read) {
+    return fail(read.error());
+  }
+  return ChecksumEntry{std::move(*path), std::move(hash)};
+}
+
+Result<ExportedFile> exported_file(const json& element) {
+  if (!element.is_object()) {
+    return fail("expected an object {path, size, status, hashes}, " + found(element));
+  }
+  ExportedFile file;
+  std::optional<std::string> reason;
+  auto read = first_refusal({
+      read_path(element, "path", file.path),
+      read_field(element, "size", "an unsigned 64-bit integer or null", file.size),
+      read_word(element, "status", EXPORTED_STATUSES, file.status),
+      read_field(element, "reason", "a string", reason),
+      read_hash_results(element, "hashes", file.hashes),
+  });
+  if (!read) {
+    return fail(read.error());
+  }
+  file.reason = reason.value_or(std::string());
+  return file;
+}
+
+Result<ReportRow> report_row(const json& element) {
+  if (!element.is_object()) {
+    return fail("expected an object {line, path, algorithm, verdict, expected}, " + found(element));
+  }
+  ReportRow row;
+  std::string verdict;
+  auto read = first_refusal({
+      read_field(element, "line", "an unsigned 64-bit integer", row.line),
+      read_path(element, "path", row.path),
+      read_field(element, "algorithm", "a string", row.algorithm),
+      read_word(element, "verdict", VERDICT_IDS, verdict),
+      read_field(element, "expected", "a string", row.expected),
+      read_field(element, "actual", "a string", row.actual),
+      read_field(element, "reason", "a string", row.reason),
+  });
+  if (!read) {
+    return fail(read.error());
+  }
+  for (const ReportVerdictName& name : REPORT_VERDICTS) {
+    if (name.id == verdict) {
+      row.verdict = name.verdict;
+    }
+  }
+  return row;
 }
 
 }  // namespace
@@ -255,13 +491,8 @@ Result<std::vector<hasher::HashResult>> CommandArgs::hash_results(std::string_vi
   if (!value) {
     return fail(value.error());
   }
-  const std::string prefix = "/" + std::string(key) + "/";
-  for (const auto& [where, repeated] : repeated_keys_) {
-    const bool is_element =
-        where.starts_with(prefix) && where.find('/', prefix.size()) == std::string::npos;
-    if (is_element && (repeated == "type" || repeated == "hash")) {
-      return error(key, "duplicate field `" + repeated + "`");
-    }
+  if (auto repeated = refuse_repeated_fields(key, {"type", "hash"}); !repeated) {
+    return fail(repeated.error());
   }
   auto results = hasher::decode_hash_results(**value);
   if (!results) {
@@ -270,7 +501,96 @@ Result<std::vector<hasher::HashResult>> CommandArgs::hash_results(std::string_vi
   return std::move(*results);
 }
 
-Result<const json*> CommandArgs::value(std::string_view key) const { return required(key); }
+Result<hasher::HashAlgorithm> CommandArgs::algorithm(std::string_view key) const {
+  auto name = string(key);
+  if (!name) {
+    return fail(name.error());
+  }
+  const auto algorithm = hasher::algorithm_from_key(*name);
+  if (!algorithm) {
+    return error(key, "unknown algorithm key \"" + *name + "\"");
+  }
+  return *algorithm;
+}
+
+Result<std::optional<std::string>> CommandArgs::optional_path(std::string_view key) const {
+  const auto it = object_.find(key);
+  if (it == object_.end() || it->is_null()) {
+    return std::optional<std::string>();
+  }
+  auto path = path_bytes(*it);
+  if (!path) {
+    return error(key, path.error());
+  }
+  return std::optional<std::string>(std::move(*path));
+}
+
+Result<std::string> CommandArgs::required_path(std::string_view key) const {
+  auto path = optional_path(key);
+  if (!path) {
+    return fail(path.error());
+  }
+  if (!*path) {
+    return error(key, "missing required key");
+  }
+  return std::move(**path);
+}
+
+Result<std::string> CommandArgs::file_name(std::string_view key) const {
+  auto name = path(key);
+  if (!name) {
+    return fail(name.error());
+  }
+  return display_path(*name);
+}
+
+template <class Record>
+Result<std::vector<Record>> CommandArgs::records(std::string_view key,
+                                                 std::initializer_list<std::string_view> fields,
+                                                 Result<Record> (*decode)(const json&)) const {
+  auto value = required(key);
+  if (!value) {
+    return fail(value.error());
+  }
+  const json& array = **value;
+  if (!array.is_array()) {
+    return error(key, "expected an array, " + found(array));
+  }
+  if (auto repeated = refuse_repeated_fields(key, fields); !repeated) {
+    return fail(repeated.error());
+  }
+  std::vector<Record> out;
+  out.reserve(array.size());
+  for (std::size_t i = 0; i < array.size(); ++i) {
+    auto record = decode(array[i]);
+    if (!record) {
+      return error(key, at_element(i, record.error()));
+    }
+    out.push_back(std::move(*record));
+  }
+  return out;
+}
+
+Result<std::vector<std::string>> CommandArgs::paths(std::string_view key) const {
+  auto paths = records(key, {}, &path_bytes);
+  if (paths && paths->empty()) {
+    return error(key, "expected at least one path");
+  }
+  return paths;
+}
+
+Result<std::vector<ChecksumEntry>> CommandArgs::checksum_entries(std::string_view key) const {
+  return records(key, {"path", "hash"}, &checksum_entry);
+}
+
+Result<std::vector<ExportedFile>> CommandArgs::exported_files(std::string_view key) const {
+  return records(key, {"path", "size", "status", "reason", "hashes"}, &exported_file);
+}
+
+Result<std::vector<ReportRow>> CommandArgs::report_rows(std::string_view key) const {
+  return records(key, {"line", "path", "algorithm", "verdict", "expected", "actual", "reason"},
+                 &report_row);
+}
 
 Result<void> CommandArgs::refuse_repeated_fields(
     std::string_view key, std::initializer_list<std::string_view> fields) const {

@@ -1,8 +1,12 @@
-// CommandArgs: the one place where a command's JSON argument object is read.
+// CommandArgs: the one place where a command's JSON argument object is read. Every command of the
+// table decodes each of its arguments with one call of a method here, from a calculation id to
+// the rows of an exported table, so a value means the same and is refused in the same words
+// whichever command it is sent to.
 //
 // Every failure comes back as the bridge's argument error, "invalid args `<key>` for command
-// `<command>`: <reason>", and nothing throws out of here. Keys a command does not ask for are
-// ignored. A parsed value is immutable; safe to read from any thread.
+// `<command>`: <reason>" (an element of an array named by its position: "element 3: ..."), and
+// nothing throws out of here. Keys a command does not ask for are ignored. A parsed value is
+// immutable; safe to read from any thread.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/export/export_model.h"
 #include "hasher/catalogue.h"
 #include "tarnvell/result.h"
 
@@ -39,24 +44,44 @@ class CommandArgs {
                                    std::initializer_list<std::string_view> path_keys = {});
 
   Result<std::string> string(std::string_view key) const;
-  // A path in the page form, as the file system's bytes. A NUL that escapes no byte is refused
-  // with decode_page_path's own sentence, "Path contains a NUL byte".
-  Result<std::string> path(std::string_view key) const;
   Result<std::uint64_t> u64(std::string_view key) const;
   // Missing and null both read as absent.
   Result<std::optional<std::uint64_t>> optional_u64(std::string_view key) const;
   Result<hasher::HashOptions> hash_options(std::string_view key) const;
+  // A catalogue key ("sha256").
+  Result<hasher::HashAlgorithm> algorithm(std::string_view key) const;
   // The page's `{"__channel__": <id>}` value.
   Result<std::uint64_t> channel_id(std::string_view key) const;
-  // An array of {type, hash} objects or [type, hash] pairs; a repeated `type` or `hash` key in
-  // an element is refused rather than silently letting the last one win.
-  Result<std::vector<hasher::HashResult>> hash_results(std::string_view key) const;
 
-  // For decoders that live beside their command: the required value itself, and a refusal of a
-  // `field` written twice in one element of the array at `key`.
-  Result<const nlohmann::json*> value(std::string_view key) const;
-  Result<void> refuse_repeated_fields(std::string_view key,
-                                      std::initializer_list<std::string_view> fields) const;
+  // Paths arrive in the page form and leave as the file system's bytes. A NUL that escapes no
+  // byte is refused with decode_page_path's own sentence, "Path contains a NUL byte".
+  //
+  // path: the one file a calculation opens; an empty path reaches the file system, which refuses
+  // it in its own words, and a NUL's sentence comes alone.
+  Result<std::string> path(std::string_view key) const;
+  // optional_path: missing and null read as absent; an empty path is refused.
+  Result<std::optional<std::string>> optional_path(std::string_view key) const;
+  // required_path: as optional_path, with absence refused as a missing key.
+  Result<std::string> required_path(std::string_view key) const;
+  // paths: a non-empty array of non-empty paths.
+  Result<std::vector<std::string>> paths(std::string_view key) const;
+  // The name the save dialog proposes: the page form of a name, as the dialog shows text
+  // (display_path: a byte that is not UTF-8 as U+FFFD).
+  Result<std::string> file_name(std::string_view key) const;
+
+  // Arrays of records. A field written twice in one element is refused rather than silently
+  // letting the last one win.
+  //
+  // {type, hash} objects or [type, hash] pairs.
+  Result<std::vector<hasher::HashResult>> hash_results(std::string_view key) const;
+  // {path, hash} objects or [path, hash] pairs.
+  Result<std::vector<ChecksumEntry>> checksum_entries(std::string_view key) const;
+  // {path, size (null when unknown), status: hashed|failed|skipped|pending, reason?, hashes?}.
+  Result<std::vector<ExportedFile>> exported_files(std::string_view key) const;
+  // {line, path, algorithm, verdict:
+  // ok|mismatch|missing|unreadable|notRegular|unsupported|notChecked,
+  //  expected, actual?, reason?}.
+  Result<std::vector<ReportRow>> report_rows(std::string_view key) const;
 
  private:
   CommandArgs(std::string command, nlohmann::json object,
@@ -64,6 +89,13 @@ class CommandArgs {
 
   Result<const nlohmann::json*> required(std::string_view key) const;
   Failure error(std::string_view key, std::string_view reason) const;
+  Result<void> refuse_repeated_fields(std::string_view key,
+                                      std::initializer_list<std::string_view> fields) const;
+  // The array at `key`, its repeated `fields` refused, each element through `decode`.
+  template <class Record>
+  Result<std::vector<Record>> records(std::string_view key,
+                                      std::initializer_list<std::string_view> fields,
+                                      Result<Record> (*decode)(const nlohmann::json&)) const;
 
   std::string command_;
   nlohmann::json object_;

@@ -3,13 +3,14 @@
 #include <array>
 #include <cassert>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/checksums/published_digest.h"
 #include "core/commands/command_args.h"
 #include "core/commands/file_manager_commands.h"
-#include "core/commands/files_args.h"
 #include "core/commands/files_commands.h"
 #include "core/commands/hash_commands.h"
 #include "core/commands/help_document.h"
@@ -17,12 +18,10 @@
 #include "core/commands/sandbox.h"
 #include "core/commands/verify_commands.h"
 #include "core/commands/verify_json.h"
-#include "core/export/export_files.h"
-#include "core/export/export_hashes.h"
 #include "core/export/save_checksum_file.h"
+#include "core/export/save_export.h"
 #include "core/runtime/background_task.h"
 #include "hasher/catalogue.h"
-#include "tarnvell/page_path.h"
 
 namespace tarnvell::core {
 namespace {
@@ -107,9 +106,17 @@ Result<std::string> run_cancel(CancelRegistry& registry, std::string_view name,
   return cancel_hash(registry, *calc_id);
 }
 
-Result<std::string> run_export_hashes(AppState& state, const shell::CommandCall& call) {
-  constexpr std::string_view NAME = "export_hashes";
-  auto args = CommandArgs::parse(NAME, call.args_json, "format", {"defaultFileName"});
+// The exports read the same three arguments: the format, the name the dialog proposes and the
+// rows under `rows_key`.
+template <class Row>
+Result<std::string> run_export(AppState& state, const shell::CommandCall& call,
+                               std::string_view name, std::string_view rows_key,
+                               Result<std::vector<Row>> (CommandArgs::*read_rows)(std::string_view)
+                                   const,
+                               Result<std::string> (*save)(shell::Platform&, std::string_view,
+                                                           const std::string&, std::span<const Row>,
+                                                           const FileWriteOps&)) {
+  auto args = CommandArgs::parse(name, call.args_json, "format", {"defaultFileName"});
   if (!args) {
     return fail(args.error());
   }
@@ -117,17 +124,20 @@ Result<std::string> run_export_hashes(AppState& state, const shell::CommandCall&
   if (!format) {
     return fail(format.error());
   }
-  auto default_name = args->path("defaultFileName");
+  auto default_name = args->file_name("defaultFileName");
   if (!default_name) {
     return fail(default_name.error());
   }
-  auto hashes = args->hash_results("hashes");
-  if (!hashes) {
-    return fail(hashes.error());
+  auto rows = ((*args).*read_rows)(rows_key);
+  if (!rows) {
+    return fail(rows.error());
   }
-  // The dialog proposes names as text: a name that is not UTF-8 is shown the way paths are.
-  return export_hashes(*call.platform, *format, display_path(*default_name), *hashes,
-                       state.export_ops);
+  return save(*call.platform, *format, *default_name, *rows, state.export_ops);
+}
+
+Result<std::string> run_export_hashes(AppState& state, const shell::CommandCall& call) {
+  return run_export(state, call, "export_hashes", "hashes", &CommandArgs::hash_results,
+                    &export_hashes);
 }
 
 Result<std::string> run_open_help_documentation(AppState& state, const shell::CommandCall& call) {
@@ -164,7 +174,7 @@ Result<std::string> run_calculate_files_hash(AppState& state, const shell::Comma
   if (!args) {
     return fail(args.error());
   }
-  auto paths = decode_paths(*args, NAME, "paths");
+  auto paths = args->paths("paths");
   if (!paths) {
     return fail(paths.error());
   }
@@ -208,24 +218,19 @@ Result<std::string> run_save_checksum_file(AppState& state, const shell::Command
   if (!format) {
     return fail("Unsupported checksum format: " + *format_id);
   }
-  auto algorithm_key = args->string("algorithm");
-  if (!algorithm_key) {
-    return fail(algorithm_key.error());
-  }
-  const auto algorithm = hasher::algorithm_from_key(*algorithm_key);
+  auto algorithm = args->algorithm("algorithm");
   if (!algorithm) {
-    return fail(
-        argument_error(NAME, "algorithm", "unknown algorithm key \"" + *algorithm_key + "\""));
+    return fail(algorithm.error());
   }
-  auto default_name = args->string("defaultFileName");
+  auto default_name = args->file_name("defaultFileName");
   if (!default_name) {
     return fail(default_name.error());
   }
-  auto root = decode_optional_path(*args, NAME, "root");
+  auto root = args->optional_path("root");
   if (!root) {
     return fail(root.error());
   }
-  auto entries = decode_checksum_entries(*args, NAME, "entries");
+  auto entries = args->checksum_entries("entries");
   if (!entries) {
     return fail(entries.error());
   }
@@ -236,24 +241,13 @@ Result<std::string> run_save_checksum_file(AppState& state, const shell::Command
 }
 
 Result<std::string> run_export_file_hashes(AppState& state, const shell::CommandCall& call) {
-  constexpr std::string_view NAME = "export_file_hashes";
-  auto args = CommandArgs::parse(NAME, call.args_json, "format", {"defaultFileName"});
-  if (!args) {
-    return fail(args.error());
-  }
-  auto format = args->string("format");
-  if (!format) {
-    return fail(format.error());
-  }
-  auto default_name = args->string("defaultFileName");
-  if (!default_name) {
-    return fail(default_name.error());
-  }
-  auto files = decode_exported_files(*args, NAME, "files");
-  if (!files) {
-    return fail(files.error());
-  }
-  return export_file_hashes(*call.platform, *format, *default_name, *files, state.export_ops);
+  return run_export(state, call, "export_file_hashes", "files", &CommandArgs::exported_files,
+                    &export_file_hashes);
+}
+
+Result<std::string> run_export_verify_report(AppState& state, const shell::CommandCall& call) {
+  return run_export(state, call, "export_verify_report", "rows", &CommandArgs::report_rows,
+                    &export_verify_report);
 }
 
 Result<std::string> run_classify_paths(AppState&, const shell::CommandCall& call) {
@@ -262,7 +256,7 @@ Result<std::string> run_classify_paths(AppState&, const shell::CommandCall& call
   if (!args) {
     return fail(args.error());
   }
-  auto paths = decode_paths(*args, NAME, "paths");
+  auto paths = args->paths("paths");
   if (!paths) {
     return fail(paths.error());
   }
@@ -273,26 +267,13 @@ Result<std::string> run_take_opened_paths(AppState& state, const shell::CommandC
   return state.opened_paths.take_json();
 }
 
-// One page-form path under `key`, which must be there.
-Result<std::string> required_path(const CommandArgs& args, std::string_view command,
-                                  std::string_view key) {
-  auto path = decode_optional_path(args, command, key);
-  if (!path) {
-    return fail(path.error());
-  }
-  if (!*path) {
-    return fail(argument_error(command, key, "missing required key"));
-  }
-  return std::move(**path);
-}
-
 Result<std::string> run_verify_checksum_list(AppState& state, const shell::CommandCall& call) {
   constexpr std::string_view NAME = "verify_checksum_list";
   auto args = CommandArgs::parse(NAME, call.args_json, "listPath", {"listPath"});
   if (!args) {
     return fail(args.error());
   }
-  auto list_path = required_path(*args, NAME, "listPath");
+  auto list_path = args->required_path("listPath");
   if (!list_path) {
     return fail(list_path.error());
   }
@@ -323,7 +304,7 @@ Result<std::string> run_find_published_digest(AppState&, const shell::CommandCal
   if (!args) {
     return fail(args.error());
   }
-  auto path = required_path(*args, NAME, "filePath");
+  auto path = args->required_path("filePath");
   if (!path) {
     return fail(path.error());
   }
@@ -359,7 +340,7 @@ struct CommandEntry {
   Buffers buffers = Buffers::small;
 };
 
-constexpr std::array<CommandEntry, 17> COMMANDS{{
+constexpr CommandEntry COMMANDS[] = {
     {"calculate_file_hash", RunsAs::background, HASH_TASK_FAILED, &run_calculate_file_hash,
      Buffers::large},
     {"cancel_file_hash", RunsAs::immediate, COMMAND_FAILED, &run_cancel_file_hash},
@@ -381,7 +362,8 @@ constexpr std::array<CommandEntry, 17> COMMANDS{{
     {"find_published_digest", RunsAs::background, COMMAND_FAILED, &run_find_published_digest},
     {"save_file_manager_settings", RunsAs::background, COMMAND_FAILED,
      &run_save_file_manager_settings},
-}};
+    {"export_verify_report", RunsAs::background, EXPORT_TASK_FAILED, &run_export_verify_report},
+};
 
 const CommandEntry* find_command(std::string_view name) {
   for (const auto& entry : COMMANDS) {

@@ -1,13 +1,10 @@
 #include "core/commands/drop_event_json.h"
 
-#include <nlohmann/json.hpp>
-
+#include "tarnvell/json_writer.h"
 #include "tarnvell/page_path.h"
 
 namespace tarnvell::core {
 namespace {
-
-using nlohmann::ordered_json;
 
 const char* type_name(shell::DropEvent::Type type) {
   switch (type) {
@@ -30,16 +27,17 @@ bool carries_paths(shell::DropEvent::Type type) {
 }  // namespace
 
 Result<std::string> drop_event_json(const shell::DropEvent& event) {
-  ordered_json payload;
-  payload["type"] = type_name(event.type);
+  JsonWriter json;
+  json.begin_object().key("type").string(type_name(event.type));
   if (carries_paths(event.type)) {
-    ordered_json paths = ordered_json::array();
+    json.key("paths").begin_array();
     for (const std::string& path : event.paths) {
-      paths.push_back(encode_page_path(path));
+      json.string(encode_page_path(path));
     }
-    payload["paths"] = std::move(paths);
+    json.end_array();
   }
-  return payload.dump();
+  json.end_object();
+  return json.take();
 }
 
 }  // namespace tarnvell::core

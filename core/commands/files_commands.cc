@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/commands/files_json.h"
-#include "core/commands/hash_commands.h"
 #include "core/runtime/release_on_exit.h"
 #include "hasher/hash_files.h"
 

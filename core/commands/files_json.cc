@@ -1,33 +1,17 @@
 #include "core/commands/files_json.h"
 
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
 #include <variant>
 
+#include "tarnvell/json_writer.h"
 #include "tarnvell/page_path.h"
 #include "tarnvell/utf8_text.h"
 
 namespace tarnvell::core {
 namespace {
 
-void append_number(std::string& out, std::uint64_t value) { out += std::to_string(value); }
-
-// A finite double with a fraction, as the other progress messages write them; null otherwise.
-void append_double(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
-  char buffer[40];
-  const int written = std::snprintf(buffer, sizeof buffer, "%.3f", value);
-  out.append(buffer, static_cast<std::size_t>(written));
-}
-
-void append_key(std::string& out, std::string_view key) {
-  out += '"';
-  out += key;
-  out += "\":";
-}
+// Durations and rates with a fraction of three digits, as every progress message writes them.
+constexpr int PLACES = 3;
 
 std::string_view state_id(hasher::ListedState state) {
   switch (state) {
@@ -42,25 +26,6 @@ std::string_view state_id(hasher::ListedState state) {
 }
 
 }  // namespace
-
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      out += "\\u00";
-      out += HEX[byte >> 4];
-      out += HEX[byte & 0x0F];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
 
 std::string_view skip_id(hasher::SkipKind kind) noexcept {
   switch (kind) {
@@ -84,162 +49,96 @@ std::string_view skip_id(hasher::SkipKind kind) noexcept {
 std::string listed_json(const hasher::FileListing& listing,
                         std::span<const std::string_view> algorithms, std::size_t offset,
                         std::size_t count) {
-  std::string out = "{\"kind\":\"listed\",";
-  append_key(out, "root");
-  append_json_string(out, encode_page_path(listing.base));
-  out += ',';
-  append_key(out, "algorithms");
-  out += '[';
-  for (std::size_t i = 0; i < algorithms.size(); ++i) {
-    if (i > 0) {
-      out += ',';
-    }
-    append_json_string(out, algorithms[i]);
+  JsonWriter json;
+  json.begin_object().key("kind").string("listed");
+  json.key("root").string(encode_page_path(listing.base));
+  json.key("algorithms").begin_array();
+  for (const std::string_view algorithm : algorithms) {
+    json.string(algorithm);
   }
-  out += "],";
-  append_key(out, "offset");
-  append_number(out, offset);
-  out += ',';
-  append_key(out, "entries");
-  out += '[';
+  json.end_array();
+  json.key("offset").number(offset);
+  json.key("entries").begin_array();
   const std::size_t end = std::min(listing.files.size(), offset + count);
   for (std::size_t i = offset; i < end; ++i) {
     const hasher::ListedFile& file = listing.files[i];
-    if (i > offset) {
-      out += ',';
-    }
-    out += '{';
-    append_key(out, "path");
-    append_json_string(out, encode_page_path(file.relative));
-    out += ',';
-    append_key(out, "size");
-    append_number(out, file.size);
-    out += ',';
-    append_key(out, "status");
-    append_json_string(out, state_id(file.state));
+    json.begin_object();
+    json.key("path").string(encode_page_path(file.relative));
+    json.key("size").number(file.size);
+    json.key("status").string(state_id(file.state));
     if (file.state == hasher::ListedState::skipped) {
-      out += ',';
-      append_key(out, "skip");
-      append_json_string(out, skip_id(file.skip));
+      json.key("skip").string(skip_id(file.skip));
     }
     if (file.state != hasher::ListedState::queued) {
-      out += ',';
-      append_key(out, "reason");
-      append_json_string(out, to_valid_utf8(file.reason));
+      json.key("reason").string(to_valid_utf8(file.reason));
     }
-    out += '}';
+    json.end_object();
   }
-  out += "]}";
-  return out;
+  json.end_array().end_object();
+  return json.take();
 }
 
 std::string rows_json(std::span<const hasher::FileRow> rows) {
-  std::string out = "{\"kind\":\"hashed\",\"rows\":[";
-  out.reserve(out.size() + rows.size() * 96);
-  bool first = true;
+  JsonWriter json;
+  json.reserve(32 + rows.size() * 96);
+  json.begin_object().key("kind").string("hashed").key("rows").begin_array();
   for (const hasher::FileRow& row : rows) {
-    if (!first) {
-      out += ',';
-    }
-    first = false;
-    out += '{';
+    json.begin_object();
     if (const auto* hashed = std::get_if<hasher::FileHashed>(&row)) {
-      append_key(out, "index");
-      append_number(out, hashed->index);
-      out += ',';
-      append_key(out, "bytes");
-      append_number(out, hashed->bytes);
-      out += ',';
-      append_key(out, "hashes");
-      out += '[';
-      for (std::size_t i = 0; i < hashed->digests.size(); ++i) {
-        if (i > 0) {
-          out += ',';
-        }
-        append_json_string(out, hashed->digests[i]);
+      json.key("index").number(hashed->index);
+      json.key("bytes").number(hashed->bytes);
+      json.key("hashes").begin_array();
+      for (const auto& digest : hashed->digests) {
+        json.string(digest);
       }
-      out += ']';
+      json.end_array();
     } else {
       const auto& failed = std::get<hasher::FileFailed>(row);
-      append_key(out, "index");
-      append_number(out, failed.index);
-      out += ',';
-      append_key(out, "error");
-      append_json_string(out, to_valid_utf8(failed.reason));
+      json.key("index").number(failed.index);
+      json.key("error").string(to_valid_utf8(failed.reason));
     }
-    out += '}';
+    json.end_object();
   }
-  out += "]}";
-  return out;
+  json.end_array().end_object();
+  return json.take();
 }
 
 std::string files_progress_json(const hasher::FilesProgress& progress) {
-  std::string out = "{";
-  append_key(out, "filesDone");
-  append_number(out, progress.files_done);
-  out += ',';
-  append_key(out, "filesTotal");
-  append_number(out, progress.files_total);
-  out += ',';
-  append_key(out, "bytesDone");
-  append_number(out, progress.bytes_done);
-  out += ',';
-  append_key(out, "bytesTotal");
-  append_number(out, progress.bytes_total);
-  out += ',';
-  append_key(out, "listingDone");
-  out += progress.listing_done ? "true" : "false";
-  out += ',';
-  append_key(out, "elapsedMs");
-  append_double(out, progress.elapsed_ms);
-  out += ',';
-  append_key(out, "percentage");
-  append_double(out, progress.percentage);
-  out += ',';
-  append_key(out, "bytesPerSecond");
-  append_double(out, progress.bytes_per_second);
-  out += ',';
-  append_key(out, "remainingMs");
+  JsonWriter json;
+  json.begin_object();
+  json.key("filesDone").number(progress.files_done);
+  json.key("filesTotal").number(progress.files_total);
+  json.key("bytesDone").number(progress.bytes_done);
+  json.key("bytesTotal").number(progress.bytes_total);
+  json.key("listingDone").boolean(progress.listing_done);
+  json.key("elapsedMs").decimal(progress.elapsed_ms, PLACES);
+  json.key("percentage").decimal(progress.percentage, PLACES);
+  json.key("bytesPerSecond").decimal(progress.bytes_per_second, PLACES);
+  json.key("remainingMs");
   if (progress.remaining_ms) {
-    append_double(out, *progress.remaining_ms);
+    json.decimal(*progress.remaining_ms, PLACES);
   } else {
-    out += "null";
+    json.null();
   }
-  out += '}';
-  return out;
+  json.end_object();
+  return json.take();
 }
 
 std::string files_answer(const hasher::FileListing& listing, const hasher::FilesSummary& summary,
                          const FilesCounts& counts) {
-  std::string out = "{";
-  append_key(out, "status");
-  out += summary.partial ? "\"cancelled\"" : "\"completed\"";
-  out += ',';
-  append_key(out, "root");
-  append_json_string(out, encode_page_path(listing.base));
-  out += ',';
-  append_key(out, "filesTotal");
-  append_number(out, counts.listed);
-  out += ',';
-  append_key(out, "hashed");
-  append_number(out, summary.hashed);
-  out += ',';
-  append_key(out, "failed");
-  append_number(out, counts.failed + summary.failed);
-  out += ',';
-  append_key(out, "skipped");
-  append_number(out, counts.skipped);
-  out += ',';
-  append_key(out, "notHashed");
-  append_number(out, summary.not_hashed);
-  out += ',';
-  append_key(out, "totalBytes");
-  append_number(out, summary.bytes);
-  out += ',';
-  append_key(out, "elapsedMs");
-  append_double(out, summary.elapsed_ms);
-  out += '}';
-  return out;
+  JsonWriter json;
+  json.begin_object();
+  json.key("status").string(summary.partial ? "cancelled" : "completed");
+  json.key("root").string(encode_page_path(listing.base));
+  json.key("filesTotal").number(counts.listed);
+  json.key("hashed").number(summary.hashed);
+  json.key("failed").number(counts.failed + summary.failed);
+  json.key("skipped").number(counts.skipped);
+  json.key("notHashed").number(summary.not_hashed);
+  json.key("totalBytes").number(summary.bytes);
+  json.key("elapsedMs").decimal(summary.elapsed_ms, PLACES);
+  json.end_object();
+  return json.take();
 }
 
 }  // namespace tarnvell::core

@@ -1,7 +1,6 @@
 // The JSON the many-files calculation sends the page: the listing and the finished rows on its
 // result channel, progress on its progress channel, and the command's answer. Paths travel in
-// their page form. Written by hand rather than through a document tree: a folder of 100,000 tiny
-// files makes as many rows, and building them costs the processors that hash.
+// their page form. Written with tarnvell/json_writer.h, row by row, never through a document tree.
 // Stateless; safe from any thread.
 //
 //   {"kind":"listed","root":R,"algorithms":[...],"offset":N,"entries":[
@@ -24,9 +23,6 @@ namespace tarnvell::core {
 
 // The largest number of entries in one "listed" message.
 inline constexpr std::size_t LISTED_BATCH = 10'000;
-
-// Appends `text` (valid UTF-8) as a JSON string.
-void append_json_string(std::string& out, std::string_view text);
 
 std::string_view skip_id(hasher::SkipKind kind) noexcept;
 

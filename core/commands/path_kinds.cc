@@ -1,26 +1,28 @@
 #include "core/commands/path_kinds.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "core/commands/verify_commands.h"
+#include "tarnvell/file_system.h"
+#include "tarnvell/json_writer.h"
 
 namespace tarnvell::core {
 namespace {
 
-// What the file system says the path names, links followed. Only a name that is not there is
-// missing: a path that exists but refuses to be examined is reported as such, not as absent.
+// What the file system says the path names, links followed, in the page's words.
 std::string_view examined_kind(const std::string& path) {
-  struct stat info {};
-
-  if (::stat(path.c_str(), &info) != 0) {
-    return errno == ENOENT || errno == ENOTDIR ? "missing" : "unreadable";
+  switch (examine_path(path).kind) {
+    case PathKind::regular_file:
+      return "file";
+    case PathKind::folder:
+      return "folder";
+    case PathKind::missing:
+      return "missing";
+    case PathKind::unreadable:
+      return "unreadable";
+    case PathKind::link:
+    case PathKind::special:
+      break;
   }
-  if (S_ISREG(info.st_mode)) {
-    return "file";
-  }
-  return S_ISDIR(info.st_mode) ? "folder" : "other";
+  return "other";
 }
 
 }  // namespace
@@ -35,17 +37,13 @@ std::string_view path_kind(const std::string& path) {
 }
 
 std::string path_kinds_json(std::span<const std::string> paths) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (i > 0) {
-      out += ',';
-    }
-    out += '"';
-    out += path_kind(paths[i]);
-    out += '"';
+  JsonWriter json;
+  json.begin_array();
+  for (const std::string& path : paths) {
+    json.string(path_kind(path));
   }
-  out += ']';
-  return out;
+  json.end_array();
+  return json.take();
 }
 
 }  // namespace tarnvell::core

@@ -1,18 +1,14 @@
 #include "core/commands/verify_commands.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 #include <vector>
 
 #include "core/checksums/checksum_list.h"
 #include "core/checksums/verify_list.h"
 #include "core/commands/files_json.h"
-#include "core/commands/hash_commands.h"
 #include "core/commands/verify_json.h"
 #include "core/runtime/release_on_exit.h"
+#include "tarnvell/file_system.h"
 
 namespace tarnvell::core {
 namespace {
@@ -34,25 +30,33 @@ Result<std::string> verify_checksum_list(CancelRegistry& registry, const std::st
   return run_registered(
       registry, calc_id, still_wanted,
       [&](const hasher::CancelToken& token) -> Result<std::string> {
-        auto loaded = load_checksum_list(list_path);
-        if (!loaded) {
-          return fail(loaded.error());
+        auto read = load_checksum_list(list_path, token);
+        if (!read) {
+          return fail(read.error());
         }
+        if (!*read) {
+          return cancelled_answer();
+        }
+        const LoadedList& loaded = **read;
+        // The entries go out before any verdict; a cancel stops them between two batches.
         std::size_t offset = 0;
         do {
-          send(results, verify_listed_json(*loaded, offset, LISTED_BATCH));
+          if (offset > 0 && token.is_cancelled()) {
+            return cancelled_answer();
+          }
+          send(results, verify_listed_json(loaded, offset, LISTED_BATCH));
           offset += LISTED_BATCH;
-        } while (offset < loaded->list.entries.size());
+        } while (offset < loaded.list.entries.size());
 
         const VerdictsCallback on_verdicts = [&](std::vector<EntryVerdict>&& verdicts) {
-          send(results, verdicts_json(verdicts));
+          send(results, verdicts_json(loaded, verdicts));
         };
         const hasher::FilesProgressCallback on_progress =
             [&progress](const hasher::FilesProgress& message) {
               send(progress, files_progress_json(message));
             };
-        const VerifySummary summary = verify_list(*loaded, token, on_progress, on_verdicts, engine);
-        return verify_answer(*loaded, summary);
+        const VerifySummary summary = verify_list(loaded, token, on_progress, on_verdicts, engine);
+        return verify_answer(loaded, summary);
       });
 }
 
@@ -62,25 +66,11 @@ bool is_checksum_list_file(const std::string& path) {
   if (!is_checksum_list_name(name)) {
     return false;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  const auto bytes = read_file_start(path, LIST_SNIFF_BYTES);
+  if (!bytes) {
     return false;
   }
-  std::string bytes(LIST_SNIFF_BYTES, '\0');
-  std::size_t have = 0;
-  while (have < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      break;
-    }
-    have += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  bytes.resize(have);
-  return reads_as_checksum_list(bytes, name);
+  return reads_as_checksum_list(*bytes, name);
 }
 
 }  // namespace tarnvell::core

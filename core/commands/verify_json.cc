@@ -1,30 +1,26 @@
 #include "core/commands/verify_json.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
-#include "core/commands/files_json.h"
+#include "tarnvell/json_writer.h"
 #include "tarnvell/page_path.h"
 #include "tarnvell/utf8_text.h"
 
 namespace tarnvell::core {
 namespace {
 
-void append_key(std::string& out, std::string_view key) {
-  out += '"';
-  out += key;
-  out += "\":";
+constexpr int PLACES = 3;
+
+std::string_view name_of(hasher::HashAlgorithm algorithm) {
+  return hasher::algorithm_info(algorithm).display_name;
 }
 
-void append_field(std::string& out, std::string_view key, std::uint64_t value) {
-  append_key(out, key);
-  out += std::to_string(value);
-  out += ',';
-}
-
-void append_name(std::string& out, hasher::HashAlgorithm algorithm) {
-  append_json_string(out, hasher::algorithm_info(algorithm).display_name);
+void names(JsonWriter& json, std::span<const hasher::HashAlgorithm> algorithms) {
+  json.begin_array();
+  for (const hasher::HashAlgorithm algorithm : algorithms) {
+    json.string(name_of(algorithm));
+  }
+  json.end_array();
 }
 
 std::string_view format_id(ListFormat format) {
@@ -53,6 +49,14 @@ std::string_view source_id(AlgorithmSource source) {
   return "length";
 }
 
+std::string_view refusal_id(ListRefusal refusal) {
+  switch (refusal) {
+    case ListRefusal::posix_cksum:
+      return "cksum";
+  }
+  return "cksum";
+}
+
 std::string_view why_id(ChoiceReason why) {
   switch (why) {
     case ChoiceReason::matched:
@@ -79,188 +83,133 @@ std::string_view verdict_id(Verdict verdict) noexcept {
       return "unreadable";
     case Verdict::not_regular:
       return "notRegular";
+    case Verdict::unsupported:
+      return "unsupported";
   }
   return "unreadable";
 }
 
 std::string verify_listed_json(const LoadedList& loaded, std::size_t offset, std::size_t count) {
   const auto& entries = loaded.list.entries;
-  std::string out = "{\"kind\":\"listed\",";
-  append_key(out, "list");
-  append_json_string(out, encode_page_path(loaded.path));
-  out += ',';
-  append_key(out, "folder");
-  append_json_string(out, encode_page_path(loaded.folder));
-  out += ',';
-  append_field(out, "offset", offset);
-  append_key(out, "entries");
-  out += '[';
+  JsonWriter json;
+  json.begin_object().key("kind").string("listed");
+  json.key("list").string(encode_page_path(loaded.path));
+  json.key("folder").string(encode_page_path(loaded.folder));
+  json.key("offset").number(offset);
+  json.key("entries").begin_array();
   const std::size_t end = std::min(entries.size(), offset + count);
   for (std::size_t i = offset; i < end; ++i) {
     const ListEntry& entry = entries[i];
-    if (i > offset) {
-      out += ',';
-    }
-    out += '{';
-    append_field(out, "line", entry.line);
-    append_key(out, "path");
-    append_json_string(out, encode_page_path(entry.path));
-    out += ',';
-    append_key(out, "expected");
-    append_json_string(out, entry.expected);
-    out += ',';
-    append_key(out, "format");
-    append_json_string(out, format_id(entry.format));
-    out += ',';
-    append_key(out, "source");
-    append_json_string(out, source_id(entry.source));
-    out += ',';
+    json.begin_object();
+    json.key("line").number(entry.line);
+    json.key("path").string(encode_page_path(entry.path));
+    json.key("expected").string(entry.expected);
+    json.key("format").string(format_id(entry.format));
+    json.key("source").string(source_id(entry.source));
     if (entry.lenient) {
-      out += "\"lenient\":true,";
+      json.key("lenient").boolean(true);
     }
-    append_key(out, "candidates");
-    out += '[';
-    for (std::size_t c = 0; c < entry.candidates.size(); ++c) {
-      if (c > 0) {
-        out += ',';
-      }
-      append_name(out, entry.candidates[c]);
+    json.key("candidates");
+    names(json, entry.candidates);
+    if (!entry.unsupported.empty()) {
+      json.key("unsupported").string(entry.unsupported);
     }
-    out += "]}";
+    json.end_object();
   }
-  out += "],";
-  append_key(out, "unreadable");
-  out += '[';
+  json.end_array();
+  json.key("unreadable").begin_array();
   if (offset == 0) {
-    bool first = true;
     for (const UnreadableLine& line : loaded.list.unreadable) {
-      if (!first) {
-        out += ',';
-      }
-      first = false;
-      out += '{';
-      append_field(out, "line", line.line);
-      append_key(out, "reason");
-      append_json_string(out, to_valid_utf8(line.reason));
-      out += '}';
+      json.begin_object();
+      json.key("line").number(line.line);
+      json.key("reason").string(to_valid_utf8(line.reason));
+      json.end_object();
     }
   }
-  out += "]}";
-  return out;
+  json.end_array().end_object();
+  return json.take();
 }
 
-std::string verdicts_json(std::span<const EntryVerdict> verdicts) {
-  std::string out = "{\"kind\":\"verdicts\",\"rows\":[";
-  out.reserve(out.size() + verdicts.size() * 120);
-  bool first = true;
+std::string verdicts_json(const LoadedList& loaded, std::span<const EntryVerdict> verdicts) {
+  JsonWriter json;
+  json.reserve(32 + verdicts.size() * 120);
+  json.begin_object().key("kind").string("verdicts").key("rows").begin_array();
   for (const EntryVerdict& verdict : verdicts) {
-    if (!first) {
-      out += ',';
-    }
-    first = false;
-    out += '{';
-    append_field(out, "index", verdict.entry);
-    append_key(out, "verdict");
-    append_json_string(out, verdict_id(verdict.verdict));
-    out += ',';
-    append_key(out, "algorithm");
-    append_name(out, verdict.algorithm);
+    json.begin_object();
+    json.key("index").number(verdict.entry);
+    json.key("verdict").string(verdict_id(verdict.verdict));
+    json.key("algorithm")
+        .string(verdict.verdict == Verdict::unsupported
+                    ? std::string_view(loaded.list.entries[verdict.entry].unsupported)
+                    : name_of(verdict.algorithm));
     if (!verdict.actual.empty()) {
-      out += ',';
-      append_key(out, "actual");
-      append_json_string(out, verdict.actual);
+      json.key("actual").string(verdict.actual);
     }
     if (!verdict.reason.empty()) {
-      out += ',';
-      append_key(out, "reason");
-      append_json_string(out, to_valid_utf8(verdict.reason));
+      json.key("reason").string(to_valid_utf8(verdict.reason));
     }
-    out += '}';
+    json.end_object();
   }
-  out += "]}";
-  return out;
+  json.end_array().end_object();
+  return json.take();
 }
 
 std::string verify_answer(const LoadedList& loaded, const VerifySummary& summary) {
   const VerifyCounts& counts = summary.counts;
-  std::string out = "{";
-  append_key(out, "status");
-  out += summary.partial ? "\"cancelled\"," : "\"completed\",";
-  append_key(out, "list");
-  append_json_string(out, encode_page_path(loaded.path));
-  out += ',';
-  append_field(out, "entries", loaded.list.entries.size());
-  append_field(out, "unreadableLines", loaded.list.unreadable.size());
-  append_field(out, "ok", counts.ok);
-  append_field(out, "mismatch", counts.mismatch);
-  append_field(out, "missing", counts.missing);
-  append_field(out, "unreadable", counts.unreadable);
-  append_field(out, "notRegular", counts.not_regular);
-  append_field(out, "notChecked", counts.not_checked);
-  append_field(out, "totalBytes", summary.bytes);
-  append_key(out, "elapsedMs");
-  if (std::isfinite(summary.elapsed_ms)) {
-    char buffer[40];
-    const int written = std::snprintf(buffer, sizeof buffer, "%.3f", summary.elapsed_ms);
-    out.append(buffer, static_cast<std::size_t>(written));
-  } else {
-    out += "null";
-  }
-  out += ',';
-  append_key(out, "choices");
-  out += '[';
-  for (std::size_t i = 0; i < summary.choices.size(); ++i) {
-    const AlgorithmChoice& choice = summary.choices[i];
-    if (i > 0) {
-      out += ',';
-    }
-    out += '{';
-    append_key(out, "candidates");
-    out += '[';
-    for (std::size_t c = 0; c < choice.candidates.size(); ++c) {
-      if (c > 0) {
-        out += ',';
-      }
-      append_name(out, choice.candidates[c]);
-    }
-    out += "],";
-    append_key(out, "chosen");
-    append_name(out, choice.chosen);
-    out += ',';
-    append_key(out, "why");
-    append_json_string(out, why_id(choice.why));
+  JsonWriter json;
+  json.begin_object();
+  json.key("status").string(summary.partial ? "cancelled" : "completed");
+  json.key("list").string(encode_page_path(loaded.path));
+  json.key("entries").number(loaded.list.entries.size());
+  json.key("unreadableLines").number(loaded.list.unreadable.size());
+  json.key("ok").number(counts.ok);
+  json.key("mismatch").number(counts.mismatch);
+  json.key("missing").number(counts.missing);
+  json.key("unreadable").number(counts.unreadable);
+  json.key("notRegular").number(counts.not_regular);
+  json.key("unsupported").number(counts.unsupported);
+  json.key("notChecked").number(counts.not_checked);
+  json.key("totalBytes").number(summary.bytes);
+  json.key("elapsedMs").decimal(summary.elapsed_ms, PLACES);
+  json.key("choices").begin_array();
+  for (const AlgorithmChoice& choice : summary.choices) {
+    json.begin_object();
+    json.key("candidates");
+    names(json, choice.candidates);
+    json.key("chosen").string(name_of(choice.chosen));
+    json.key("why").string(why_id(choice.why));
     if (choice.why != ChoiceReason::nothing_to_try) {
       const ListEntry& entry = loaded.list.entries[choice.entry];
-      out += ',';
-      append_field(out, "line", entry.line);
-      append_key(out, "path");
-      append_json_string(out, encode_page_path(entry.path));
+      json.key("line").number(entry.line);
+      json.key("path").string(encode_page_path(entry.path));
     }
-    out += '}';
+    json.end_object();
   }
-  out += "]}";
-  return out;
+  json.end_array();
+  if (const auto refusal = loaded.list.refusal) {
+    json.key("refusal").begin_object();
+    json.key("id").string(refusal_id(*refusal));
+    json.key("reason").string(refusal_reason(*refusal));
+    json.end_object();
+  }
+  json.end_object();
+  return json.take();
 }
 
 std::string published_digest_json(const std::optional<PublishedDigest>& found) {
   if (!found) {
     return "null";
   }
-  std::string out = "{\"hash\":";
-  append_json_string(out, found->hex);
-  out += ",\"candidates\":[";
-  for (std::size_t i = 0; i < found->candidates.size(); ++i) {
-    if (i > 0) {
-      out += ',';
-    }
-    append_json_string(out, hasher::algorithm_info(found->candidates[i]).display_name);
-  }
-  out += "],\"source\":";
-  append_json_string(out, encode_page_path(found->source));
-  out += ",\"sourcePath\":";
-  append_json_string(out, encode_page_path(found->source_path));
-  out += ",\"line\":" + std::to_string(found->line) + "}";
-  return out;
+  JsonWriter json;
+  json.begin_object();
+  json.key("hash").string(found->hex);
+  json.key("candidates");
+  names(json, found->candidates);
+  json.key("source").string(encode_page_path(found->source));
+  json.key("sourcePath").string(encode_page_path(found->source_path));
+  json.key("line").number(found->line);
+  json.end_object();
+  return json.take();
 }
 
 }  // namespace tarnvell::core

@@ -5,9 +5,12 @@
 //   {"kind":"listed","list":P,"folder":P,"offset":N,"entries":[{"line":N,"path":P,"expected":hex,
 //      "format":"gnu"|"bsd"|"sfv"|"digest","source":"tag"|"name"|"length",
 //      "lenient":true (only when read with a tolerance some tools lack),
-//      "candidates":["SHA-256",...]}],"unreadable":[{"line":N,"reason":"..."}]}
+//      "candidates":["SHA-256",...] (empty when Tarnvell does not compute it),
+//      "unsupported":"XXH64" (only then: the algorithm as the list names it)}],
+//      "unreadable":[{"line":N,"reason":"..."}]}
 //   {"kind":"verdicts","rows":[{"index":N,"verdict":"ok"|"mismatch"|"missing"|"unreadable"|
-//      "notRegular","algorithm":"SHA-256","actual":hex?,"reason":"..."?}]}
+//      "notRegular"|"unsupported","algorithm":"SHA-256" (for "unsupported" the list's name of it),
+//      "actual":hex?,"reason":"..."?}]}
 #pragma once
 
 #include <cstddef>
@@ -25,12 +28,15 @@ std::string_view verdict_id(Verdict verdict) noexcept;
 // The entries [offset, offset + count); the unreadable lines go with the first batch.
 std::string verify_listed_json(const LoadedList& loaded, std::size_t offset, std::size_t count);
 
-std::string verdicts_json(std::span<const EntryVerdict> verdicts);
+// The verdicts of `loaded`'s entries.
+std::string verdicts_json(const LoadedList& loaded, std::span<const EntryVerdict> verdicts);
 
 // {"status":"completed"|"cancelled","list","entries","unreadableLines","ok","mismatch","missing",
-//  "unreadable","notRegular","notChecked","totalBytes","elapsedMs",
+//  "unreadable","notRegular","unsupported","notChecked","totalBytes","elapsedMs",
 //  "choices":[{"candidates":[...],"chosen":"BLAKE3","why":"matched"|"noneMatched"|"nothingToTry",
-//              "line":N?,"path":P?}]}
+//              "line":N?,"path":P?}],
+//  "refusal":{"id":"cksum","reason":"..."} (only for a list refused as a whole, which then has no
+//             entries)}
 std::string verify_answer(const LoadedList& loaded, const VerifySummary& summary);
 
 // find_published_digest's answer: null, or

@@ -1,6 +1,6 @@
-// The four export formats for the many-files table: the same CSV, JSON, HTML and text as a single
-// file's export, with the file, its size and its status beside each digest. Names are shown as the
-// page shows them (display_path). Pure functions; safe from any thread.
+// The four export formats of the many-files table: the same CSV, JSON, HTML and text as a result
+// list's, with the file, its size and its status beside each digest. Names are shown as the page
+// shows them (display_path). Pure functions; safe from any thread.
 #pragma once
 
 #include <span>

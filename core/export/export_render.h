@@ -1,22 +1,14 @@
-// The four export file formats, rendered byte for byte from a result list. Pure functions of
-// their input; safe from any thread. Texts are written as received: no case change, no check
-// that digests are hexadecimal.
+// The four export formats of a result list, rendered byte for byte: CSV and text lines of
+// algorithm and digest, a JSON array of {type, hash}, and the HTML table of both. Pure functions
+// of their input; safe from any thread.
 #pragma once
 
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "hasher/catalogue.h"
 
 namespace tarnvell::core {
-
-// Quoted (with inner quotes doubled) only when the text holds a comma, a double quote, a line
-// feed or a carriage return.
-std::string csv_field(std::string_view text);
-
-// & < > " ' become entities; everything else is copied.
-std::string html_escape(std::string_view text);
 
 std::string render_csv(std::span<const hasher::HashResult> results);
 // Pretty-printed with two spaces; only quote, backslash and control characters are escaped, so

@@ -1,13 +1,15 @@
 // save_checksum_file: writes a checksum list of one algorithm (GNU, BSD or SFV format) where the
-// user picks in a save dialog, through the atomic writer.
+// user picks in a save dialog, by the road of every export (save_export.h).
 //
 // Blocks on the dialog and the disk: call it on a blocking worker, never on the main loop.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/checksums/checksum_format.h"
 #include "core/export/atomic_write.h"
@@ -28,13 +30,34 @@ struct ChecksumSaveRequest {
   std::span<const ChecksumEntry> entries;
 };
 
-// `path` (bytes) as named from `folder`: "photos/a.jpg" seen from the parent of "photos". A path
-// that cannot be expressed relative to `folder` stays absolute.
-std::string path_from_folder(const std::string& root, const std::string& path,
-                             const std::filesystem::path& folder);
+// Names the files under `root` as a reader run in `folder` opens them: "photos/a.jpg" seen from
+// the parent of "photos". Both sides are taken as the system walks them, links resolved, because
+// ".." from a folder reached through a link climbs out of the folder the link points to, not out
+// of the link's own. A folder that cannot be resolved (gone, or closed to the user) is taken as
+// written. A path that cannot be expressed relative to `folder` stays absolute.
+//
+// Remembers each folder it resolved, so a list of many files in few folders asks the system once
+// a folder. One thread.
+class NamesFromFolder {
+ public:
+  NamesFromFolder(const std::string& root, const std::filesystem::path& folder);
 
-// Answers "true" when written, "false" when the dialog was dismissed, or an error text; nothing is
-// shown when the list cannot be written as asked.
+  // `path` (bytes) is relative to the root; the last part, the file itself, is kept as named, so
+  // a link to a file is listed as the link.
+  std::string name(const std::string& path);
+
+ private:
+  const std::filesystem::path& real_parent(const std::filesystem::path& relative_parent);
+
+  std::filesystem::path root_;
+  std::filesystem::path real_root_;
+  std::filesystem::path real_folder_;
+  std::unordered_map<std::string, std::filesystem::path> real_parents_;
+};
+
+// Answers "false" when the dialog was dismissed, {"written":true,"leftOut":[...]} when the list
+// was written (leftOut: the page form of the entries' paths the format cannot name, which the
+// list leaves out), or an error text; nothing is shown when the list cannot be written as asked.
 Result<std::string> save_checksum_file(shell::Platform& platform,
                                        const ChecksumSaveRequest& request,
                                        const FileWriteOps& ops = {});

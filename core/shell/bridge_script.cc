@@ -2,7 +2,7 @@
 
 #include <sys/utsname.h>
 
-#include <cstdio>
+#include "tarnvell/json_writer.h"
 
 namespace tarnvell::shell {
 namespace {
@@ -107,48 +107,24 @@ constexpr std::string_view SCRIPT_BODY = R"JS();
 })();
 )JS";
 
-}  // namespace
-
-std::string json_quote(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  // Keep a "</script>" or a line separator in a value from ending or breaking the script.
+std::string script_safe(std::string json) {
+  // Keep a "</script>" in a value from ending the script. '<' stands only inside strings in
+  // JSON, where its escape reads back the same.
   std::string safe;
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (out[i] == '<') {
+  safe.reserve(json.size());
+  for (const char c : json) {
+    if (c == '<') {
       safe += "\\u003c";
     } else {
-      safe += out[i];
+      safe += c;
     }
   }
-  return safe + "\"";
+  return safe;
 }
+
+}  // namespace
+
+std::string json_quote(std::string_view text) { return script_safe(json_string(text)); }
 
 OsInfo read_os_info() {
   OsInfo os;
@@ -163,16 +139,18 @@ OsInfo read_os_info() {
 }
 
 std::string bridge_script(std::string_view token, const OsInfo& os, std::string_view config_json) {
-  std::string os_json =
-      "{\"platform\":" + json_quote(os.platform) + ",\"arch\":" + json_quote(os.arch) +
-      ",\"family\":" + json_quote(os.family) + ",\"version\":" + json_quote(os.version) +
-      ",\"type\":" + json_quote(os.type) + ",\"exeExtension\":" + json_quote(os.exe_extension) +
-      ",\"eol\":" + json_quote(os.eol) + "}";
+  JsonWriter os_json;
+  os_json.begin_object();
+  os_json.key("platform").string(os.platform).key("arch").string(os.arch);
+  os_json.key("family").string(os.family).key("version").string(os.version);
+  os_json.key("type").string(os.type).key("exeExtension").string(os.exe_extension);
+  os_json.key("eol").string(os.eol);
+  os_json.end_object();
   std::string script;
   script += SCRIPT_HEAD;
   script += json_quote(token);
   script += SCRIPT_MIDDLE;
-  script += os_json;
+  script += script_safe(os_json.take());
   script += SCRIPT_CONFIG;
   script += json_quote(config_json);
   script += SCRIPT_BODY;

@@ -28,7 +28,8 @@ OsInfo read_os_info();
 std::string bridge_script(std::string_view token, const OsInfo& os,
                           std::string_view config_json = "{}");
 
-// Quotes `text` as a JSON string literal.
+// Quotes `text` as a JSON string literal (tarnvell::json_string) that is also safe inside a
+// script: '<' is written as its escape.
 std::string json_quote(std::string_view text);
 
 }  // namespace tarnvell::shell

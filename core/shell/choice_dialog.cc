@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "core/shell/bridge_script.h"
-#include "core/shell/gobject_ptr.h"
+#include "tarnvell/json_writer.h"
 #include "tarnvell/page_path.h"
 
 namespace tarnvell::shell {
@@ -22,17 +21,15 @@ std::string ChoiceDialog::answer_json(const ChoiceRequest& request,
     return "null";
   }
   if (!request.multiple) {
-    return json_quote(encode_page_path(chosen->front()));
+    return json_string(encode_page_path(chosen->front()));
   }
-  std::string out = "[";
-  for (std::size_t i = 0; i < chosen->size(); ++i) {
-    if (i > 0) {
-      out += ',';
-    }
-    out += json_quote(encode_page_path((*chosen)[i]));
+  JsonWriter json;
+  json.begin_array();
+  for (const std::string& path : *chosen) {
+    json.string(encode_page_path(path));
   }
-  out += ']';
-  return out;
+  json.end_array();
+  return json.take();
 }
 
 void ChoiceDialog::open_for_page(const ChoiceRequest& request, std::shared_ptr<Reply> reply) const {

@@ -5,9 +5,9 @@
 #include <future>
 #include <utility>
 
-#include "core/shell/bridge_script.h"
 #include "core/shell/gobject_ptr.h"
 #include "core/shell/main_queue.h"
+#include "tarnvell/json_writer.h"
 #include "tarnvell/page_path.h"
 
 namespace tarnvell::shell {
@@ -21,7 +21,7 @@ FileDialogs::FileDialogs(std::shared_ptr<const Page> page, OpenOverride open_ove
 void FileDialogs::open_for_page(std::shared_ptr<Reply> reply) const {
   if (open_override_) {
     auto chosen = open_override_();
-    reply->resolve(chosen ? json_quote(encode_page_path(*chosen)) : "null");
+    reply->resolve(chosen ? json_string(encode_page_path(*chosen)) : "null");
     return;
   }
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
@@ -39,7 +39,7 @@ void FileDialogs::on_open_response(GtkNativeDialog* dialog, gint response, gpoin
   if (response == GTK_RESPONSE_ACCEPT) {
     GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
     if (path) {
-      answer = json_quote(encode_page_path(path.get()));
+      answer = json_string(encode_page_path(path.get()));
     }
   }
   (*held)->resolve(answer);

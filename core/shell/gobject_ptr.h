@@ -24,4 +24,15 @@ struct GFree {
 
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 
+struct GVariantUnref {
+  void operator()(GVariant* value) const {
+    if (value != nullptr) {
+      g_variant_unref(value);
+    }
+  }
+};
+
+// A GVariant the holder owns: a floating one is sunk when taken (g_variant_ref_sink).
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+
 }  // namespace tarnvell::shell

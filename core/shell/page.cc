@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/shell/bridge_script.h"
+#include "core/shell/gobject_ptr.h"
 #include "core/shell/main_queue.h"
 
 namespace tarnvell::shell {
@@ -88,9 +89,11 @@ void Page::call_in_page(std::string function_body, std::string json, std::uint64
     GVariantDict dict;
     g_variant_dict_init(&dict, nullptr);
     g_variant_dict_insert(&dict, "json", "s", json.c_str());
-    webkit_web_view_call_async_javascript_function(page->view_, body.c_str(), -1,
-                                                   g_variant_dict_end(&dict), nullptr, nullptr,
-                                                   nullptr, nullptr, nullptr);
+    // The view only borrows the arguments: left floating, each message's serialised copy stayed
+    // in memory for good (some 80 MiB for a run over 100,000 files with twelve algorithms).
+    const GVariantPtr arguments(g_variant_ref_sink(g_variant_dict_end(&dict)));
+    webkit_web_view_call_async_javascript_function(page->view_, body.c_str(), -1, arguments.get(),
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
   });
 }
 

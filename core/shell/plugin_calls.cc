@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
-#include "core/shell/bridge_script.h"
 #include "core/shell/gobject_ptr.h"
 #include "core/shell/js_strings.h"
+#include "tarnvell/json_writer.h"
 
 namespace tarnvell::shell {
 
@@ -33,7 +33,7 @@ void PluginCalls::run(const std::string& command, const std::string& args_json, 
   } else if (command == "plugin:opener|open_url") {
     open_url(args.get(), reply);
   } else if (command == "plugin:app|version") {
-    reply->resolve(json_quote(version_));
+    reply->resolve(json_string(version_));
   } else {
     reply->reject("command " + command + " not found");
   }

@@ -1,11 +1,17 @@
 #include "core/testing/fakes.h"
 
+#include <grp.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "hasher/hash_files.h"
 
 namespace tarnvell::core::testing {
 
@@ -50,9 +56,37 @@ int FakeReply::answer_count() const {
 }
 
 bool FakeChannel::send(std::string json_message) {
+  std::function<void(std::size_t, const std::string&)> hook;
+  std::size_t sent_before = 0;
+  {
+    std::lock_guard lock(mutex_);
+    hook = hook_;
+    sent_before = count_++;
+  }
+  // Outside the lock: the hook may well look at this channel.
+  if (hook) {
+    hook(sent_before, json_message);
+  }
   std::lock_guard lock(mutex_);
-  messages_.push_back(std::move(json_message));
+  if (keep_) {
+    messages_.push_back(std::move(json_message));
+  }
   return true;
+}
+
+std::size_t FakeChannel::count() const {
+  std::lock_guard lock(mutex_);
+  return count_;
+}
+
+void FakeChannel::on_send(std::function<void(std::size_t, const std::string&)> hook) {
+  std::lock_guard lock(mutex_);
+  hook_ = std::move(hook);
+}
+
+void FakeChannel::discard_messages() {
+  std::lock_guard lock(mutex_);
+  keep_ = false;
 }
 
 std::vector<std::string> FakeChannel::messages() const {
@@ -193,6 +227,143 @@ std::string read_file(const std::filesystem::path& path) {
 void write_file(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+CancelMidRun::CancelMidRun(hasher::EngineSettings& engine, int reads, std::function<void()> cancel)
+    : engine_(engine) {
+  engine_.read = [this](int fd, void* buffer, std::size_t size) -> ssize_t {
+    ++reads_;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return ::read(fd, buffer, size);
+  };
+  thread_ = std::thread([this, reads, cancel = std::move(cancel)] {
+    while (reads_ < reads) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    cancel();
+  });
+}
+
+CancelMidRun::~CancelMidRun() { join(); }
+
+void CancelMidRun::join() {
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+  engine_.read = {};
+}
+
+struct StuckRead::Gate {
+  std::string name;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t stuck = 0;
+  bool released = false;
+};
+
+StuckRead::StuckRead(hasher::EngineSettings& engine, std::string name)
+    : gate_(std::make_shared<Gate>()) {
+  gate_->name = "/" + std::move(name);
+  engine.read = [gate = gate_](int fd, void* buffer, std::size_t size) -> ssize_t {
+    std::error_code error;
+    const std::string path =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string();
+    if (path.ends_with(gate->name)) {
+      std::unique_lock lock(gate->mutex);
+      ++gate->stuck;
+      gate->changed.notify_all();
+      gate->changed.wait(lock, [&gate] { return gate->released; });
+      --gate->stuck;
+    }
+    return ::read(fd, buffer, size);
+  };
+}
+
+StuckRead::~StuckRead() { release(); }
+
+bool StuckRead::wait_until_stuck(std::size_t reads, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(gate_->mutex);
+  return gate_->changed.wait_for(lock, timeout, [&] { return gate_->stuck >= reads; });
+}
+
+void StuckRead::release() {
+  std::lock_guard lock(gate_->mutex);
+  gate_->released = true;
+  gate_->changed.notify_all();
+}
+
+bool wait_until_no_read_is_left(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (hasher::abandoned_file_threads() > 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::size_t resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) {
+      return static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;
+    }
+  }
+  return 0;
+}
+
+std::string as_unprivileged(const std::function<std::string()>& look) {
+  if (::geteuid() != 0) {
+    return look();
+  }
+  constexpr uid_t NOBODY = 65534;
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  const pid_t child = ::fork();
+  if (child < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  if (child == 0) {
+    // The child writes its answer and leaves at once: no test machinery of the parent runs here.
+    ::close(pipe_fds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) {
+      ::_exit(2);
+    }
+    std::string answer;
+    try {
+      answer = look();
+    } catch (...) {
+      ::_exit(3);
+    }
+    for (std::size_t sent = 0; sent < answer.size();) {
+      const ssize_t wrote = ::write(pipe_fds[1], answer.data() + sent, answer.size() - sent);
+      if (wrote <= 0) {
+        ::_exit(4);
+      }
+      sent += static_cast<std::size_t>(wrote);
+    }
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno != EINTR) {
+      break;
+    }
+    answer.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("the unprivileged child failed with status " + std::to_string(status));
+  }
+  return answer;
 }
 
 namespace {

@@ -7,10 +7,12 @@
 // Nothing here links a test framework: a caller checks the records with what it has.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +23,7 @@
 
 #include "core/runtime/worker_pool.h"
 #include "core/shell/command_call.h"
+#include "hasher/engine.h"
 
 namespace tarnvell::core::testing {
 
@@ -60,10 +63,21 @@ class FakeChannel : public shell::Channel {
  public:
   bool send(std::string json_message) override;
   std::vector<std::string> messages() const;
+  // Messages sent so far, kept or not.
+  std::size_t count() const;
+
+  // Set before a call: each message is handed to `hook` first, on the sending thread, with the
+  // number of messages sent before it.
+  void on_send(std::function<void(std::size_t sent_before, const std::string& message)> hook);
+  // Set before a call: messages are counted and let go, as a page that keeps up takes them.
+  void discard_messages();
 
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> messages_;
+  std::size_t count_ = 0;
+  bool keep_ = true;
+  std::function<void(std::size_t, const std::string&)> hook_;
 };
 
 class FakeWorkers : public Workers {
@@ -141,6 +155,57 @@ class TempDir {
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Slows every read of `engine` down a little and counts them, so that a cancel lands in the
+// middle of a run: `cancel` is called from a thread of its own once `reads` reads have begun.
+// join() waits for it and gives the engine its plain reads back.
+class CancelMidRun {
+ public:
+  CancelMidRun(hasher::EngineSettings& engine, int reads, std::function<void()> cancel);
+  ~CancelMidRun();
+  CancelMidRun(const CancelMidRun&) = delete;
+  CancelMidRun& operator=(const CancelMidRun&) = delete;
+
+  void join();
+
+ private:
+  hasher::EngineSettings& engine_;
+  std::atomic<int> reads_{0};
+  std::thread thread_;
+};
+
+// A read that does not return, as on a dead network mount: every read of a file whose name is
+// `name`, through `engine`, blocks until release() (or the destruction of this). What it needs
+// lives as long as the engine's copies of its read function, which a thread left inside such a
+// read still holds.
+class StuckRead {
+ public:
+  StuckRead(hasher::EngineSettings& engine, std::string name);
+  ~StuckRead();
+  StuckRead(const StuckRead&) = delete;
+  StuckRead& operator=(const StuckRead&) = delete;
+
+  // Waits until `reads` reads are stuck at once; false when they were not within `timeout`.
+  bool wait_until_stuck(std::size_t reads, std::chrono::milliseconds timeout);
+  // Lets every stuck read, and every later one, go on.
+  void release();
+
+ private:
+  struct Gate;
+  std::shared_ptr<Gate> gate_;
+};
+
+// Waits until no thread of an ended run is left inside a read (hasher::abandoned_file_threads),
+// and answers whether that happened within `timeout`.
+bool wait_until_no_read_is_left(std::chrono::milliseconds timeout);
+
+// Resident memory of this process in bytes (VmRSS of /proc/self/status).
+std::size_t resident_bytes();
+
+// Runs `look` where permission bits hold and answers what it returned: in this process for an
+// ordinary user, and in a child forked as an unprivileged user (uid and gid 65534) for root,
+// whom no permission bit stops. Whatever the child must reach has to be open to others.
+std::string as_unprivileged(const std::function<std::string()>& look);
 
 // Open descriptors and threads of this process, from /proc/self.
 std::size_t open_descriptor_count();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/checksums/checksum_format.h"
@@ -103,11 +105,11 @@ TEST(ChecksumList, ReadsEachFormatAndItsAwkwardLines) {
        std::string(63, 'a') + "  a\n" + "not a line\n" + H64 + "  b\n",
        {{3, gnu, named, {sha256}, H64, "b"}},
        {1, 2}},
-      {"a name that does not fit the length falls back to the length",
+      {"a digest that does not fit the list's name is no other algorithm's",
        "SHA256SUMS",
        H128 + "  a\n",
-       {{1, gnu, length, {sha512, blake2b512, sha3512}, H128, "a"}},
-       {}},
+       {},
+       {1}},
       {"no name: the length offers every algorithm of it",
        "CHECKSUMS",
        H64 + "  a\n" + H32 + "  b\n" + std::string(8, '0') + "  c\n",
@@ -137,7 +139,7 @@ TEST(ChecksumList, ReadsEachFormatAndItsAwkwardLines) {
        {}},
       {"BSD: unknown tags and lengths that do not fit the tag",
        "CHECKSUMS",
-       "WHIRLPOOL (a) = " + H128 + "\nSHA256 (b) = " + H32 + "\nSHA256 () = " + H64 + "\n",
+       "FROBNICATE (a) = " + H128 + "\nSHA256 (b) = " + H32 + "\nSHA256 () = " + H64 + "\n",
        {},
        {1, 2, 3}},
       {"SFV with comments",
@@ -205,6 +207,230 @@ TEST(ChecksumList, ReadsEachFormatAndItsAwkwardLines) {
   }
 }
 
+// Digests of the files "a" ("alpha\n") and "b c" ("bravo\n"), as the tools named beside each list
+// below wrote them.
+const std::string SHA256_A = "b6a98d9ce9a2d9149288fa3df42d377c3e42737afdcdaf714e33c0a100b51060";
+const std::string SHA256_BC = "5da8f23decf397b13f4f55b6fb8a61936238bfe08ed9d901132974f1beccc45c";
+const std::string SHA1_A = "d046cd9b7ffb7661e449683313d41f6fc33e3130";
+const std::string SHA1_BC = "bb596efe9e3023a502013767a0559a94a5eea4bc";
+const std::string MD5_A = "9f9f90dbe3e5ee1218c86b8839db1995";
+const std::string MD5_BC = "df34f5f71a4e812327ac9b04538386af";
+const std::string XXH32_A = "1668bcb8";
+const std::string XXH64_A = "e56631e04077c052";
+const std::string XXH64_BC = "b9ac6e9ed0ab8eef";
+const std::string XXH128_A = "890c8a5c5ad2a8a2edba9e94785346a3";
+const std::string XXH3_A = "3bddaa0189adc31f";
+const std::string SM3_A = "874888be6a479d06746cad54e28a9ed1a99ff02397962972efebdf47f59a290e";
+const std::string BLAKE2B256_A = "67b755180b7a98f6aa26a92770d6d674d1b24d041554a3c59ccd47bf851a9081";
+const std::string CRC32C_A = "497a1a3d";
+const std::string WHIRLPOOL_A =
+    "63f2ca7f983e9c0d7d9d0ca5314ce1b2bf2e6b796b998b549dfe150697a6a8cb6e11c6fb46ed26aa5a4148f8f3b9cd"
+    "e8080111ceecff106fe5d8d4c70adad12e";
+
+// With a NUL byte inside, which a string literal would end at.
+template <std::size_t N>
+std::string bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+// One entry as read: its name, digest and algorithms, or the name of one Tarnvell does not compute.
+struct Read {
+  std::string path;
+  std::string expected;
+  std::vector<HashAlgorithm> candidates;
+  std::string unsupported;
+};
+
+struct ToolCase {
+  const char* what;  // the command that wrote the list, or how its bytes were made
+  std::string list_name;
+  std::string bytes;
+  std::vector<Read> entries;
+  std::vector<std::size_t> unreadable_lines;
+  std::optional<ListRefusal> refusal;
+};
+
+// Lists as sha256sum --zero, rhash --bsd, xxhsum, coreutils' cksum and b2sum, and md5sum write
+// them, and lines no tool writes but a hostile list may hold: each is read as its writer meant it,
+// an algorithm Tarnvell does not compute is named and never exchanged for another of its length,
+// and what cannot be read is refused rather than guessed.
+TEST(ChecksumList, ReadsTheListsOfTheCommonToolsAsTheirWritersMeantThem) {
+  const auto none = std::nullopt;
+  const auto cksum = ListRefusal::posix_cksum;
+  const ToolCase cases[] = {
+      {"sha256sum --zero a 'b c'",
+       "SHA256SUMS",
+       SHA256_A + bytes("  a\0") + SHA256_BC + bytes("  b c\0"),
+       {{"a", SHA256_A, {sha256}, ""}, {"b c", SHA256_BC, {sha256}, ""}},
+       {},
+       none},
+      {"sha256sum --zero: a line feed and a backslash are names' bytes, not escapes",
+       "SHA256SUMS",
+       H64 + bytes("  new\nline\0") + H64 + bytes("  back\\slash\0") + H64 + bytes("  cr\r\0"),
+       {{"new\nline", H64, {sha256}, ""},
+        {"back\\slash", H64, {sha256}, ""},
+        {"cr\r", H64, {sha256}, ""}},
+       {},
+       none},
+      {"sha256sum --zero --tag a 'b c', its last NUL cut off",
+       "CHECKSUMS",
+       "SHA256 (a) = " + SHA256_A + bytes("\0SHA256 (b c) = ") + SHA256_BC,
+       {{"a", SHA256_A, {sha256}, ""}, {"b c", SHA256_BC, {sha256}, ""}},
+       {},
+       none},
+      {"a NUL in a list of lines: the name is not cut there",
+       "SHA256SUMS",
+       SHA256_A + bytes("  a\0.txt\n") + SHA256_BC + "  b c\n",
+       {{"b c", SHA256_BC, {sha256}, ""}},
+       {1},
+       none},
+      {"rhash --bsd --md5 --sha1 --sha256 a 'b c'",
+       "CHECKSUMS",
+       "MD5   (a) = " + MD5_A + "\nSHA1  (a) = " + SHA1_A + "\nSHA256 (a) = " + SHA256_A +
+           "\nMD5   (b c) = " + MD5_BC + "\nSHA1  (b c) = " + SHA1_BC +
+           "\nSHA256 (b c) = " + SHA256_BC + "\n",
+       {{"a", MD5_A, {md5}, ""},
+        {"a", SHA1_A, {sha1}, ""},
+        {"a", SHA256_A, {sha256}, ""},
+        {"b c", MD5_BC, {md5}, ""},
+        {"b c", SHA1_BC, {sha1}, ""},
+        {"b c", SHA256_BC, {sha256}, ""}},
+       {},
+       none},
+      {"xxhsum a 'b c' (XXH64) as files.xxh64",
+       "files.xxh64",
+       XXH64_A + "  a\n" + XXH64_BC + "  b c\n",
+       {{"a", XXH64_A, {}, "xxh64"}, {"b c", XXH64_BC, {}, "xxh64"}},
+       {},
+       none},
+      {"xxhsum a 'b c' as a list whose name says nothing: the length alone is tried",
+       "CHECKSUMS",
+       XXH64_A + "  a\n" + XXH64_BC + "  b c\n",
+       {{"a", XXH64_A, {xxh364}, ""}, {"b c", XXH64_BC, {xxh364}, ""}},
+       {},
+       none},
+      {"xxhsum -H2 a as a.XXH128",
+       "a.XXH128",
+       XXH128_A + "  a\n",
+       {{"a", XXH128_A, {}, "XXH128"}},
+       {},
+       none},
+      {"xxhsum --tag -H0 a, xxhsum -H3 a",
+       "CHECKSUMS",
+       "XXH32 (a) = " + XXH32_A + "\nXXH3 (a) = " + XXH3_A + "\n",
+       {{"a", XXH32_A, {}, "XXH32"}, {"a", XXH3_A, {xxh364}, ""}},
+       {},
+       none},
+      {"cksum -a sm3 a, cksum -a blake2b -l 256 a, rhash --bsd --crc32c --whirlpool a",
+       "CHECKSUMS",
+       "SM3 (a) = " + SM3_A + "\nBLAKE2b-256 (a) = " + BLAKE2B256_A + "\nCRC32C (a) = " + CRC32C_A +
+           "\nWHIRLPOOL (a) = " + WHIRLPOOL_A + "\n",
+       {{"a", SM3_A, {}, "SM3"},
+        {"a", BLAKE2B256_A, {}, "BLAKE2b-256"},
+        {"a", CRC32C_A, {}, "CRC32C"},
+        {"a", WHIRLPOOL_A, {}, "WHIRLPOOL"}},
+       {},
+       none},
+      {"b2sum -l 256 a: B2SUMS of BLAKE2b-256, whose length the digest gives",
+       "B2SUMS",
+       BLAKE2B256_A + "  a\n",
+       {{"a", BLAKE2B256_A, {}, "BLAKE2b-256"}},
+       {},
+       none},
+      {"openssl dgst -sha512-256 a",
+       "CHECKSUMS",
+       "SHA2-512/256(a)= " + H64 + "\n",
+       {{"a", H64, {}, "SHA2-512/256"}},
+       {},
+       none},
+      {"an uncomputed tag with a digest of another length",
+       "CHECKSUMS",
+       "XXH64 (a) = " + XXH128_A + "\n",
+       {},
+       {1},
+       none},
+      {"cksum a 'b c'", "CHECKSUMS", "3650393976 6 a\n860132978 6 b c\n", {}, {}, cksum},
+      {"cksum a with a CRC of eight digits and a name like a CRC32",
+       "CHECKSUMS",
+       "12345678 6 deadbeef\n",
+       {},
+       {},
+       cksum},
+      {"sum a 'b c', sum -s a",
+       "CHECKSUMS",
+       "18540     1 a\n20597     1 b c\n528 1 a\n",
+       {},
+       {},
+       cksum},
+      {"cksum -z a", "CHECKSUMS", bytes("3650393976 6 a\0"), {}, {}, cksum},
+      {"a cksum line among sha256sum's",
+       "CHECKSUMS",
+       SHA256_A + "  a\n860132978 6 b c\n",
+       {{"a", SHA256_A, {sha256, blake3, sha3256, blake2s256}, ""}},
+       {2},
+       none},
+      {"md5sum a as a.sha256", "a.sha256", MD5_A + "  a\n", {}, {1}, none},
+      {"a digest alone in a list whose name holds a NUL",
+       bytes("a\0b.sha256"),
+       SHA256_A + "\n",
+       {},
+       {1},
+       none},
+      {"md5sum a as SHA256SUMS", "SHA256SUMS", MD5_A + "  a\n", {}, {1}, none},
+      {"sha256sum a 'b c' with TABs, one with the binary mark",
+       "SHA256SUMS",
+       SHA256_A + "\ta\n" + SHA256_BC + "\t*b c\n",
+       {{"a", SHA256_A, {sha256}, ""}, {"b c", SHA256_BC, {sha256}, ""}},
+       {},
+       none},
+  };
+  for (const ToolCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChecksumList list = read_checksum_list(c.bytes, c.list_name);
+    EXPECT_EQ(list.refusal, c.refusal);
+    ASSERT_EQ(list.entries.size(), c.entries.size());
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      SCOPED_TRACE(i);
+      const ListEntry& got = list.entries[i];
+      EXPECT_EQ(got.path, c.entries[i].path);
+      EXPECT_EQ(got.expected, c.entries[i].expected);
+      EXPECT_EQ(got.candidates, c.entries[i].candidates);
+      EXPECT_EQ(got.unsupported, c.entries[i].unsupported);
+    }
+    std::vector<std::size_t> unreadable;
+    for (const UnreadableLine& line : list.unreadable) {
+      EXPECT_FALSE(line.reason.empty());
+      unreadable.push_back(line.line);
+    }
+    EXPECT_EQ(unreadable, c.unreadable_lines);
+  }
+}
+
+// Hundreds of NUL-separated records are hundreds of entries, whatever a name holds.
+TEST(ChecksumList, ReadsEveryRecordOfALongNulSeparatedList) {
+  std::string text;
+  for (int i = 0; i < 500; ++i) {
+    text += H64 + "  file " + std::to_string(i) + (i % 7 == 0 ? "\nwith a line feed" : "");
+    text += '\0';
+  }
+  const ChecksumList list = read_checksum_list(text, "SHA256SUMS");
+  ASSERT_EQ(list.entries.size(), 500u);
+  EXPECT_TRUE(list.unreadable.empty());
+  EXPECT_EQ(list.entries[7].path, "file 7\nwith a line feed");
+  EXPECT_EQ(list.entries[499].line, 500u);
+}
+
+TEST(ChecksumList, ARefusedListSaysWhyAndStillReadsAsAList) {
+  const std::string cksum = "3650393976 6 a\n860132978 6 b c\n";
+  EXPECT_EQ(refusal_reason(ListRefusal::posix_cksum),
+            "The list holds decimal CRCs and sizes, as cksum and sum write them: Tarnvell does not "
+            "compute those checksums");
+  EXPECT_TRUE(reads_as_checksum_list(cksum, "CHECKSUMS"));
+  EXPECT_TRUE(reads_as_checksum_list(
+      SHA256_A + bytes("  a\0") + SHA256_BC + bytes("  b c\0") + SHA256_A.substr(0, 9),
+      "SHA256SUMS"));  // cut mid-record
+}
+
 // sha256sum -c refuses a byte-order mark, an openssl-spaced tag and a lone digest; b3sum --check
 // also refuses CRLF, capital digits and one space after the digest.
 TEST(ChecksumList, MarksTheLinesReadWithATolerance) {
@@ -225,6 +451,9 @@ TEST(ChecksumList, MarksTheLinesReadWithATolerance) {
       {"SHA2-256(a)= " + H64 + "\n", true},
       {"name.bin 0A1B2C3D\n", false},
       {H64 + "\n", true},
+      {H64 + "\ta\n", true},
+      {"SHA256   (a) = " + H64 + "\n", true},
+      {H64 + std::string("  a\0", 4), true},
   };
   for (const LenientCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -236,11 +465,19 @@ TEST(ChecksumList, MarksTheLinesReadWithATolerance) {
 
 TEST(ChecksumList, UnreadableLinesSayWhy) {
   const ChecksumList list = read_checksum_list(
-      std::string(10, 'a') + "  a\nWHIRLPOOL (a) = " + H128 + "\nhello\n", "CHECKSUMS");
-  ASSERT_EQ(list.unreadable.size(), 3u);
+      std::string(10, 'a') + "  a\nFROBNICATE (a) = " + H128 + "\nhello\n" + H64 +
+          std::string("  a\0b\n", 6) + "XXH64 (a) = " + H32 + "\n" + "3650393976 6 a\n",
+      "CHECKSUMS");
+  ASSERT_EQ(list.unreadable.size(), 6u);
   EXPECT_EQ(list.unreadable[0].reason, "A digest of 10 hexadecimal digits fits no algorithm");
-  EXPECT_EQ(list.unreadable[1].reason, "Unknown algorithm \"WHIRLPOOL\"");
+  EXPECT_EQ(list.unreadable[1].reason, "Unknown algorithm \"FROBNICATE\"");
   EXPECT_EQ(list.unreadable[2].reason, "Not a checksum line");
+  EXPECT_EQ(list.unreadable[3].reason, "The line holds a NUL byte, which no file name can");
+  EXPECT_EQ(list.unreadable[4].reason, "A XXH64 digest has 16 hexadecimal digits, not 32");
+  EXPECT_EQ(list.unreadable[5].reason,
+            "A decimal CRC and size, as cksum writes them: Tarnvell does not compute that CRC");
+  EXPECT_EQ(read_checksum_list(H32 + "  a\n", "a.sha256").unreadable.at(0).reason,
+            "A SHA-256 digest has 64 hexadecimal digits, not 32");
 }
 
 TEST(ChecksumList, ListNamesPromiseTheirAlgorithm) {
@@ -270,6 +507,10 @@ TEST(ChecksumList, ListNamesPromiseTheirAlgorithm) {
       {"readme.txt", std::nullopt, false},
       {"file.iso", std::nullopt, false},
       {"lab3sums", std::nullopt, true},
+      // Lists of algorithms Tarnvell does not compute are lists, of no algorithm it could use.
+      {"files.xxh64", std::nullopt, true},
+      {"XXH128SUMS", std::nullopt, true},
+      {"a.sm3sum", std::nullopt, true},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,7 +543,7 @@ TEST(ChecksumList, ReadsBackWhatTheWriterWrites) {
     SCOPED_TRACE(static_cast<int>(format));
     const auto text = render_checksum_file(format, sha256, lines);
     ASSERT_TRUE(text) << text.error();
-    const ChecksumList list = read_checksum_list(*text, "SHA256SUMS");
+    const ChecksumList list = read_checksum_list(text->text, "SHA256SUMS");
     ASSERT_EQ(list.entries.size(), names.size());
     EXPECT_TRUE(list.unreadable.empty());
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -1,10 +1,10 @@
-// Checksum lists written by save_checksum_file, read back by the tools people check them with:
-// sha*sum -c, md5sum -c, b2sum -c, b3sum --check and rhash -c, run from the folder the list
-// describes. The digests come from calculate_files_hash over the same tree, so the whole road is
-// the program's own.
+// Checksum lists written by save_checksum_file, read back by Tarnvell's own verify_checksum_list
+// and by the tools people check them with: sha*sum -c, md5sum -c, b2sum -c, b3sum --check and rhash
+// -c, run from the folder the list lies in. The tree holds every awkward name a file can have; the
+// digests come from calculate_files_hash over it, so the whole road is the program's own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -24,18 +24,111 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::FakePlatform;
 using testing::FakeWorkers;
-using testing::resolved;
 using testing::TempDir;
 
+const std::string BOTH_ENDS = " both ends ";
+const std::string TRAILING_BLANK = "trailing blank ";
+const std::string LEADING_TAB = "\tleading tab";
+const std::string BLANKS_ONLY = "  ";
 const std::string BACKSLASH = "back\\slash";
+const std::string CARRIAGE_RETURN = "carriage\rreturn";
+const std::string ENDS_IN_CR = "ends in CR\r";
+const std::string NEW_LINE = "new\nline";
+const std::string STAR_FIRST = "*star";
+const std::string SEMICOLON_FIRST = ";semicolon";
+const std::string HASH_FIRST = "#hash";
 const std::string LATIN1 = "r\xe9sum\xe9.txt";
 
-// Names a tool cannot take back, whoever writes them: rhash reads a backslash as a folder
-// separator, and b3sum refuses a name that is not UTF-8.
-const std::map<std::string, std::set<std::string>> TOOL_CANNOT_READ = {
-    {"rhash", {BACKSLASH}},
-    {"b3sum", {LATIN1}},
+// Every file of the tree and its bytes.
+const std::map<std::string, std::string> FILES = {
+    {"plain.txt", "plain\n"},
+    {"with space.txt", "spaced"},
+    {"sub/deep/file.bin", std::string(70'000, '\x7f')},
+    {"sub/ blank folder /x", "in a folder with blanks"},
+    {BOTH_ENDS, "both ends"},
+    {TRAILING_BLANK, "trailing"},
+    {LEADING_TAB, "tab"},
+    {BLANKS_ONLY, "blanks"},
+    {BACKSLASH, "\\"},
+    {CARRIAGE_RETURN, "cr"},
+    {ENDS_IN_CR, "cr at the end"},
+    {NEW_LINE, "two\nlines"},
+    {STAR_FIRST, "star"},
+    {"(paren", "paren"},
+    {"a = b", "equals"},
+    {"a) = b", "bracket equals"},
+    {SEMICOLON_FIRST, "semicolon"},
+    {HASH_FIRST, "hash"},
+    {LATIN1, "latin-1 name"},
+    {"\xc3\xbcnicode.txt", "utf-8 name"},
+    {".hidden", "hidden"},
+    {"empty", ""},
 };
+
+// SFV has no escapes: these names are left out of an SFV list written in the tree, and the answer
+// names them. A line feed ends the line; readers drop a line's leading blanks and take a line
+// that starts with ';' or '#' for a comment.
+const std::set<std::string> SFV_CANNOT_HOLD = {
+    NEW_LINE, BOTH_ENDS, LEADING_TAB, BLANKS_ONLY, SEMICOLON_FIRST, HASH_FIRST,
+};
+
+// Names a tool cannot read back from a list in `formats`, however they are written, and why.
+// Tarnvell's own verify reads every one of them.
+struct ToolLimit {
+  std::string tool;
+  std::set<std::string> formats;
+  std::string name;
+  std::string why;
+};
+
+const std::set<std::string> ALL_FORMATS = {"gnu", "bsd", "sfv"};
+// SFV leaves out the names that start with a blank before any tool sees them.
+const std::set<std::string> ESCAPING_FORMATS = {"gnu", "bsd"};
+
+const std::vector<ToolLimit> TOOL_LIMITS = {
+    {"rhash", ALL_FORMATS, BACKSLASH, "rhash 1.4 takes a backslash for a folder separator"},
+    {"rhash", ESCAPING_FORMATS, CARRIAGE_RETURN, "rhash 1.4 knows the \\n escape but not \\r"},
+    {"rhash", ALL_FORMATS, ENDS_IN_CR,
+     "rhash 1.4 knows the \\n escape but not \\r, and drops a carriage return that ends a name"},
+    {"rhash", ALL_FORMATS, STAR_FIRST, "rhash takes a leading '*' for the binary mark"},
+    {"rhash", ALL_FORMATS, TRAILING_BLANK, "rhash drops the blanks around a name"},
+    {"rhash", ESCAPING_FORMATS, BOTH_ENDS, "rhash drops the blanks around a name"},
+    {"rhash", ESCAPING_FORMATS, LEADING_TAB, "rhash drops the blanks around a name"},
+    {"rhash", ESCAPING_FORMATS, BLANKS_ONLY, "rhash drops the blanks around a name"},
+    {"b3sum", {"gnu"}, LATIN1, "b3sum 1.2 refuses a name that is not UTF-8"},
+    {"b3sum", {"gnu"}, CARRIAGE_RETURN, "b3sum 1.2 knows the \\\\ and \\n escapes but not \\r"},
+    {"b3sum", {"gnu"}, ENDS_IN_CR, "b3sum 1.2 knows the \\\\ and \\n escapes but not \\r"},
+    {"b3sum",
+     {"gnu"},
+     BLANKS_ONLY,
+     "b3sum 1.2 refuses the binary mark, and without it a name of blanks after the two spaces "
+     "would read as a digest alone"},
+};
+
+bool tool_can_read(const std::string& tool, const std::string& format, const std::string& name) {
+  for (const ToolLimit& limit : TOOL_LIMITS) {
+    if (limit.tool == tool && limit.formats.contains(format) && limit.name == name) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The verdicts a tool printed as OK: "name: OK" (coreutils, b3sum; a name with a line break is
+// printed escaped, on one line) or "name<padding>OK " (rhash --brief).
+std::size_t ok_count(const std::string& output) {
+  std::size_t count = 0;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    const std::size_t end = output.find('\n', start);
+    const std::string line = output.substr(start, end - start);
+    start = end == std::string::npos ? output.size() : end + 1;
+    if (line.ends_with(": OK") || line.ends_with(" OK ")) {
+      ++count;
+    }
+  }
+  return count;
+}
 
 class ChecksumTools : public ::testing::Test {
  protected:
@@ -43,20 +136,8 @@ class ChecksumTools : public ::testing::Test {
     state_.workers = &workers_;
     handler_ = make_command_handler(state_);
     tree_ = dir_ / "tree";
-    fs::create_directories(tree_ / "sub" / "deep");
-    const std::map<std::string, std::string> files = {
-        {"plain.txt", "plain\n"},
-        {"with space.txt", "spaced"},
-        {"sub/deep/file.bin", std::string(70'000, '\x7f')},
-        {BACKSLASH, "\\"},
-        {"new\nline", "two\nlines"},
-        {"carriage\rreturn", "cr"},
-        {LATIN1, "latin-1 name"},
-        {".hidden", "hidden"},
-        {"\xc3\xbcnicode.txt", "utf-8 name"},
-        {"empty", ""},
-    };
-    for (const auto& [name, bytes] : files) {
+    for (const auto& [name, bytes] : FILES) {
+      fs::create_directories((tree_ / name).parent_path());
       testing::write_file(tree_ / name, bytes);
     }
     const json args = {{"paths", {tree_.string()}},
@@ -66,20 +147,23 @@ class ChecksumTools : public ::testing::Test {
                        {"onResult", {{"__channel__", 2}}}};
     auto answer = testing::call_command(handler_, platform_, "calculate_files_hash", args.dump());
     ASSERT_TRUE(answer && answer->resolved) << answer->text;
-    ASSERT_EQ(json::parse(answer->text)["hashed"], files.size());
+    ASSERT_EQ(json::parse(answer->text)["hashed"], FILES.size());
+    std::vector<std::string> paths;
     for (const std::string& message : platform_.fake_channel(2)->messages()) {
       const json parsed = json::parse(message);
       if (parsed["kind"] == "listed") {
         algorithms_ = parsed["algorithms"].get<std::vector<std::string>>();
         for (const json& entry : parsed["entries"]) {
-          paths_.push_back(entry["path"]);
+          paths.push_back(entry["path"]);
         }
       } else {
         for (const json& row : parsed["rows"]) {
-          digests_[row["index"]] = row["hashes"].get<std::vector<std::string>>();
+          digests_[*decode_page_path(paths.at(row["index"]))] =
+              row["hashes"].get<std::vector<std::string>>();
         }
       }
     }
+    ASSERT_EQ(digests_.size(), FILES.size());
   }
 
   static json hash_options_json() {
@@ -92,40 +176,77 @@ class ChecksumTools : public ::testing::Test {
     return options;
   }
 
-  // Saves the tree's list for one algorithm, leaving out the names `tool` cannot read and, in SFV,
-  // the names with a line break, which that format cannot hold (the writer refuses them).
-  void save(const std::string& format, const std::string& key, const std::string& type,
-            const std::string& list, const std::string& tool) {
+  // The entries the page sends for `names` (relative to the tree), with the digests of `type`.
+  json entries_of(const std::vector<std::string>& names, const std::string& type) const {
     const std::size_t column =
         std::find(algorithms_.begin(), algorithms_.end(), type) - algorithms_.begin();
-    ASSERT_LT(column, algorithms_.size()) << type;
+    EXPECT_LT(column, algorithms_.size()) << type;
     json entries = json::array();
-    const auto unreadable = TOOL_CANNOT_READ.find(tool);
-    for (std::size_t i = 0; i < paths_.size(); ++i) {
-      const std::string bytes = *decode_page_path(paths_[i]);
-      if (unreadable != TOOL_CANNOT_READ.end() && unreadable->second.contains(bytes)) {
-        continue;
-      }
-      if (format == "sfv" && bytes.find_first_of("\r\n") != std::string::npos) {
-        continue;
-      }
-      entries.push_back({{"path", paths_[i]}, {"hash", digests_.at(i).at(column)}});
+    for (const std::string& name : names) {
+      entries.push_back({{"path", encode_page_path(name)}, {"hash", digests_.at(name).at(column)}});
     }
-    platform_.save_answer = tree_ / list;
-    const json args = {{"format", format},
-                       {"algorithm", key},
-                       {"defaultFileName", list},
-                       {"root", tree_.string()},
-                       {"entries", entries}};
-    ASSERT_EQ(testing::call_command(handler_, platform_, "save_checksum_file", args.dump()),
-              resolved("true"));
+    return entries;
   }
 
-  // The tool's exit status, run from the folder the list describes.
-  int run(const std::string& command, const std::string& list) const {
+  // Saves a list through the command, as the page does, at `target`; the answer.
+  json save(const std::string& format, const std::string& key, const std::string& root,
+            const json& entries, const fs::path& target) {
+    platform_.save_answer = target;
+    const json args = {{"format", format},
+                       {"algorithm", key},
+                       {"defaultFileName", target.filename().string()},
+                       {"root", root},
+                       {"entries", entries}};
+    const auto answer =
+        testing::call_command(handler_, platform_, "save_checksum_file", args.dump());
+    EXPECT_TRUE(answer && answer->resolved) << (answer ? answer->text : "no answer");
+    return answer && answer->resolved ? json::parse(answer->text) : json();
+  }
+
+  // The tool's exit status and what it printed, run in `folder`.
+  std::pair<int, std::string> run(const std::string& command, const fs::path& folder,
+                                  const std::string& list) const {
     const std::string line =
-        "cd '" + tree_.string() + "' && " + command + " '" + list + "' >/dev/null 2>&1";
-    return std::system(line.c_str());
+        "cd '" + folder.string() + "' && " + command + " '" + list + "' 2>/dev/null";
+    std::string out;
+    FILE* pipe = ::popen(line.c_str(), "r");
+    if (pipe == nullptr) {
+      return {-1, out};
+    }
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+      out.append(buffer, got);
+    }
+    return {::pclose(pipe), out};
+  }
+
+  // Tarnvell's verdict on each entry of the list at `list`, by the name it lists.
+  std::multimap<std::string, std::string> verify(const fs::path& list) {
+    const std::uint64_t id = ++calc_id_;
+    const json args = {{"listPath", list.string()},
+                       {"calcId", id},
+                       {"onProgress", {{"__channel__", 1000 + id}}},
+                       {"onResult", {{"__channel__", 2000 + id}}}};
+    const auto reply =
+        testing::call_command(handler_, platform_, "verify_checksum_list", args.dump());
+    EXPECT_TRUE(reply && reply->resolved) << (reply ? reply->text : "no answer");
+    std::vector<std::string> paths;
+    std::multimap<std::string, std::string> verdicts;
+    for (const std::string& message : platform_.fake_channel(2000 + id)->messages()) {
+      const json parsed = json::parse(message);
+      if (parsed["kind"] == "listed") {
+        EXPECT_EQ(parsed["unreadable"], json::array()) << list;
+        for (const json& entry : parsed["entries"]) {
+          paths.push_back(*decode_page_path(entry["path"].get<std::string>()));
+        }
+        continue;
+      }
+      for (const json& row : parsed["rows"]) {
+        verdicts.emplace(paths.at(row["index"].get<std::size_t>()), row["verdict"]);
+      }
+    }
+    return verdicts;
   }
 
   TempDir dir_;
@@ -135,11 +256,14 @@ class ChecksumTools : public ::testing::Test {
   FakeWorkers workers_;
   shell::CommandHandler handler_;
   std::vector<std::string> algorithms_;
-  std::vector<std::string> paths_;
-  std::map<std::size_t, std::vector<std::string>> digests_;
+  std::map<std::string, std::vector<std::string>> digests_;
+  std::uint64_t calc_id_ = 100;
 };
 
-TEST_F(ChecksumTools, EveryListVerifiesWithTheToolsThatReadIt) {
+// Every name the tree holds, saved in each format and algorithm the way the page saves it, reads
+// back to the same file: in Tarnvell's verify, all of them (but those SFV leaves out, which the
+// answer names), and in each tool that owns the format, all but the names TOOL_LIMITS gives.
+TEST_F(ChecksumTools, EveryNameSavedReadsBackToItsFileInTarnvellAndTheTools) {
   struct Case {
     std::string format;
     std::string key;
@@ -149,43 +273,177 @@ TEST_F(ChecksumTools, EveryListVerifiesWithTheToolsThatReadIt) {
   };
 
   const Case cases[] = {
-      {"gnu", "sha256", "SHA-256", "SHA256SUMS", {"sha256sum -c", "rhash -c"}},
-      {"gnu", "sha512", "SHA-512", "SHA512SUMS", {"sha512sum -c", "rhash -c"}},
-      {"gnu", "sha224", "SHA-224", "SHA224SUMS", {"sha224sum -c", "rhash -c"}},
-      {"gnu", "sha384", "SHA-384", "SHA384SUMS", {"sha384sum -c", "rhash -c"}},
-      {"gnu", "sha1", "SHA-1", "SHA1SUMS", {"sha1sum -c", "rhash -c"}},
-      {"gnu", "md5", "MD5", "MD5SUMS", {"md5sum -c", "rhash -c"}},
-      {"gnu", "blake2b512", "BLAKE2b-512", "B2SUMS", {"b2sum -c"}},
+      {"gnu", "sha256", "SHA-256", "SHA256SUMS", {"sha256sum -c --strict", "rhash -c --brief"}},
+      {"gnu", "sha512", "SHA-512", "SHA512SUMS", {"sha512sum -c --strict", "rhash -c --brief"}},
+      {"gnu", "sha224", "SHA-224", "SHA224SUMS", {"sha224sum -c --strict", "rhash -c --brief"}},
+      {"gnu", "sha384", "SHA-384", "SHA384SUMS", {"sha384sum -c --strict", "rhash -c --brief"}},
+      {"gnu", "sha1", "SHA-1", "SHA1SUMS", {"sha1sum -c --strict", "rhash -c --brief"}},
+      {"gnu", "md5", "MD5", "MD5SUMS", {"md5sum -c --strict", "rhash -c --brief"}},
+      {"gnu", "blake2b512", "BLAKE2b-512", "B2SUMS", {"b2sum -c --strict"}},
       {"gnu", "blake3", "BLAKE3", "B3SUMS", {"b3sum --check"}},
-      {"bsd", "sha256", "SHA-256", "SHA256SUMS.tag", {"sha256sum -c", "rhash -c"}},
-      {"bsd", "sha512", "SHA-512", "SHA512SUMS.tag", {"sha512sum -c", "rhash -c"}},
-      {"bsd", "sha1", "SHA-1", "SHA1SUMS.tag", {"sha1sum -c", "rhash -c"}},
-      {"bsd", "md5", "MD5", "MD5SUMS.tag", {"md5sum -c", "rhash -c"}},
-      {"bsd", "blake2b512", "BLAKE2b-512", "B2SUMS.tag", {"b2sum -c", "rhash -c"}},
-      {"bsd", "sha3256", "SHA3-256", "SHA3-256SUMS", {"rhash -c"}},
-      {"bsd", "sha3512", "SHA3-512", "SHA3-512SUMS", {"rhash -c"}},
-      {"bsd", "blake2s256", "BLAKE2s-256", "BLAKE2S256SUMS", {"rhash -c"}},
-      {"bsd", "ripemd160", "RIPEMD-160", "RMD160SUMS", {"rhash -c"}},
-      {"bsd", "md4", "MD4", "MD4SUMS", {"rhash -c"}},
-      {"bsd", "crc32", "CRC32", "CRC32SUMS", {"rhash -c"}},
-      {"sfv", "crc32", "CRC32", "tree.sfv", {"rhash -c"}},
+      {"bsd", "sha256", "SHA-256", "SHA256SUMS.tag", {"sha256sum -c --strict", "rhash -c --brief"}},
+      {"bsd", "sha512", "SHA-512", "SHA512SUMS.tag", {"sha512sum -c --strict", "rhash -c --brief"}},
+      {"bsd", "sha1", "SHA-1", "SHA1SUMS.tag", {"sha1sum -c --strict", "rhash -c --brief"}},
+      {"bsd", "md5", "MD5", "MD5SUMS.tag", {"md5sum -c --strict", "rhash -c --brief"}},
+      {"bsd", "blake2b512", "BLAKE2b-512", "B2SUMS.tag", {"b2sum -c --strict", "rhash -c --brief"}},
+      {"bsd", "sha3256", "SHA3-256", "SHA3-256SUMS", {"rhash -c --brief"}},
+      {"bsd", "sha3512", "SHA3-512", "SHA3-512SUMS", {"rhash -c --brief"}},
+      {"bsd", "blake2s256", "BLAKE2s-256", "BLAKE2S256SUMS", {"rhash -c --brief"}},
+      {"bsd", "ripemd160", "RIPEMD-160", "RMD160SUMS", {"rhash -c --brief"}},
+      {"bsd", "md4", "MD4", "MD4SUMS", {"rhash -c --brief"}},
+      {"bsd", "crc32", "CRC32", "CRC32SUMS", {"rhash -c --brief"}},
+      {"sfv", "crc32", "CRC32", "tree.sfv", {"rhash -c --brief"}},
   };
+  std::vector<std::string> every_name;
+  for (const auto& [name, bytes] : FILES) {
+    every_name.push_back(name);
+  }
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    const json answer =
+        save(c.format, c.key, tree_.string(), entries_of(every_name, c.type), tree_ / c.list);
+    ASSERT_TRUE(answer.is_object()) << answer;
+    EXPECT_EQ(answer["written"], true);
+    std::set<std::string> left_out;
+    for (const json& path : answer["leftOut"]) {
+      left_out.insert(*decode_page_path(path.get<std::string>()));
+    }
+    EXPECT_EQ(left_out, c.format == "sfv" ? SFV_CANNOT_HOLD : std::set<std::string>());
+
+    std::multimap<std::string, std::string> expected;
+    for (const std::string& name : every_name) {
+      if (!left_out.contains(name)) {
+        expected.emplace(name, "ok");
+      }
+    }
+    EXPECT_EQ(verify(tree_ / c.list), expected);
+    fs::remove(tree_ / c.list);
+
     for (const std::string& tool : c.tools) {
-      SCOPED_TRACE(c.list + " with " + tool);
-      const std::string name = tool.substr(0, tool.find(' '));
-      save(c.format, c.key, c.type, c.list, name);
-      EXPECT_EQ(run(tool, c.list), 0);
+      SCOPED_TRACE(tool);
+      const std::string tool_name = tool.starts_with("rhash") || tool.starts_with("b3sum")
+                                        ? tool.substr(0, tool.find(' '))
+                                        : "coreutils";
+      std::vector<std::string> readable;
+      for (const std::string& name : every_name) {
+        if (tool_can_read(tool_name, c.format, name) && !left_out.contains(name)) {
+          readable.push_back(name);
+        }
+      }
+      save(c.format, c.key, tree_.string(), entries_of(readable, c.type), tree_ / c.list);
+      const auto [status, output] = run(tool, tree_, c.list);
+      EXPECT_EQ(status, 0) << output;
+      EXPECT_EQ(ok_count(output), readable.size()) << output;
       fs::remove(tree_ / c.list);
     }
   }
 }
 
+// Each limit above is the tool's, not the writer's: the tool fails the one name alone. A newer tool
+// that reads it fails this test, and the name goes back into its check.
+TEST_F(ChecksumTools, EachToolLimitIsReal) {
+  struct Saved {
+    std::string key;
+    std::string type;
+    std::string list;
+  };
+
+  const std::map<std::pair<std::string, std::string>, Saved> lists = {
+      {{"rhash", "gnu"}, {"sha256", "SHA-256", "SHA256SUMS"}},
+      {{"rhash", "bsd"}, {"sha3256", "SHA3-256", "SHA3-256SUMS"}},
+      {{"rhash", "sfv"}, {"crc32", "CRC32", "tree.sfv"}},
+      {{"b3sum", "gnu"}, {"blake3", "BLAKE3", "B3SUMS"}},
+  };
+  for (const ToolLimit& limit : TOOL_LIMITS) {
+    for (const std::string& format : limit.formats) {
+      SCOPED_TRACE(limit.why + " (" + format + ")");
+      const Saved& saved = lists.at({limit.tool, format});
+      const json answer = save(format, saved.key, tree_.string(),
+                               entries_of({limit.name}, saved.type), tree_ / saved.list);
+      ASSERT_EQ(answer["leftOut"], json::array());
+      EXPECT_EQ(verify(tree_ / saved.list),
+                (std::multimap<std::string, std::string>{{limit.name, "ok"}}));
+      const auto [status, output] =
+          run(limit.tool == "rhash" ? "rhash -c --brief" : "b3sum --check", tree_, saved.list);
+      EXPECT_NE(status, 0) << output;
+      EXPECT_EQ(ok_count(output), 0u) << output;
+      fs::remove(tree_ / saved.list);
+    }
+  }
+}
+
 TEST_F(ChecksumTools, AChangedFileFailsTheCheck) {
-  save("gnu", "sha256", "SHA-256", "SHA256SUMS", "sha256sum");
-  ASSERT_EQ(run("sha256sum -c", "SHA256SUMS"), 0);
-  testing::write_file(tree_ / "new\nline", "changed");
-  EXPECT_NE(run("sha256sum -c", "SHA256SUMS"), 0);
+  save("gnu", "sha256", tree_.string(), entries_of({NEW_LINE, "plain.txt"}, "SHA-256"),
+       tree_ / "SHA256SUMS");
+  ASSERT_EQ(run("sha256sum -c --strict", tree_, "SHA256SUMS").first, 0);
+  testing::write_file(tree_ / NEW_LINE, "changed");
+  EXPECT_NE(run("sha256sum -c --strict", tree_, "SHA256SUMS").first, 0);
+}
+
+// A folder reached through a link: the names are worked out from where the list really lies, so
+// that `sha256sum -c` run there, where ".." climbs out of the folder the link points to, finds
+// every file. "l" links to "tree/sub", one level up from where it points.
+TEST_F(ChecksumTools, AListSavedThroughALinkNamesItsFilesFromWhereItReallyLies) {
+  fs::create_directory_symlink(tree_ / "sub", dir_ / "l");
+
+  struct Case {
+    std::string what;
+    fs::path root;
+    std::vector<std::string> entries;  // relative to root
+    fs::path list;                     // where the dialog answers, as the user reached it
+    std::vector<std::string> names;    // as the list writes them
+  };
+
+  const Case cases[] = {
+      {"saved in the linked folder",
+       tree_,
+       {"plain.txt", "sub/deep/file.bin"},
+       dir_ / "l" / "SHA256SUMS",
+       {"../plain.txt", "deep/file.bin"}},
+      {"saved below the linked folder",
+       tree_,
+       {"plain.txt", "sub/deep/file.bin"},
+       dir_ / "l" / "deep" / "SHA256SUMS",
+       {"../../plain.txt", "file.bin"}},
+      {"the root chosen through the link",
+       dir_ / "l",
+       {"deep/file.bin"},
+       tree_ / "SHA256SUMS",
+       {"sub/deep/file.bin"}},
+      {"an entry through the link",
+       dir_.path(),
+       {"l/deep/file.bin", "tree/plain.txt"},
+       tree_ / "sub" / "SHA256SUMS",
+       {"deep/file.bin", "../plain.txt"}},
+  };
+  const std::size_t column =
+      std::find(algorithms_.begin(), algorithms_.end(), "SHA-256") - algorithms_.begin();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    json entries = json::array();
+    std::string expected;
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      const std::string real =
+          fs::relative(fs::canonical(c.root / c.entries[i]), fs::canonical(tree_)).string();
+      const std::string& digest = digests_.at(real).at(column);
+      entries.push_back({{"path", c.entries[i]}, {"hash", digest}});
+      expected += digest + "  " + c.names[i] + "\n";
+    }
+    const json answer = save("gnu", "sha256", c.root.string(), entries, c.list);
+    EXPECT_EQ(answer["leftOut"], json::array());
+    EXPECT_EQ(testing::read_file(c.list), expected);
+
+    const auto [status, output] =
+        run("sha256sum -c --strict", c.list.parent_path(), c.list.filename().string());
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(ok_count(output), c.entries.size()) << output;
+    std::multimap<std::string, std::string> verified;
+    for (const std::string& name : c.names) {
+      verified.emplace(name, "ok");
+    }
+    EXPECT_EQ(verify(c.list), verified);
+    fs::remove(c.list);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tarnvell/utf8_text.h"
 
@@ -122,6 +124,66 @@ TEST(CommandArgs, PathsArriveInThePageFormAndLeaveAsTheFileSystemsBytes) {
     ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_EQ(parsed->path("p"), c.expected);
   }
+}
+
+TEST(CommandArgs, EveryPathReaderOnTheSameValues) {
+  struct Case {
+    const char* name;
+    std::string args;
+    Result<std::string> path;
+    Result<std::optional<std::string>> optional;
+    Result<std::string> required;
+    Result<std::string> file_name;
+  };
+
+  const std::string prefix = "invalid args `p` for command `c`: ";
+  const Case cases[] = {
+      {"a name", R"({"p":"a/b"})", std::string("a/b"), std::optional<std::string>("a/b"),
+       std::string("a/b"), std::string("a/b")},
+      {"an escaped byte", R"({"p":"r\u0000\u00e9"})", std::string("r\xE9"),
+       std::optional<std::string>("r\xE9"), std::string("r\xE9"), std::string("r\xEF\xBF\xBD")},
+      {"empty", R"({"p":""})", std::string(), fail(prefix + "a path is empty"),
+       fail(prefix + "a path is empty"), std::string()},
+      {"null", R"({"p":null})", fail(prefix + "expected a string, found null"),
+       std::optional<std::string>(), fail(prefix + "missing required key"),
+       fail(prefix + "expected a string, found null")},
+      {"missing", R"({})", fail(prefix + "missing required key"), std::optional<std::string>(),
+       fail(prefix + "missing required key"), fail(prefix + "missing required key")},
+      {"a NUL that escapes nothing", R"({"p":"a\u0000"})", fail("Path contains a NUL byte"),
+       fail(prefix + "Path contains a NUL byte"), fail(prefix + "Path contains a NUL byte"),
+       fail("Path contains a NUL byte")},
+      {"a number", R"({"p":7})", fail(prefix + "expected a string, found number"),
+       fail(prefix + "expected a path string, found number"),
+       fail(prefix + "expected a path string, found number"),
+       fail(prefix + "expected a string, found number")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto parsed = CommandArgs::parse("c", c.args, "p", {"p"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->path("p"), c.path);
+    EXPECT_EQ(parsed->optional_path("p"), c.optional);
+    EXPECT_EQ(parsed->required_path("p"), c.required);
+    EXPECT_EQ(parsed->file_name("p"), c.file_name);
+  }
+
+  auto many = CommandArgs::parse("c", R"({"p":["/a","r\u0000\u00e9"],"q":[],"r":["/a",""]})", "p");
+  ASSERT_TRUE(many);
+  EXPECT_EQ(many->paths("p"), (std::vector<std::string>{"/a", "r\xE9"}));
+  EXPECT_EQ(many->paths("q").error(),
+            "invalid args `q` for command `c`: expected at least one path");
+  EXPECT_EQ(many->paths("r").error(),
+            "invalid args `r` for command `c`: element 1: a path is empty");
+}
+
+TEST(CommandArgs, AlgorithmsAreNamedByTheirCatalogueKey) {
+  auto parsed = CommandArgs::parse("c", R"({"a":"blake3","b":"BLAKE3","n":3})", "a");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->algorithm("a"), hasher::HashAlgorithm::blake3);
+  EXPECT_EQ(parsed->algorithm("b").error(),
+            "invalid args `b` for command `c`: unknown algorithm key \"BLAKE3\"");
+  EXPECT_EQ(parsed->algorithm("n").error(),
+            "invalid args `n` for command `c`: expected a string, found number");
 }
 
 TEST(CommandArgs, AnUnpairedSurrogateIsRefusedInPlainWords) {

@@ -19,7 +19,6 @@
 #include "core/commands/command_args.h"
 #include "core/runtime/heap_memory.h"
 #include "core/testing/fakes.h"
-#include "tarnvell/page_path.h"
 
 namespace tarnvell::core {
 namespace {
@@ -290,12 +289,19 @@ TEST_F(CommandTable, ANewDocumentCancelsTheCalculationsOfTheEarlierOne) {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return reading; });
   }
+  // Every other kind of run the page can start is cancelled with it.
   auto text_token = state_.text_hash_cancel.register_id(9);
+  auto files_token = state_.files_hash_cancel.register_id(9);
+  auto verify_token = state_.verify_cancel.register_id(9);
   ASSERT_TRUE(text_token && *text_token);
+  ASSERT_TRUE(files_token && *files_token);
+  ASSERT_TRUE(verify_token && *verify_token);
 
   document_changed(2);
   EXPECT_TRUE(state_.file_hash_cancel.snapshot().active_cancelled);
   EXPECT_TRUE((*text_token)->is_cancelled());
+  EXPECT_TRUE((*files_token)->is_cancelled());
+  EXPECT_TRUE((*verify_token)->is_cancelled());
   {
     std::lock_guard lock(mutex);
     go_on = true;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/export/export_document.h"
+#include "core/export/export_formats.h"
 #include "core/testing/fakes.h"
 
 namespace tarnvell::core {
@@ -47,6 +49,48 @@ TEST(ExportRender, EveryFormatMatchesItsGoldenFileByteForByte) {
           std::string(TARNVELL_GOLDEN_DIR) + "/" + name + "." + rendering.extension;
       SCOPED_TRACE(golden);
       EXPECT_EQ(rendering.render(*list), testing::read_file(golden));
+    }
+  }
+}
+
+std::string times(std::string_view text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    out += text;
+  }
+  return out;
+}
+
+// A verified list's report: every verdict, a name that is not UTF-8, and the characters each
+// format must escape. Its golden files come from the same kind of independent script (Python's csv
+// and json modules, the entities and the head typed by hand).
+const std::vector<ReportRow> REPORT = {
+    {1, "photos/a.jpg", "SHA-256", ReportVerdict::ok,
+     "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+     "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", std::nullopt},
+    {2, "a,b \"quoted\".txt", "MD5", ReportVerdict::mismatch, "900150983cd24fb0d6963f7d28e17f72",
+     "d41d8cd98f00b204e9800998ecf8427e", std::nullopt},
+    {4, "r\xe9sum\xe9 <x>&y's", "SHA-256", ReportVerdict::missing,
+     "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", std::nullopt,
+     "No such file or directory (os error 2)"},
+    {5, "locked", "BLAKE3", ReportVerdict::unreadable,
+     "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", std::nullopt,
+     "Permission denied (os error 13)"},
+    {6, "dev/pipe", "CRC32", ReportVerdict::not_regular, "0a1b2c3d", std::nullopt, "Named pipe"},
+    {7, "later.iso", "SHA-512", ReportVerdict::not_checked, times("ab", 64), std::nullopt,
+     std::nullopt},
+    {18446744073709551615u, "two\nlines\ttab \xE2\x9C\x93", "XXH3-64", ReportVerdict::mismatch,
+     "0F", "0123456789abcdef", "say \"hi\", \\ back\x01"},
+};
+
+TEST(ExportRender, EveryFormatOfAReportMatchesItsGoldenFileByteForByte) {
+  const std::vector<ReportRow> empty;
+  for (const auto& [name, rows] :
+       {std::pair{"report-empty", &empty}, std::pair{"report-mixed", &REPORT}}) {
+    for (const char* id : {"csv", "json", "html", "txt"}) {
+      const std::string golden = std::string(TARNVELL_GOLDEN_DIR) + "/" + name + "." + id;
+      SCOPED_TRACE(golden);
+      EXPECT_EQ(find_export_format(id)->report(*rows), testing::read_file(golden));
     }
   }
 }

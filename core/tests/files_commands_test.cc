@@ -1,19 +1,18 @@
 // The many-files commands through the command table: calculate_files_hash and its cancel,
-// classify_paths (what a path names, the checksum lists among them), save_checksum_file and
-// export_file_hashes, with their argument errors.
+// classify_paths (what a path names, the checksum lists among them), save_checksum_file,
+// export_file_hashes and export_verify_report, with their argument errors.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/commands/app_state.h"
+#include "core/commands/command_args.h"
 #include "core/commands/command_table.h"
 #include "core/testing/fakes.h"
 #include "tarnvell/page_path.h"
@@ -103,6 +102,8 @@ TEST_F(FilesCommands, MalformedArgumentsGetTheArgumentErrorAndStartNothing) {
 
   const std::string channels = R"("onProgress":{"__channel__":1},"onResult":{"__channel__":2})";
   const std::string entry = R"({"path":"a","hash":"00"})";
+  const std::string row =
+      R"({"line":1,"path":"a","algorithm":"MD5","verdict":"OK","expected":"ab"})";
   const Case cases[] = {
       {"calculate_files_hash", R"({"options":{},"calcId":1,)" + channels + "}",
        "invalid args `paths` for command `calculate_files_hash`: missing required key"},
@@ -161,6 +162,34 @@ TEST_F(FilesCommands, MalformedArgumentsGetTheArgumentErrorAndStartNothing) {
        R"("size":-2}]})",
        "invalid args `files` for command `export_file_hashes`: element 0: field `size`: expected "
        "an unsigned 64-bit integer or null, found number"},
+      {"export_verify_report", R"({"format":"csv","defaultFileName":"x"})",
+       "invalid args `rows` for command `export_verify_report`: missing required key"},
+      {"export_verify_report", R"({"format":"csv","defaultFileName":"x","rows":{}})",
+       "invalid args `rows` for command `export_verify_report`: expected an array, found object"},
+      {"export_verify_report", R"({"format":"csv","defaultFileName":7,"rows":[]})",
+       "invalid args `defaultFileName` for command `export_verify_report`: expected a string, "
+       "found number"},
+      {"export_verify_report", R"({"format":"csv","defaultFileName":"x","rows":[)" + row + "]}",
+       "invalid args `rows` for command `export_verify_report`: element 0: field `verdict`: "
+       "expected ok, mismatch, missing, unreadable, notRegular, unsupported or notChecked, found "
+       "\"OK\""},
+      {"export_verify_report",
+       R"({"format":"csv","defaultFileName":"x","rows":[{"line":1.5,"path":"a"}]})",
+       "invalid args `rows` for command `export_verify_report`: element 0: field `line`: expected "
+       "an unsigned 64-bit integer, found number"},
+      {"export_verify_report",
+       R"({"format":"csv","defaultFileName":"x","rows":[{"line":1,"path":""}]})",
+       "invalid args `rows` for command `export_verify_report`: element 0: a path is empty"},
+      {"export_verify_report",
+       R"({"format":"csv","defaultFileName":"x","rows":[{"line":1,"path":"a","algorithm":"MD5",)"
+       R"("verdict":"ok","expected":"ab","actual":5}]})",
+       "invalid args `rows` for command `export_verify_report`: element 0: field `actual`: "
+       "expected a string, found number"},
+      {"export_verify_report",
+       R"({"format":"csv","defaultFileName":"x","rows":[{"line":1,"line":2,"path":"a"}]})",
+       "invalid args `rows` for command `export_verify_report`: duplicate field `line`"},
+      {"export_verify_report", R"({"format":"csv","defaultFileName":"\udc00","rows":[]})",
+       UNPAIRED_SURROGATE_IN_PATH},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.args.substr(0, 90));
@@ -222,17 +251,7 @@ TEST_F(FilesCommands, ACancelAnswersThePartialCountsAndKeepsTheRowsSent) {
   for (int i = 0; i < 50; ++i) {
     testing::write_file(dir_ / ("f" + std::to_string(100 + i)), std::string(100'000, 'x'));
   }
-  std::atomic<int> reads{0};
-  // Every read waits a little, so the cancel below lands in the middle of the run.
-  state_.engine.read = [&reads](int fd, void* buffer, std::size_t size) -> ssize_t {
-    ++reads;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return ::read(fd, buffer, size);
-  };
-  std::thread canceller([this, &reads] {
-    while (reads < 20) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  testing::CancelMidRun canceller(state_.engine, 20, [this] {
     EXPECT_EQ(call("cancel_files_hash", R"({"calcId":7})"), resolved("null"));
   });
   auto answer = calculate({dir_.path().string()}, 7);
@@ -247,7 +266,6 @@ TEST_F(FilesCommands, ACancelAnswersThePartialCountsAndKeepsTheRowsSent) {
 
   // The registry is the files' own: an older id is refused, a newer one runs.
   EXPECT_EQ(calculate({dir_.path().string()}, 6), resolved(R"({"status":"cancelled"})"));
-  state_.engine.read = {};
   auto again = calculate({(dir_ / "f100").string()}, 8);
   ASSERT_TRUE(again && again->resolved);
   EXPECT_EQ(json::parse(again->text)["status"], "completed");
@@ -312,19 +330,24 @@ TEST_F(FilesCommands, ClassifyPathsSaysWhatEachPathNames) {
   }
 }
 
-// Without the right to search a folder, what lies in it is there but cannot be examined.
+// Without the right to search a folder, what lies in it is there but cannot be examined: it is
+// "unreadable", never "missing" (asked as an unprivileged user, whoever runs the tests).
 TEST_F(FilesCommands, ClassifyPathsTellsAPathItMayNotExamineFromAMissingOne) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "the superuser may search any folder";
-  }
+  fs::permissions(dir_.path(), fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
   fs::create_directories(dir_ / "locked");
   testing::write_file(dir_ / "locked" / "inside", "x");
-  ASSERT_EQ(::chmod((dir_ / "locked").c_str(), 0), 0);
-  json args = {{"paths", {(dir_ / "locked" / "inside").string()}}};
-  const auto answer = call("classify_paths", args.dump());
-  ASSERT_EQ(::chmod((dir_ / "locked").c_str(), 0700), 0);
-  EXPECT_EQ(answer, resolved(R"(["unreadable"])"));
+  fs::permissions(dir_ / "locked", fs::perms::none);
+  json args = {{"paths", {(dir_ / "locked" / "inside").string(), (dir_ / "missing").string()}}};
+  const std::string answer = testing::as_unprivileged([&] {
+    const auto reply = call("classify_paths", args.dump());
+    return reply && reply->resolved ? reply->text : "no answer";
+  });
+  fs::permissions(dir_ / "locked", fs::perms::owner_all);
+  EXPECT_EQ(answer, R"(["unreadable","missing"])");
 }
+
+// The answer of a list written with every entry in it.
+constexpr const char* WRITTEN_WHOLE = R"({"written":true,"leftOut":[]})";
 
 TEST_F(FilesCommands, SaveChecksumFileWritesWhereTheDialogSaysNamedFromThere) {
   fs::create_directories(dir_ / "photos");
@@ -337,7 +360,7 @@ TEST_F(FilesCommands, SaveChecksumFileWritesWhereTheDialogSaysNamedFromThere) {
       {"entries",
        {{{"path", "2026/a.jpg"}, {"hash", SHA256_ABC}},
         {{"path", encode_page_path("back\\slash\nand r\xe9sum\xe9")}, {"hash", SHA256_EMPTY}}}}};
-  EXPECT_EQ(call("save_checksum_file", args.dump()), resolved("true"));
+  EXPECT_EQ(call("save_checksum_file", args.dump()), resolved(WRITTEN_WHOLE));
   EXPECT_EQ(testing::read_file(dir_ / "photos" / "SHA256SUMS"),
             std::string(SHA256_ABC) + "  2026/a.jpg\n\\" + SHA256_EMPTY +
                 "  back\\\\slash\\nand r\xe9sum\xe9\n");
@@ -351,7 +374,7 @@ TEST_F(FilesCommands, SaveChecksumFileWritesWhereTheDialogSaysNamedFromThere) {
   json bsd = args;
   bsd["format"] = "bsd";
   bsd["entries"].erase(1);
-  EXPECT_EQ(call("save_checksum_file", bsd.dump()), resolved("true"));
+  EXPECT_EQ(call("save_checksum_file", bsd.dump()), resolved(WRITTEN_WHOLE));
   EXPECT_EQ(testing::read_file(dir_ / "SUMS.bsd"),
             "SHA256 (photos/2026/a.jpg) = " + std::string(SHA256_ABC) + "\n");
 
@@ -373,10 +396,6 @@ TEST_F(FilesCommands, SaveChecksumFileRefusesWhatItCannotWriteBeforeAnyDialog) {
       {"gnu", "md5", json::parse(R"([["a/b.txt","abc"]])"), "Not a valid MD5 digest for a/b.txt"},
       {"gnu", "crc32", json::parse(R"([["r\u0000\u00e9","zzzzzzzz"]])"),
        "Not a valid CRC32 digest for r\xef\xbf\xbd"},
-      {"sfv", "crc32", json::parse(R"([["two\nlines","0000abcd"]])"),
-       "The SFV format cannot hold the name two\nlines"},
-      {"sfv", "crc32", json::parse(R"([[";comment","0000abcd"]])"),
-       "The SFV format cannot hold the name ;comment"},
   };
   platform_.save_answer = dir_ / "list";
   for (const Case& c : cases) {
@@ -389,6 +408,41 @@ TEST_F(FilesCommands, SaveChecksumFileRefusesWhatItCannotWriteBeforeAnyDialog) {
   }
   EXPECT_TRUE(platform_.dialogs().empty());
   EXPECT_FALSE(fs::exists(dir_ / "list"));
+}
+
+// SFV has no escapes: the names it cannot hold as they are written from the chosen folder stay out
+// of the list, the answer names them in the page's form, and the rest is written.
+TEST_F(FilesCommands, SaveChecksumFileLeavesOutWhatSfvCannotHoldAndNamesIt) {
+  fs::create_directories(dir_ / "photos");
+  const json args = {{"format", "sfv"},
+                     {"algorithm", "crc32"},
+                     {"defaultFileName", "photos.sfv"},
+                     {"root", (dir_ / "photos").string()},
+                     {"entries",
+                      {{{"path", "a.jpg"}, {"hash", "0a1b2c3d"}},
+                       {{"path", encode_page_path("two\nlines \xe9")}, {"hash", "00000001"}},
+                       {{"path", ";semi"}, {"hash", "00000002"}},
+                       {{"path", " blank"}, {"hash", "00000003"}},
+                       {{"path", "ends in a blank "}, {"hash", "00000004"}}}}};
+  platform_.save_answer = dir_ / "photos" / "photos.sfv";
+  const auto inside = call("save_checksum_file", args.dump());
+  ASSERT_TRUE(inside && inside->resolved) << (inside ? inside->text : "no answer");
+  EXPECT_EQ(
+      json::parse(inside->text),
+      json::parse(R"({"written":true,"leftOut":["two\nlines \u0000\u00e9",";semi"," blank"]})"));
+  EXPECT_EQ(testing::read_file(dir_ / "photos" / "photos.sfv"),
+            "a.jpg 0A1B2C3D\nends in a blank  00000004\n");
+  ASSERT_EQ(platform_.dialogs().size(), 1u);
+  EXPECT_EQ(platform_.dialogs()[0].extensions, std::vector<std::string>{"sfv"});
+
+  // Saved one folder up, every name starts with the folder's, and only the line break is left out.
+  platform_.save_answer = dir_ / "all.sfv";
+  const auto above = call("save_checksum_file", args.dump());
+  ASSERT_TRUE(above && above->resolved) << (above ? above->text : "no answer");
+  EXPECT_EQ(json::parse(above->text)["leftOut"], json::parse(R"(["two\nlines \u0000\u00e9"])"));
+  EXPECT_EQ(testing::read_file(dir_ / "all.sfv"),
+            "photos/a.jpg 0A1B2C3D\nphotos/;semi 00000002\nphotos/ blank 00000003\n"
+            "photos/ends in a blank  00000004\n");
 }
 
 TEST_F(FilesCommands, ExportFileHashesWritesTheTableWithItsFileColumn) {
@@ -460,6 +514,63 @@ TEST_F(FilesCommands, ExportFileHashesWritesTheTableWithItsFileColumn) {
 
   EXPECT_EQ(call("export_file_hashes", R"({"format":"xml","defaultFileName":"x","files":[]})"),
             rejected("Unsupported export format: xml"));
+}
+
+TEST_F(FilesCommands, ExportVerifyReportWritesEachEntryWithItsVerdictInWords) {
+  const json rows = json::parse(
+      R"j([{"line":1,"path":"iso/a.iso","algorithm":"SHA-1",
+            "verdict":"ok","expected":"a9993e364706816aba3e25717850c26c9cd0d89d",
+            "actual":"a9993e364706816aba3e25717850c26c9cd0d89d"},
+           {"line":3,"path":"r\u0000\u00e9","algorithm":"SHA-1","verdict":"notRegular",
+            "expected":"da39a3ee5e6b4b0d3255bfef95601890afd80709","actual":null,
+            "reason":"Named pipe"},
+           {"line":5,"path":"x","algorithm":"XXH64","verdict":"unsupported",
+            "expected":"e56631e04077c052"},
+           {"line":4,"path":"later","algorithm":"SHA-1","verdict":"notChecked",
+            "expected":"da39a3ee5e6b4b0d3255bfef95601890afd80709"}])j");
+  platform_.save_answer = dir_ / "report.csv";
+  const json args = {{"format", "csv"}, {"defaultFileName", "SHA1SUMS.csv"}, {"rows", rows}};
+  EXPECT_EQ(call("export_verify_report", args.dump()), resolved("true"));
+  EXPECT_EQ(testing::read_file(dir_ / "report.csv"),
+            "Line,File,Algorithm,Verdict,Expected hash,Actual hash,Reason\n"
+            "1,iso/a.iso,SHA-1,OK,a9993e364706816aba3e25717850c26c9cd0d89d,"
+            "a9993e364706816aba3e25717850c26c9cd0d89d,\n"
+            "3,r\xef\xbf\xbd,SHA-1,not a regular file,da39a3ee5e6b4b0d3255bfef95601890afd80709,,"
+            "Named pipe\n"
+            "5,x,XXH64,unsupported algorithm,e56631e04077c052,,\n"
+            "4,later,SHA-1,not checked,da39a3ee5e6b4b0d3255bfef95601890afd80709,,\n");
+  ASSERT_EQ(platform_.dialogs().size(), 1u);
+  EXPECT_EQ(platform_.dialogs()[0].default_name, "SHA1SUMS.csv");
+  EXPECT_EQ(platform_.dialogs()[0].extensions, std::vector<std::string>{"csv"});
+
+  platform_.save_answer.reset();
+  json text = args;
+  text["format"] = "txt";
+  EXPECT_EQ(call("export_verify_report", text.dump()), resolved("false"));
+  EXPECT_EQ(call("export_verify_report", R"({"format":"xml","defaultFileName":"x","rows":[]})"),
+            rejected("Unsupported export format: xml"));
+  EXPECT_EQ(platform_.dialogs().size(), 2u);
+}
+
+// The save dialog proposes names as text, whichever export asks: a byte of the page form that is
+// not UTF-8 is shown the way paths are.
+TEST_F(FilesCommands, EveryExportProposesItsDefaultNameAsAPathIsShown) {
+  const std::string name = R"("r\u0000\u00e9sum\u0000\u00e9.csv")";
+  const std::string calls[][2] = {
+      {"export_hashes", R"({"format":"csv","hashes":[],"defaultFileName":)" + name + "}"},
+      {"export_file_hashes", R"({"format":"csv","files":[],"defaultFileName":)" + name + "}"},
+      {"export_verify_report", R"({"format":"csv","rows":[],"defaultFileName":)" + name + "}"},
+      {"save_checksum_file",
+       R"({"format":"gnu","algorithm":"md5","entries":[],"defaultFileName":)" + name + "}"},
+  };
+  for (const auto& [command, args] : calls) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(call(command, args), resolved("false"));
+    EXPECT_EQ(platform_.dialogs().back().default_name, "r\xef\xbf\xbdsum\xef\xbf\xbd.csv");
+  }
+  EXPECT_EQ(
+      call("export_file_hashes", R"({"format":"csv","files":[],"defaultFileName":"x\u0000tail"})"),
+      rejected("Path contains a NUL byte"));
 }
 
 }  // namespace

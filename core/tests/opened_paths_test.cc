@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/testing/fakes.h"
@@ -26,22 +27,40 @@ std::vector<std::string> paths_of(const std::string& answer) {
 }
 
 TEST(OpenedPaths, NothingWaitsAtFirst) {
-  OpenedPaths inbox;
+  OpenedPaths inbox(std::chrono::milliseconds(0));
   EXPECT_EQ(inbox.take_json(), "null");
 }
 
 TEST(OpenedPaths, TakingEmptiesTheInboxSoAReloadOpensNothingTwice) {
-  OpenedPaths inbox;
+  OpenedPaths inbox(std::chrono::milliseconds(0));
   EXPECT_EQ(inbox.offer({"/x/a.iso", "/x/photos"}), R"({"count":2})");
   EXPECT_EQ(paths_of(inbox.take_json()), (std::vector<std::string>{"/x/a.iso", "/x/photos"}));
   EXPECT_EQ(inbox.take_json(), "null");
 }
 
-TEST(OpenedPaths, ANewerLaunchReplacesPathsNotYetTaken) {
-  OpenedPaths inbox;
-  inbox.offer({"/x/first"});
-  inbox.offer({"/x/second", "/x/third"});
-  EXPECT_EQ(paths_of(inbox.take_json()), (std::vector<std::string>{"/x/second", "/x/third"}));
+// A file manager starting one launch per selected item: all of them reach the page together.
+TEST(OpenedPaths, LaunchesBeforeATakeAreTakenTogetherEachPathOnce) {
+  OpenedPaths inbox(std::chrono::milliseconds(0));
+  EXPECT_EQ(inbox.offer({"/x/first"}), R"({"count":1})");
+  EXPECT_EQ(inbox.offer({"/x/second", "/x/first", "/x/third"}), R"({"count":3})");
+  EXPECT_EQ(paths_of(inbox.take_json()),
+            (std::vector<std::string>{"/x/first", "/x/second", "/x/third"}));
+}
+
+// A take that starts while the launches still come waits for the burst to end.
+TEST(OpenedPaths, ATakeWaitsForABurstOfLaunchesToEnd) {
+  OpenedPaths inbox(std::chrono::milliseconds(150));
+  inbox.offer({"/x/1"});
+  std::thread launches([&inbox] {
+    for (const char* path : {"/x/2", "/x/3", "/x/4"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      inbox.offer({path});
+    }
+  });
+  const std::string answer = inbox.take_json();
+  launches.join();
+  EXPECT_EQ(paths_of(answer), (std::vector<std::string>{"/x/1", "/x/2", "/x/3", "/x/4"}));
+  EXPECT_EQ(inbox.take_json(), "null");
 }
 
 // The page routes on the kind it is given and asks nothing more.
@@ -51,7 +70,7 @@ TEST(OpenedPaths, EachPathComesWithWhatItNames) {
   testing::write_file(dir / "SHA256SUMS",
                       "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a.iso\n");
   std::filesystem::create_directories(dir / "photos");
-  OpenedPaths inbox;
+  OpenedPaths inbox(std::chrono::milliseconds(0));
   inbox.offer({(dir / "a.iso").string(), (dir / "SHA256SUMS").string(), (dir / "photos").string(),
                (dir / "gone").string()});
   const json expected = {{"paths",
@@ -63,7 +82,7 @@ TEST(OpenedPaths, EachPathComesWithWhatItNames) {
 }
 
 TEST(OpenedPaths, NamesThatAreNotUtf8TravelInPageForm) {
-  OpenedPaths inbox;
+  OpenedPaths inbox(std::chrono::milliseconds(0));
   inbox.offer({"/x/r\xE9.bin"});
   EXPECT_EQ(paths_of(inbox.take_json()),
             (std::vector<std::string>{std::string("/x/r\0\xC3\xA9.bin", 11)}));

@@ -1,7 +1,9 @@
 // Verdicts of verify_checksum_list against those of the tools people check lists with, on a tree
 // the test builds: lists written by sha256sum, sha256sum --tag, md5sum, b2sum, b3sum, rhash --bsd
 // and rhash --sfv, then one file altered, one removed and one replaced by a folder, then checked
-// by sha256sum -c (and siblings), b3sum --check and rhash -c.
+// by sha256sum -c (and siblings), b3sum --check and rhash -c. Then lists of the forms and
+// algorithms those tools cannot check (sha256sum --zero, xxhsum, cksum -a sm3, cksum), each entry
+// of an intact tree OK or unsupported, and cksum's list refused.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -140,6 +142,19 @@ class VerifyTools : public ::testing::Test {
     return verdicts;
   }
 
+  // Every verdict row the run sent, in the order they came.
+  std::vector<json> our_rows(const std::string& list, json& answer) {
+    our_verdicts(list, answer);
+    std::vector<json> rows;
+    for (const std::string& message : platform_.fake_channel(calc_id_ + 100)->messages()) {
+      const json parsed = json::parse(message);
+      if (parsed["kind"] == "verdicts") {
+        rows.insert(rows.end(), parsed["rows"].begin(), parsed["rows"].end());
+      }
+    }
+    return rows;
+  }
+
   TempDir dir_;
   fs::path tree_ = dir_ / "tree";
   AppState state_;
@@ -198,6 +213,63 @@ TEST_F(VerifyTools, EveryVerdictIsTheToolsVerdict) {
       EXPECT_EQ(choice["path"], "b c");
     }
     EXPECT_EQ(answer["choices"].size(), c.list == "CHECKSUMS" ? 1u : 0u);
+  }
+}
+
+TEST_F(VerifyTools, EveryCommonListGetsVerdictsThatCanBeTrusted) {
+  struct Case {
+    std::string write;  // run in the tree, NAMES standing for the names
+    std::string list;
+    std::size_t entries;
+    std::string verdict;    // every entry's
+    std::string algorithm;  // every entry's, as its verdict names it; empty when they differ
+    std::size_t unreadable_lines;
+    std::string refusal;  // the answer's, when the list is refused as a whole
+  };
+
+  const Case cases[] = {
+      {"sha256sum --zero NAMES", "SHA256SUMS", 5, "ok", "SHA-256", 0, ""},
+      {"sha256sum --zero --tag NAMES", "SHA256SUMS.tag", 5, "ok", "SHA-256", 0, ""},
+      {"sha256sum NAMES | sed 's/  /\t/'", "SHA256SUMS", 5, "ok", "SHA-256", 0, ""},
+      {"rhash --bsd --md5 --sha1 --sha256 NAMES", "CHECKSUMS", 15, "ok", "", 0, ""},
+      {"xxhsum -H3 NAMES", "CHECKSUMS", 5, "ok", "XXH3-64", 0, ""},
+      {"xxhsum NAMES", "files.xxh64", 5, "unsupported", "xxh64", 0, ""},
+      {"xxhsum -H2 NAMES", "files.xxh128", 5, "unsupported", "xxh128", 0, ""},
+      {"xxhsum --tag -H1 NAMES", "CHECKSUMS", 5, "unsupported", "XXH64", 0, ""},
+      {"cksum -a sm3 NAMES", "CHECKSUMS", 5, "unsupported", "SM3", 0, ""},
+      {"cksum -a blake2b -l 256 NAMES", "CHECKSUMS", 5, "unsupported", "BLAKE2b-256", 0, ""},
+      {"b2sum -l 256 NAMES", "B2SUMS", 5, "unsupported", "BLAKE2b-256", 0, ""},
+      {"rhash --bsd --crc32c NAMES", "CHECKSUMS", 5, "unsupported", "CRC32C", 0, ""},
+      {"md5sum NAMES", "release.sha256", 0, "", "", 5, ""},
+      {"cksum NAMES", "CHECKSUMS", 0, "", "", 0, "cksum"},
+      {"sum NAMES", "CHECKSUMS", 0, "", "", 0, "cksum"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list + " written by " + c.write);
+    build_tree();
+    std::string names;
+    for (const std::string& name : NAMES) {
+      names += " '" + name + "'";
+    }
+    std::string write = c.write;
+    write.replace(write.find("NAMES"), 5, names);
+    shell(write + " > '../" + c.list + "' && mv '../" + c.list + "' .");
+    json answer;
+    const auto rows = our_rows(c.list, answer);
+    EXPECT_EQ(answer["status"], "completed");
+    EXPECT_EQ(answer["entries"], c.entries);
+    EXPECT_EQ(answer["unreadableLines"], c.unreadable_lines);
+    EXPECT_EQ(rows.size(), c.entries);
+    for (const json& row : rows) {
+      EXPECT_EQ(row["verdict"], c.verdict) << row.dump();
+      if (!c.algorithm.empty()) {
+        EXPECT_EQ(row["algorithm"], c.algorithm) << row.dump();
+      }
+    }
+    EXPECT_EQ(answer[c.verdict.empty() ? "ok" : c.verdict], c.entries);
+    const json refusal = answer.value("refusal", json::object());
+    EXPECT_EQ(refusal.value("id", ""), c.refusal);
+    EXPECT_EQ(refusal.value("reason", "").empty(), c.refusal.empty());
   }
 }
 

@@ -2,7 +2,7 @@
 // vocabulary: call a command from the page, read what the dialogs and the opener were asked,
 // restart with the same data directory, wait for a condition.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -105,9 +105,25 @@ export async function launch({
     }
     driverProcess.kill();
   };
-  app.cleanup = () => rmSync(root, { recursive: true, force: true });
+  // The web view's own processes may still write to the data directory for a moment after the
+  // session ends, and rmSync's own retries only retry the last rmdir, never the files that came
+  // back: the whole removal is tried again until the folder stays gone.
+  app.cleanup = () => removeWhenQuiet(root);
   await waitForDocument(driver);
   return app;
+}
+
+function removeWhenQuiet(folder) {
+  const pause = new Int32Array(new SharedArrayBuffer(4));
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      rmSync(folder, { recursive: true, force: true });
+      return;
+    } catch (error) {
+      if (attempt >= 50 || !['ENOTEMPTY', 'EBUSY', 'EPERM'].includes(error.code)) throw error;
+      Atomics.wait(pause, 0, 0, 100);
+    }
+  }
 }
 
 /**
@@ -131,6 +147,23 @@ export function runProgram(args, { env, cwd, host = [] } = {}) {
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
+/**
+ * Starts the program without waiting for it, as a file manager starts one launch per selected
+ * item: answers a promise of its exit status. Arguments are text.
+ */
+export function startProgram(args, { env, cwd, host = [] } = {}) {
+  if (!HOST) throw new Error('TARNVELL_TEST_HOST is not set');
+  const child = spawn(HOST, [...host, ...args], {
+    env: { ...process.env, ...env },
+    cwd,
+    stdio: 'ignore',
+  });
+  return new Promise((resolve, reject) => {
+    child.on('error', reject);
+    child.on('exit', (status) => resolve(status));
+  });
+}
+
 /** Waits until the document has loaded and the bridge is in place. */
 export async function waitForDocument(driver) {
   await waitFor(
@@ -140,6 +173,32 @@ export async function waitForDocument(driver) {
       ),
     { timeout: 30000, message: 'the document did not load' },
   );
+}
+
+/**
+ * The resident memory of the program's own process (the window's, not the web view's), in MiB:
+ * VmRSS of the process whose `--data-dir` is the app's.
+ */
+export function residentMemory(app) {
+  for (const pid of readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    let args;
+    try {
+      args = readFileSync(`/proc/${pid}/cmdline`).toString().split('\0');
+    } catch {
+      continue; // gone meanwhile
+    }
+    const dataDir = args.indexOf('--data-dir');
+    if (
+      dataDir > 0 &&
+      args[dataDir + 1] === app.dataDir &&
+      args[0].endsWith('tarnvell-test-host')
+    ) {
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+      return Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]) / 1024;
+    }
+  }
+  throw new Error('the program is not running');
 }
 
 /** Calls a command through the page's bridge; answers {value} or {error}. */

@@ -1,7 +1,8 @@
 // The many-files page in the real window: a folder of a few hundred files chosen through the
 // scripted folder dialog, the rows streamed in with identical files marked and one file that
-// fails in the middle, a SHA256SUMS saved beside them that sha256sum -c accepts, and a cancel that
-// keeps the rows already finished.
+// fails in the middle, a SHA256SUMS saved beside them that sha256sum -c accepts, an SFV list that
+// leaves out the names it cannot hold and says which, and a cancel that keeps the rows already
+// finished.
 import assert from 'node:assert/strict';
 import { execFileSync, execSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
@@ -9,6 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { answerDialog, launch, readDialogFile, waitFor } from '../lib/app.js';
 import {
+  chooseOption,
   click,
   find,
   isEnabled,
@@ -88,16 +90,26 @@ describe('the many-files page on a folder', () => {
     const rows = await shownRows(driver);
     assert.ok(rows.length > 10, 'the first rows are drawn');
     assert.deepEqual(
-      rows.slice(0, 4).map((row) => [row.path, row.group]),
+      rows.slice(0, 4).map((row) => row.path),
       [
-        ['2026-01 album/IMG_0101 (copy).jpg', '1'],
-        ['2026-01 album/IMG_0101.jpg', '1'],
-        ['2026-01 album/IMG_0102 (copy).jpg', '2'],
-        ['2026-01 album/IMG_0102.jpg', '2'],
+        '2026-01 album/IMG_0101 (copy).jpg',
+        '2026-01 album/IMG_0101.jpg',
+        '2026-01 album/IMG_0102 (copy).jpg',
+        '2026-01 album/IMG_0102.jpg',
       ],
     );
+    // A group's number is given when its second file finishes, which the two threads decide: each
+    // copy shares its original's group, and the three groups differ.
+    const groups = [rows[0].group, rows[2].group, rows[4].group];
+    assert.ok(
+      groups.every((group) => group !== null),
+      'every copy is in a group',
+    );
+    assert.equal(rows[1].group, rows[0].group);
+    assert.equal(rows[3].group, rows[2].group);
+    assert.equal(rows[5].group, rows[4].group);
+    assert.equal(new Set(groups).size, 3);
     assert.equal(rows[1].digest, sha256(join(photos, '2026-01 album', 'IMG_0101.jpg')));
-    assert.equal(rows[4].group, '3');
     assert.equal(rows[6].group, null);
     assert.equal(await isPresent(driver, 'files-progress'), false);
     await driver.sleep(500);
@@ -136,6 +148,44 @@ describe('the many-files page on a folder', () => {
         .trimEnd()
         .split('\n')
         .every((line) => line.endsWith(': OK')),
+    );
+  });
+
+  it('saves an SFV list without the names it cannot hold and says which they are', async () => {
+    const awkward = join(app.root, 'awkward');
+    mkdirSync(awkward);
+    for (const name of ['a.txt', 'two\nlines', ';semicolon', 'ends in a blank ']) {
+      writeFileSync(join(awkward, name), `bytes of ${name}`);
+    }
+    answerDialog(app, 'open-answer', awkward);
+    await click(driver, 'choose-folder');
+    await waitFor(async () => (await textOf(driver, 'files-selection')) === awkward);
+    await click(driver, 'files-calculate-button');
+    await waitFor(
+      async () => (await textOf(driver, 'count-hashed').catch(() => '')) === '4 hashed',
+    );
+    await waitGone(driver, 'files-progress', 20000);
+    await click(driver, 'files-digest-select');
+    await chooseOption(driver, 'CRC32');
+
+    const list = join(awkward, 'awkward.sfv');
+    answerDialog(app, 'save-answer', list);
+    await click(driver, 'save-checksum-button');
+    await click(driver, 'save-checksum-sfv');
+    await find(driver, 'checksum-left-out', 10000);
+    assert.match(
+      await textOf(driver, 'checksum-left-out'),
+      /^2 files could not be written in this format and are not in the list:/,
+    );
+    const names = await driver.executeScript(
+      `return [...document.querySelectorAll('[data-testid="checksum-left-out-name"]')]
+         .map((name) => name.textContent);`,
+    );
+    assert.deepEqual(names, [';semicolon', 'two\u240alines']);
+    const crc = (name) => execFileSync('rhash', ['--printf', '%C', join(awkward, name)]).toString();
+    assert.equal(
+      readFileSync(list, 'utf8'),
+      `a.txt ${crc('a.txt')}\nends in a blank  ${crc('ends in a blank ')}\n`,
     );
   });
 

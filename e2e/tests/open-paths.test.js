@@ -9,7 +9,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { launch, PROJECT_VERSION, runProgram, waitFor } from '../lib/app.js';
+import { launch, PROJECT_VERSION, runProgram, startProgram, waitFor } from '../lib/app.js';
 import { startSessionBus } from '../lib/session-bus.js';
 import { fieldValue, isPresent, resultRows, textOf } from '../lib/window.js';
 
@@ -206,6 +206,31 @@ describe('a second launch', () => {
       message: 'the many-files page did not open',
     });
     await waitFor(async () => (await fileRows(driver)) === 2, {
+      timeout: 30000,
+      message: 'the handed files were not hashed',
+    });
+  });
+
+  it('takes launches started together, one per file as a file manager starts them, as one choice', async () => {
+    const driver = app.driver;
+    const names = ['a.jpg', 'b.jpg', 'c.jpg'];
+    const host = ['--data-dir', join(root, 'second-data'), '--application-id', applicationId];
+    const statuses = await Promise.all(
+      names.map((name) => startProgram([join(root, 'photos', name)], { env: bus.env, host })),
+    );
+    assert.deepEqual(statuses, [0, 0, 0]);
+    await waitFor(async () => (await pathname(driver)) === '/files', {
+      timeout: 20000,
+      message: 'the many-files page did not open',
+    });
+    const chosen = names.map((name) => join(root, 'photos', name));
+    await waitFor(
+      async () =>
+        (await textOf(driver, 'files-selection')).split('\n').sort().join('\n') ===
+        chosen.join('\n'),
+      { timeout: 20000, message: 'not every launch reached the window' },
+    );
+    await waitFor(async () => (await fileRows(driver)) === 3, {
       timeout: 30000,
       message: 'the handed files were not hashed',
     });

@@ -1,7 +1,8 @@
 // The Verify page in the real window: a SHA256SUMS written by sha256sum, opened through the
 // scripted dialog after one file was altered and one removed, with every verdict equal to
-// sha256sum -c's; a B3SUMS-less CHECKSUMS whose algorithm is settled on the first file; drops
-// routed by name and content; and the File page filling its compare field from the list.
+// sha256sum -c's; a B3SUMS-less CHECKSUMS whose algorithm is settled on the first file; a list of
+// xxhsum's, whose algorithm Tarnvell does not compute, and one of cksum's, refused as a whole;
+// drops routed by name and content; and the File page filling its compare field from the list.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -139,6 +140,45 @@ describe('the Verify page', () => {
       'BLAKE3 was chosen for digests that fit SHA-256, BLAKE3, SHA3-256, BLAKE2s-256: it matched installer.iso (line 1).',
     );
     assert.equal(await textOf(driver, 'verify-count-ok'), '3 OK');
+  });
+
+  it('names an algorithm it does not compute on each row, and refuses a list written by cksum', async () => {
+    execFileSync('sh', ['-c', 'xxhsum installer.iso README changes.txt > release.xxh64'], {
+      cwd: release,
+    });
+    answerDialog(app, 'open-answer', join(release, 'release.xxh64'));
+    await click(driver, 'choose-checksum-list');
+    await waitFor(async () => (await textOf(driver, 'verify-list-path')).endsWith('.xxh64'));
+    await find(driver, 'verify-count-unsupported', 30000);
+    assert.equal(
+      await textOf(driver, 'verify-count-unsupported'),
+      '3 with an unsupported algorithm',
+    );
+    assert.equal(await isPresent(driver, 'verify-all-good'), false);
+    const rows = await driver.executeScript(`
+      return [...document.querySelectorAll('[data-testid="file-row"]')].map((row) => ({
+        status: row.dataset.status,
+        title: row.querySelector('[data-testid="verify-row-verdict"]').getAttribute('title'),
+      }));`);
+    assert.equal(rows.length, 3);
+    for (const row of rows) {
+      assert.deepEqual(row, {
+        status: 'unsupported',
+        title: 'Tarnvell does not compute xxh64, so this file cannot be checked.',
+      });
+    }
+
+    execFileSync('sh', ['-c', 'cksum installer.iso README changes.txt > cksum-output'], {
+      cwd: release,
+    });
+    answerDialog(app, 'open-answer', join(release, 'cksum-output'));
+    await click(driver, 'choose-checksum-list');
+    await find(driver, 'verify-refused', 30000);
+    assert.match(
+      await textOf(driver, 'verify-refused'),
+      /^This list was written by cksum or sum: a decimal CRC and a size for each file\./,
+    );
+    assert.equal(await isPresent(driver, 'file-table'), false);
   });
 
   it('takes a dropped checksum list to the Verify page, and a file named like one to the File page', async () => {

@@ -7,7 +7,6 @@
 
 #include "bus_error_guard.h"
 #include "digest_impl.h"
-#include "engine_common.h"
 
 namespace tarnvell::hasher::detail {
 namespace {

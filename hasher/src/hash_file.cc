@@ -1,6 +1,5 @@
 // The file task: the checks on the path and the open file, then the mode the plan picks.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include "hasher/engine.h"
 #include "mode.h"
 #include "progress_reporter.h"
+#include "tarnvell/file_system.h"
 #include "tarnvell/os_error.h"
 
 namespace tarnvell::hasher {
@@ -27,14 +27,22 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* DIRECTORY_TEXT = "Selected path is a directory, not a file";
 constexpr const char* NOT_REGULAR_TEXT = "Selected path is not a regular file";
 
-std::optional<std::string> type_problem(mode_t mode) {
-  if (S_ISDIR(mode)) {
-    return DIRECTORY_TEXT;
+// Why what a path names, or what was opened, is no file to hash; nullopt for a regular file.
+// `failure` leads the system's words when it could not be examined at all.
+std::optional<std::string> type_problem(const PathInfo& info, std::string_view failure) {
+  switch (info.kind) {
+    case PathKind::regular_file:
+      return std::nullopt;
+    case PathKind::folder:
+      return DIRECTORY_TEXT;
+    case PathKind::missing:
+    case PathKind::unreadable:
+      return std::string(failure) + os_error_text(info.error);
+    case PathKind::link:
+    case PathKind::special:
+      break;
   }
-  if (!S_ISREG(mode)) {
-    return NOT_REGULAR_TEXT;
-  }
-  return std::nullopt;
+  return NOT_REGULAR_TEXT;
 }
 
 class FileHandle {
@@ -74,40 +82,26 @@ FileHashOutcome run_mode(const detail::FilePlan& plan, const detail::FileInput& 
   std::abort();  // every mode has its case above
 }
 
-}  // namespace
-
-FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
-                          const CancelToken& token, const ProgressCallback& on_progress,
-                          const EngineSettings& settings) {
-  if (token.is_cancelled()) {
-    return Cancelled{};
-  }
-
-  struct stat path_info {};
-
-  if (::stat(path.c_str(), &path_info) != 0) {
-    return Failed{"Failed to open file: " + os_error_text(errno)};
-  }
-  if (auto problem = type_problem(path_info.st_mode)) {
-    return Failed{std::move(*problem)};
-  }
-  // O_NONBLOCK: if the path was swapped for a named pipe after the check, opening must not hang
-  // waiting for a writer; it has no effect on regular files.
+// Opens the file and checks that what opened is a regular file, and the one examined when its
+// identity is known: the path may name something else by now, whatever it named then.
+FileHashOutcome open_and_hash(const std::string& path, const FileIdentity* examined,
+                              const HashOptions& options, const CancelToken& token,
+                              const ProgressCallback& on_progress, const EngineSettings& settings) {
+  // O_NONBLOCK: if the path was swapped for a named pipe after it was examined, opening must not
+  // hang waiting for a writer; it has no effect on regular files.
   FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (file.get() < 0) {
     return Failed{"Failed to open file: " + os_error_text(errno)};
   }
   (void)::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
-  struct stat file_info {};
-
-  if (::fstat(file.get(), &file_info) != 0) {
-    return Failed{"Failed to read file metadata: " + os_error_text(errno)};
-  }
-  if (auto problem = type_problem(file_info.st_mode)) {
+  const PathInfo opened = examine_open(file.get());
+  if (auto problem = type_problem(opened, "Failed to read file metadata: ")) {
     return Failed{std::move(*problem)};
   }
-  const auto size = static_cast<std::uint64_t>(file_info.st_size);
+  if (examined != nullptr && opened.identity != *examined) {
+    return Failed{CHANGED_SINCE_LISTED_TEXT};
+  }
+  const std::uint64_t size = opened.size;
 
   auto built = build_digest_list(options);
   if (!built) {
@@ -125,10 +119,8 @@ FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
   detail::ProgressReporter progress(on_progress, size);
   progress.first();
 
-  const detail::LoneRun lone =
-      list.size() == 1 ? detail::lone_run(list.front().algorithm()) : detail::LoneRun::pipelined;
-  const detail::FilePlan plan = detail::plan_file(size, list.size(), total_weight(list),
-                                                  detail::resolve_processors(settings), lone);
+  const detail::FilePlan plan =
+      detail::plan_file(size, options, detail::resolve_processors(settings));
   const detail::FileInput input(file.get(), settings.read, size);
   FileHashOutcome outcome = run_mode(plan, input, std::move(list), token, progress);
   file.close();
@@ -138,6 +130,40 @@ FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
     completed->elapsed_ms = static_cast<double>(elapsed.count()) / 1'000'000.0;
   }
   return outcome;
+}
+
+}  // namespace
+
+FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
+                          const CancelToken& token, const ProgressCallback& on_progress,
+                          const EngineSettings& settings) {
+  if (token.is_cancelled()) {
+    return Cancelled{};
+  }
+  // The path first, so that a folder or a device is refused by what it is without being opened.
+  if (auto problem = type_problem(examine_path(path), "Failed to open file: ")) {
+    return Failed{std::move(*problem)};
+  }
+  return open_and_hash(path, nullptr, options, token, on_progress, settings);
+}
+
+FileHashOutcome hash_examined_file(const std::string& path, const HashOptions& options,
+                                   const CancelToken& token, const ProgressCallback& on_progress,
+                                   const EngineSettings& settings) {
+  if (token.is_cancelled()) {
+    return Cancelled{};
+  }
+  return open_and_hash(path, nullptr, options, token, on_progress, settings);
+}
+
+FileHashOutcome hash_listed_file(const std::string& path, const FileIdentity& identity,
+                                 const HashOptions& options, const CancelToken& token,
+                                 const ProgressCallback& on_progress,
+                                 const EngineSettings& settings) {
+  if (token.is_cancelled()) {
+    return Cancelled{};
+  }
+  return open_and_hash(path, &identity, options, token, on_progress, settings);
 }
 
 }  // namespace tarnvell::hasher

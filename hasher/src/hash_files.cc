@@ -1,6 +1,6 @@
-// The many-files task: file threads take the next file from one queue and run hash_file on it; the
-// calling thread coordinates: it walks the chosen folders (feeding the queue as it finds files),
-// and passes new entries, finished rows and progress on in batches.
+// The many-files task: file threads take the next file from one queue and hash it; the coordinating
+// thread adds files (a walk feeds them as it finds them), and passes finished rows and progress on
+// in batches.
 #include "hasher/hash_files.h"
 
 #include <algorithm>
@@ -9,16 +9,16 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 #include "engine_common.h"
-#include "hasher/digest.h"
 #include "mode.h"
+#include "tarnvell/file_system.h"
 
 namespace tarnvell::hasher {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto FLUSH_INTERVAL = std::chrono::milliseconds(50);
 // A batch this long goes out at once, so a burst of tiny files never piles up in memory.
 constexpr std::size_t BATCH_ROWS = 4096;
-// Files found by the walk reach the file threads in handfuls: one lock per file would cost more
+// Files found one at a time reach the file threads in handfuls: one lock per file would cost more
 // than a tiny file's hashing. A thread with nothing to do gets what there is after a short wait,
 // so a slow walk through a few large files never keeps the processors waiting for a full handful.
 constexpr std::size_t HANDFUL = 64;
@@ -38,285 +38,401 @@ constexpr std::uint64_t PER_FILE_COST_BYTES = 16'384;
 // An estimate needs this much of a run behind it before it means anything.
 constexpr double ESTIMATE_AFTER_MS = 250.0;
 constexpr double RUNNING_PERCENT_CAP = 99.9;
+// After a cancel, file threads leave within one piece; one that has not left after this long is
+// inside a read that may never return (a dead network mount), and the run answers without it.
+constexpr auto LET_GO_AFTER = std::chrono::milliseconds(250);
 
 double milliseconds_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-struct Work {
-  std::size_t index;
-  std::uint64_t size;
-  std::string path;
+// Largest on top of the heap.
+bool smaller(const FileWork& a, const FileWork& b) { return a.size < b.size; }
+
+// Callbacks that throw are ignored, as a failed progress send is for hash_file.
+template <class Fn>
+void call(Fn&& fn) {
+  try {
+    fn();
+  } catch (...) {
+  }
+}
+
+// What the coordinator and the file threads share. Each file thread holds it too, so that one left
+// inside a read that never returns keeps what it uses after the run has answered and gone.
+struct FilesShared {
+  FilesShared(const CancelToken& token, const EngineSettings& settings, unsigned processors)
+      : token(token),
+        settings(settings),
+        processors(processors),
+        in_flight(std::make_unique<std::atomic<std::uint64_t>[]>(processors)),
+        left(processors, false),
+        abandoned_slot(processors, false) {}
+
+  const CancelToken token;
+  const EngineSettings settings;  // handed to every file, its processor count resolved
+  const unsigned processors;
+
+  // What a file thread is reading now, so a huge file moves the bar before it ends.
+  std::unique_ptr<std::atomic<std::uint64_t>[]> in_flight;
+
+  std::mutex mutex;
+  std::condition_variable work_ready;
+  std::condition_variable rows_ready;
+  std::atomic<unsigned> idle{0};  // file threads waiting for work; read without the lock
+  std::vector<FileWork> large;    // a heap, largest on top
+  std::deque<FileWork> small;
+  bool closed = false;     // no more files will come
+  bool abandoned = false;  // the coordinator is gone: nothing a thread finishes counts any more
+  std::vector<FileRow> pending;
+  std::size_t running = 0;
+  std::size_t outstanding = 0;  // handed over and not finished
+  std::uint64_t files_done = 0;
+  std::uint64_t bytes_done = 0;
+  std::uint64_t hashed = 0;
+  std::uint64_t failed = 0;
+  std::vector<bool> left;            // by slot: the thread is out of its loop
+  std::vector<bool> abandoned_slot;  // by slot: the thread was let go while inside a file
 };
 
-// Largest on top of the heap.
-bool smaller(const Work& a, const Work& b) { return a.size < b.size; }
+// Threads let go by runs that have answered, still inside a read.
+std::atomic<std::size_t> abandoned_threads{0};
 
-// One run over files that arrive while it runs. Its threads take files from a queue; the
-// coordinating thread (the one that built the run) adds files, says when there are no more and
-// flushes what is finished; every callback is called there.
-class FilesRun {
- public:
-  // `walking`: files arrive while the walk goes on, and the threads start on them at once. A
-  // listing known in full is handed over whole at the end, so its largest file goes first.
-  FilesRun(const HashOptions& options, const CancelToken& token, const FilesCallbacks& callbacks,
-           const EngineSettings& settings, bool walking)
-      : options_(options),
-        token_(token),
-        callbacks_(callbacks),
-        settings_(settings),
-        walking_(walking) {
-    // A selection the crypto library refuses plans nothing here: each file's own hash_file answers
-    // the refusal.
-    if (const auto probe = build_digest_list(options_); probe) {
-      digests_ = probe->size();
-      weight_ = total_weight(*probe);
-      if (digests_ == 1) {
-        lone_ = detail::lone_run(probe->front().algorithm());
+// Files the pipelined mode takes go first, largest first: a huge file started last would leave
+// the other processors idle at the end. The rest follow in the order they came, so rows fill in
+// from the top. False when the run is over for this thread.
+bool take(FilesShared& shared, FileWork& out) {
+  std::unique_lock lock(shared.mutex);
+  const auto ready = [&shared] {
+    return shared.abandoned || shared.token.is_cancelled() || !shared.large.empty() ||
+           !shared.small.empty() || shared.closed;
+  };
+  if (!ready()) {
+    shared.idle.fetch_add(1, std::memory_order_relaxed);
+    shared.work_ready.wait(lock, ready);
+    shared.idle.fetch_sub(1, std::memory_order_relaxed);
+  }
+  if (shared.abandoned || shared.token.is_cancelled()) {
+    return false;
+  }
+  if (!shared.large.empty()) {
+    std::pop_heap(shared.large.begin(), shared.large.end(), smaller);
+    out = std::move(shared.large.back());
+    shared.large.pop_back();
+    return true;
+  }
+  if (!shared.small.empty()) {
+    out = std::move(shared.small.front());
+    shared.small.pop_front();
+    return true;
+  }
+  return false;  // closed and empty
+}
+
+void finish_file(FilesShared& shared, std::size_t slot, FileRow row, std::uint64_t bytes) noexcept {
+  const std::lock_guard lock(shared.mutex);
+  shared.in_flight[slot].store(0, std::memory_order_relaxed);
+  if (shared.abandoned) {
+    return;  // the run has answered without this file
+  }
+  ++shared.files_done;
+  --shared.outstanding;
+  shared.bytes_done += bytes;
+  ++(std::holds_alternative<FileHashed>(row) ? shared.hashed : shared.failed);
+  try {
+    shared.pending.push_back(std::move(row));
+  } catch (...) {
+    // Out of memory for one more row: the counts above still tell the page it finished.
+  }
+  if (shared.pending.size() == BATCH_ROWS || shared.outstanding == 0) {
+    shared.rows_ready.notify_one();
+  }
+}
+
+FileHashOutcome hash_one(const FilesShared& shared, const FileWork& work,
+                         const ProgressCallback& on_progress) {
+  if (work.identity) {
+    return hash_listed_file(work.path, *work.identity, work.options, shared.token, on_progress,
+                            shared.settings);
+  }
+  return hash_examined_file(work.path, work.options, shared.token, on_progress, shared.settings);
+}
+
+void serve_files(const std::shared_ptr<FilesShared> shared, std::size_t slot) noexcept {
+  FileWork work;
+  while (take(*shared, work)) {
+    std::optional<FileRow> row;
+    std::uint64_t bytes = 0;
+    try {
+      const ProgressCallback on_file_progress = [&shared = *shared, slot](const HashProgress& p) {
+        shared.in_flight[slot].store(p.bytesProcessed, std::memory_order_relaxed);
+      };
+      FileHashOutcome outcome = hash_one(*shared, work, on_file_progress);
+      if (auto* done = std::get_if<FileCompleted>(&outcome)) {
+        bytes = done->total_bytes;
+        std::vector<std::string> digests;
+        digests.reserve(done->hashes.size());
+        for (HashResult& result : done->hashes) {
+          digests.push_back(std::move(result.hash));
+        }
+        row = FileHashed{work.index, bytes, std::move(digests)};
+      } else if (auto* failure = std::get_if<Failed>(&outcome)) {
+        row = FileFailed{work.index, std::move(failure->message)};
       }
+    } catch (const std::exception& error) {
+      row = FileFailed{work.index, std::string("Hash task failed: ") + error.what()};
+    } catch (...) {
+      row = FileFailed{work.index, "Hash task failed: unknown error"};
     }
-    processors_ = std::max(1u, detail::resolve_processors(settings_));
+    if (!row) {
+      break;  // cancelled inside the file: it stays unhashed
+    }
+    finish_file(*shared, slot, std::move(*row), bytes);
+  }
+  const std::lock_guard lock(shared->mutex);
+  shared->left[slot] = true;
+  if (shared->abandoned_slot[slot]) {
+    abandoned_threads.fetch_sub(1, std::memory_order_relaxed);
+  }
+  --shared->running;
+  if (shared->running == 0) {
+    shared->rows_ready.notify_one();
+  }
+}
+
+}  // namespace
+
+// The run behind FilesTask: its threads take files from the shared queue; the coordinating thread
+// (the one that built it) adds files and flushes what is finished, and every callback is called
+// there.
+class FilesTask::Run {
+ public:
+  Run(const CancelToken& token, FilesTaskCallbacks callbacks, const EngineSettings& settings)
+      : callbacks_(std::move(callbacks)) {
+    EngineSettings resolved = settings;
+    const unsigned processors = std::max(1u, detail::resolve_processors(resolved));
     // Asked once here, not once per file: a tiny file pays for every system call.
-    settings_.processor_count = processors_;
-  }
-
-  FilesRun(const FilesRun&) = delete;
-  FilesRun& operator=(const FilesRun&) = delete;
-
-  ~FilesRun() {
-    // Only reached early when the coordinator itself threw: the threads must not wait forever.
-    {
-      const std::lock_guard lock(mutex_);
-      closed_ = true;
-      abandoned_ = true;
-    }
-    work_ready_.notify_all();
-  }
-
-  void start() {
+    resolved.processor_count = processors;
+    shared_ = std::make_shared<FilesShared>(token, resolved, processors);
     start_ = Clock::now();
     last_flush_ = start_;
     last_hand_over_ = start_;
-    in_flight_ = std::make_unique<std::atomic<std::uint64_t>[]>(processors_);
-    running_ = processors_;
-    for (std::size_t slot = 0; slot < processors_; ++slot) {
-      threads_.emplace_back(&FilesRun::work, this, slot);
-    }
-  }
-
-  // An entry of the listing, in list order: queued when it is a file to hash.
-  void add(const FileListing& listing, std::size_t index) {
-    const ListedFile& file = listing.files[index];
-    if (file.state == ListedState::queued) {
-      incoming_.push_back(Work{index, file.size, listed_path(listing, file)});
-      ++files_total_;
-      bytes_total_ += file.size;
-      if (walking_ &&
-          (incoming_.size() >= HANDFUL || (idle_.load(std::memory_order_relaxed) > 0 &&
-                                           Clock::now() - last_hand_over_ >= IDLE_HAND_OVER))) {
-        hand_over();
+    shared_->running = processors;
+    try {
+      for (std::size_t slot = 0; slot < processors; ++slot) {
+        threads_.emplace_back(&serve_files, shared_, slot);
       }
-    }
-    // Skipped and failed entries count too: a walk through thousands of them still shows.
-    if (Clock::now() - last_flush_ >= FLUSH_INTERVAL) {
-      flush(listing, false);
+    } catch (...) {
+      // The threads that started must not wait for files that will never come.
+      {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->running -= processors - threads_.size();
+      }
+      let_threads_go(Clock::now() + LET_GO_AFTER);
+      throw;
     }
   }
 
-  // Waits for every file, flushing on the way, and ends the threads.
-  FilesSummary finish(const FileListing& listing) {
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  // Reached before finish() only when the coordinator itself threw: the threads must not wait
+  // forever, nor take another file.
+  ~Run() {
+    if (!threads_.empty()) {
+      {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->abandoned = true;
+      }
+      let_threads_go(Clock::now() + LET_GO_AFTER);
+    }
+  }
+
+  void set_totals(std::uint64_t files, std::uint64_t bytes) {
+    files_total_ = files;
+    bytes_total_ = bytes;
+    totals_set_ = true;
+  }
+
+  void add(FileWork work) {
+    count(work);
+    incoming_.push_back(std::move(work));
+    if (finishing_ || incoming_.size() >= HANDFUL ||
+        (shared_->idle.load(std::memory_order_relaxed) > 0 &&
+         Clock::now() - last_hand_over_ >= IDLE_HAND_OVER)) {
+      hand_over();
+    }
+    keep_pace();
+  }
+
+  void add(std::vector<FileWork> work) {
+    for (FileWork& file : work) {
+      count(file);
+      incoming_.push_back(std::move(file));
+    }
     hand_over();
-    {
-      const std::lock_guard lock(mutex_);
-      closed_ = true;
+    keep_pace();
+  }
+
+  void keep_pace() {
+    if (!flushing_ && Clock::now() - last_flush_ >= FLUSH_INTERVAL) {
+      flush(false);
     }
-    work_ready_.notify_all();
-    listing_done_ = true;
-    std::unique_lock lock(mutex_);
-    while (running_ > 0) {
-      rows_ready_.wait_for(lock, FLUSH_INTERVAL,
-                           [this] { return running_ == 0 || pending_.size() >= BATCH_ROWS; });
-      lock.unlock();
-      flush(listing, false);
-      lock.lock();
+  }
+
+  FilesSummary finish() {
+    finishing_ = true;
+    hand_over();
+    FilesShared& shared = *shared_;
+    std::optional<Clock::time_point> cancel_seen;
+    for (;;) {
+      {
+        std::unique_lock lock(shared.mutex);
+        const auto over = [&shared] { return shared.outstanding == 0 || shared.running == 0; };
+        if (over() && shared.pending.empty()) {
+          break;
+        }
+        if (shared.token.is_cancelled()) {
+          // Threads waiting for work see the cancel only when woken.
+          shared.work_ready.notify_all();
+          const auto now = Clock::now();
+          if (!cancel_seen) {
+            cancel_seen = now;
+          } else if (now - *cancel_seen >= LET_GO_AFTER && shared.pending.empty()) {
+            break;  // what is still running waits for a read
+          }
+        }
+        shared.rows_ready.wait_for(lock, FLUSH_INTERVAL,
+                                   [&] { return over() || shared.pending.size() >= BATCH_ROWS; });
+      }
+      // The rows that decide more work add it here, before the end is judged again.
+      flush(false);
     }
-    lock.unlock();
-    for (auto& thread : threads_) {
-      thread.join();
-    }
+    let_threads_go(cancel_seen ? *cancel_seen + LET_GO_AFTER : Clock::now() + LET_GO_AFTER);
     FilesSummary summary;
     {
-      const std::lock_guard done(mutex_);
-      summary.hashed = hashed_;
-      summary.failed = failed_;
-      summary.bytes = bytes_done_;
+      const std::lock_guard done(shared.mutex);
+      summary.hashed = shared.hashed;
+      summary.failed = shared.failed;
+      summary.bytes = shared.bytes_done;
     }
-    summary.not_hashed = files_total_ - summary.hashed - summary.failed;
-    summary.partial = summary.not_hashed > 0 || token_.is_cancelled();
+    const std::uint64_t finished = summary.hashed + summary.failed;
+    summary.not_hashed = files_total_ > finished ? files_total_ - finished : 0;
+    summary.partial = summary.not_hashed > 0 || shared.token.is_cancelled();
     summary.elapsed_ms = milliseconds_since(start_);
-    flush(listing, !summary.partial);
+    flush(!summary.partial);
     return summary;
   }
 
  private:
+  // Ends the run for the file threads: no more files come. Those out of their loop by `deadline`
+  // are joined; one still inside a file then (after a cancel, a read that does not return) is let
+  // go, and the files that never started with it, so that the run answers now.
+  void let_threads_go(Clock::time_point deadline) {
+    FilesShared& shared = *shared_;
+    {
+      const std::lock_guard lock(shared.mutex);
+      shared.closed = true;
+    }
+    shared.work_ready.notify_all();
+    std::vector<bool> inside;
+    {
+      std::unique_lock lock(shared.mutex);
+      // Threads a cancel has just reached leave within one piece.
+      shared.rows_ready.wait_until(lock, deadline, [&shared] { return shared.running == 0; });
+      if (shared.running > 0) {
+        // Rows the threads may yet finish count for nothing: the run answers without them.
+        shared.abandoned = true;
+        shared.large = {};
+        shared.small = {};
+        for (std::size_t slot = 0; slot < threads_.size(); ++slot) {
+          if (!shared.left[slot]) {
+            shared.abandoned_slot[slot] = true;
+            abandoned_threads.fetch_add(1, std::memory_order_relaxed);
+          }
+        }
+      }
+      inside = shared.abandoned_slot;
+    }
+    for (std::size_t slot = 0; slot < threads_.size(); ++slot) {
+      if (inside[slot]) {
+        threads_[slot].detach();
+      } else {
+        threads_[slot].join();
+      }
+    }
+    threads_.clear();
+  }
+
+  void count(const FileWork& work) {
+    if (!totals_set_) {
+      ++files_total_;
+      bytes_total_ += work.size;
+    }
+  }
+
   void hand_over() {
     if (incoming_.empty()) {
       return;
     }
+    FilesShared& shared = *shared_;
     {
-      const std::lock_guard lock(mutex_);
-      for (Work& work : incoming_) {
-        const auto plan = detail::plan_file(work.size, digests_, weight_, processors_, lone_);
+      const std::lock_guard lock(shared.mutex);
+      for (FileWork& work : incoming_) {
         // A file whose plan takes more threads than the one it runs on waits for the large lane.
-        if (plan.mode != detail::FileMode::single_thread) {
-          large_.push_back(std::move(work));
-          std::push_heap(large_.begin(), large_.end(), smaller);
+        if (detail::plan_file(work.size, work.options, shared.processors).mode !=
+            detail::FileMode::single_thread) {
+          shared.large.push_back(std::move(work));
+          std::push_heap(shared.large.begin(), shared.large.end(), smaller);
         } else {
-          small_.push_back(std::move(work));
+          shared.small.push_back(std::move(work));
         }
       }
+      shared.outstanding += incoming_.size();
     }
     incoming_.clear();
     last_hand_over_ = Clock::now();
-    work_ready_.notify_all();
+    shared.work_ready.notify_all();
   }
 
-  // Files the pipelined mode takes go first, largest first: a huge file started last would leave
-  // the other processors idle at the end. The rest follow in list order, so rows fill in from the
-  // top. False when the run is over for this thread.
-  bool take(Work& out) {
-    std::unique_lock lock(mutex_);
-    const auto ready = [this] {
-      return abandoned_ || token_.is_cancelled() || !large_.empty() || !small_.empty() || closed_;
-    };
-    if (!ready()) {
-      idle_.fetch_add(1, std::memory_order_relaxed);
-      work_ready_.wait(lock, ready);
-      idle_.fetch_sub(1, std::memory_order_relaxed);
-    }
-    if (abandoned_ || token_.is_cancelled()) {
-      return false;
-    }
-    if (!large_.empty()) {
-      std::pop_heap(large_.begin(), large_.end(), smaller);
-      out = std::move(large_.back());
-      large_.pop_back();
-      return true;
-    }
-    if (!small_.empty()) {
-      out = std::move(small_.front());
-      small_.pop_front();
-      return true;
-    }
-    return false;  // closed and empty
-  }
-
-  void work(std::size_t slot) noexcept {
-    Work work;
-    while (take(work)) {
-      std::optional<FileRow> row;
-      std::uint64_t bytes = 0;
-      try {
-        const ProgressCallback on_file_progress = [this, slot](const HashProgress& progress) {
-          in_flight_[slot].store(progress.bytesProcessed, std::memory_order_relaxed);
-        };
-        FileHashOutcome outcome =
-            hash_file(work.path, options_, token_, on_file_progress, settings_);
-        if (auto* done = std::get_if<FileCompleted>(&outcome)) {
-          bytes = done->total_bytes;
-          std::vector<std::string> digests;
-          digests.reserve(done->hashes.size());
-          for (HashResult& result : done->hashes) {
-            digests.push_back(std::move(result.hash));
-          }
-          row = FileHashed{work.index, bytes, std::move(digests)};
-        } else if (auto* failure = std::get_if<Failed>(&outcome)) {
-          row = FileFailed{work.index, std::move(failure->message)};
-        }
-      } catch (const std::exception& error) {
-        row = FileFailed{work.index, std::string("Hash task failed: ") + error.what()};
-      } catch (...) {
-        row = FileFailed{work.index, "Hash task failed: unknown error"};
-      }
-      if (!row) {
-        break;  // cancelled inside the file: it stays unhashed
-      }
-      finish_file(slot, std::move(*row), bytes);
-    }
-    const std::lock_guard lock(mutex_);
-    --running_;
-    if (running_ == 0) {
-      rows_ready_.notify_one();
-    }
-  }
-
-  void finish_file(std::size_t slot, FileRow row, std::uint64_t bytes) noexcept {
-    const std::lock_guard lock(mutex_);
-    in_flight_[slot].store(0, std::memory_order_relaxed);
-    ++files_done_;
-    bytes_done_ += bytes;
-    ++(std::holds_alternative<FileHashed>(row) ? hashed_ : failed_);
-    try {
-      pending_.push_back(std::move(row));
-    } catch (...) {
-      // Out of memory for one more row: the counts above still tell the page it finished.
-    }
-    if (pending_.size() == BATCH_ROWS) {
-      rows_ready_.notify_one();
-    }
-  }
-
-  // New entries first, then the rows that name them, then progress.
-  void flush(const FileListing& listing, bool final) {
-    const std::size_t listed = listing.files.size();
-    if (listed > listed_sent_ || !listing_announced_) {
-      listing_announced_ = true;
-      call([&] {
-        if (callbacks_.on_listed) {
-          callbacks_.on_listed(listing, listed_sent_, listed - listed_sent_);
-        }
-      });
-      listed_sent_ = listed;
+  // What the rows name first, then the rows, then progress.
+  void flush(bool final) {
+    flushing_ = true;
+    if (callbacks_.before_rows) {
+      call(callbacks_.before_rows);
     }
     std::vector<FileRow> rows;
     {
-      const std::lock_guard lock(mutex_);
-      rows = std::exchange(pending_, {});
+      const std::lock_guard lock(shared_->mutex);
+      rows = std::exchange(shared_->pending, {});
     }
     if (!rows.empty() && callbacks_.on_rows) {
       call([&] { callbacks_.on_rows(std::move(rows)); });
     }
     const FilesProgress progress = snapshot(final);
-    call([&] {
-      if (callbacks_.on_progress) {
-        callbacks_.on_progress(progress);
-      }
-    });
-    last_flush_ = Clock::now();
-  }
-
-  // Callbacks that throw are ignored, as a failed progress send is for hash_file.
-  template <class Fn>
-  static void call(Fn&& fn) {
-    try {
-      fn();
-    } catch (...) {
+    if (callbacks_.on_progress) {
+      call([&] { callbacks_.on_progress(progress); });
     }
+    last_flush_ = Clock::now();
+    flushing_ = false;
   }
 
   FilesProgress snapshot(bool final) {
+    FilesShared& shared = *shared_;
     FilesProgress progress;
     {
-      const std::lock_guard lock(mutex_);
-      progress.files_done = files_done_;
-      progress.bytes_done = bytes_done_;
-      for (std::size_t slot = 0; in_flight_ && slot < processors_; ++slot) {
-        progress.bytes_done += in_flight_[slot].load(std::memory_order_relaxed);
+      const std::lock_guard lock(shared.mutex);
+      progress.files_done = shared.files_done;
+      progress.bytes_done = shared.bytes_done;
+      if (!shared.abandoned) {
+        for (std::size_t slot = 0; slot < shared.processors; ++slot) {
+          progress.bytes_done += shared.in_flight[slot].load(std::memory_order_relaxed);
+        }
       }
     }
-    progress.files_total = files_total_;
+    progress.files_total = std::max(files_total_, progress.files_done);
     progress.bytes_total = std::max(bytes_total_, progress.bytes_done);
-    progress.listing_done = listing_done_;
+    progress.listing_done = totals_set_ || finishing_;
     progress.elapsed_ms = milliseconds_since(start_);
     const double work_total = static_cast<double>(progress.bytes_total) +
                               static_cast<double>(progress.files_total * PER_FILE_COST_BYTES);
@@ -330,56 +446,51 @@ class FilesRun {
     }
     if (final) {
       progress.remaining_ms = 0.0;
-    } else if (listing_done_ && fraction > 0 && progress.elapsed_ms >= ESTIMATE_AFTER_MS) {
+    } else if (progress.listing_done && fraction > 0 && progress.elapsed_ms >= ESTIMATE_AFTER_MS) {
       progress.remaining_ms = progress.elapsed_ms * (1.0 - fraction) / fraction;
     }
     return progress;
   }
 
-  const HashOptions& options_;
-  const CancelToken& token_;
-  const FilesCallbacks& callbacks_;
-  EngineSettings settings_;  // handed to every file, its processor count resolved
-  const bool walking_;
-  std::size_t digests_ = 0;
-  unsigned weight_ = 0;
-  detail::LoneRun lone_ = detail::LoneRun::pipelined;
-  unsigned processors_ = 1;
+  const FilesTaskCallbacks callbacks_;
+  std::shared_ptr<FilesShared> shared_;
 
   // The coordinator's own.
-  std::vector<Work> incoming_;
+  std::vector<FileWork> incoming_;
   std::uint64_t files_total_ = 0;
   std::uint64_t bytes_total_ = 0;
-  std::size_t listed_sent_ = 0;
-  bool listing_announced_ = false;
-  bool listing_done_ = false;
+  bool totals_set_ = false;
+  bool finishing_ = false;  // no file comes but those the rows decide; each goes over at once
+  bool flushing_ = false;   // a flush is under way: a file its rows add does not start another
   Clock::time_point start_;
   Clock::time_point last_flush_;
   Clock::time_point last_hand_over_;
 
-  // What a file thread is reading now, so a huge file moves the bar before it ends.
-  std::unique_ptr<std::atomic<std::uint64_t>[]> in_flight_;
-
-  std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable rows_ready_;
-  std::atomic<unsigned> idle_{0};  // file threads waiting for work; read without the lock
-  std::vector<Work> large_;        // a heap, largest on top
-  std::deque<Work> small_;
-  bool closed_ = false;     // no more files will come
-  bool abandoned_ = false;  // the coordinator is gone
-  std::vector<FileRow> pending_;
-  std::size_t running_ = 0;
-  std::uint64_t files_done_ = 0;
-  std::uint64_t bytes_done_ = 0;
-  std::uint64_t hashed_ = 0;
-  std::uint64_t failed_ = 0;
-
-  // Last, so that on an unexpected way out they are joined before what they use is gone.
-  std::vector<std::jthread> threads_;
+  // Joined, or let go, by let_threads_go().
+  std::vector<std::thread> threads_;
 };
 
-}  // namespace
+FilesTask::FilesTask(const CancelToken& token, FilesTaskCallbacks callbacks,
+                     const EngineSettings& settings)
+    : run_(std::make_unique<Run>(token, std::move(callbacks), settings)) {}
+
+FilesTask::~FilesTask() = default;
+
+void FilesTask::set_totals(std::uint64_t files, std::uint64_t bytes) {
+  run_->set_totals(files, bytes);
+}
+
+void FilesTask::add(FileWork work) { run_->add(std::move(work)); }
+
+void FilesTask::add(std::vector<FileWork> work) { run_->add(std::move(work)); }
+
+void FilesTask::keep_pace() { run_->keep_pace(); }
+
+FilesSummary FilesTask::finish() { return run_->finish(); }
+
+std::size_t abandoned_file_threads() noexcept {
+  return abandoned_threads.load(std::memory_order_relaxed);
+}
 
 std::vector<std::string_view> selected_names(const HashOptions& options) {
   std::vector<std::string_view> names;
@@ -395,24 +506,40 @@ WalkedFiles walk_and_hash_files(std::span<const std::string> roots, const HashOp
                                 const CancelToken& token, const FilesCallbacks& callbacks,
                                 const EngineSettings& settings) {
   WalkedFiles out;
-  FilesRun run(options, token, callbacks, settings, true);
-  run.start();
-  walk_files(roots, token, out.listing,
-             [&run](const FileListing& listing) { run.add(listing, listing.files.size() - 1); });
-  out.summary = run.finish(out.listing);
+  // The entries go out before the rows that name them, and at least once, so that the page learns
+  // the base of an empty listing too.
+  std::size_t listed_sent = 0;
+  bool announced = false;
+  const auto announce = [&] {
+    const std::size_t offset = listed_sent;
+    listed_sent = out.listing.files.size();
+    if ((listed_sent > offset || !announced) && callbacks.on_listed) {
+      announced = true;
+      callbacks.on_listed(out.listing, offset, listed_sent - offset);
+    }
+  };
+  FilesTask task(token, {announce, callbacks.on_rows, callbacks.on_progress}, settings);
+  walk_files(roots, token, out.listing, [&](const FileListing& listing) {
+    const std::size_t index = listing.files.size() - 1;
+    const ListedFile& file = listing.files[index];
+    if (file.state == ListedState::queued) {
+      task.add(FileWork{index, join_path(listing.base, file.relative), file.size, options,
+                        file.identity});
+    } else {
+      // Skipped and failed entries count too: a walk through thousands of them still shows.
+      task.keep_pace();
+    }
+  });
+  out.summary = task.finish();
   return out;
 }
 
-FilesSummary hash_files(const FileListing& listing, const HashOptions& options,
-                        const CancelToken& token, const FilesProgressCallback& on_progress,
-                        const FileRowsCallback& on_rows, const EngineSettings& settings) {
-  const FilesCallbacks callbacks{{}, on_rows, on_progress};
-  FilesRun run(options, token, callbacks, settings, false);
-  run.start();
-  for (std::size_t index = 0; index < listing.files.size(); ++index) {
-    run.add(listing, index);
-  }
-  return run.finish(listing);
+FilesSummary hash_files(std::vector<FileWork> files, const CancelToken& token,
+                        const FilesProgressCallback& on_progress, const FileRowsCallback& on_rows,
+                        const EngineSettings& settings) {
+  FilesTask task(token, {{}, on_rows, on_progress}, settings);
+  task.add(std::move(files));
+  return task.finish();
 }
 
 }  // namespace tarnvell::hasher

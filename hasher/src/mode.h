@@ -98,4 +98,21 @@ inline FilePlan plan_file(std::uint64_t size, std::size_t digests, unsigned weig
   return {FileMode::pipelined, workers};
 }
 
+// The plan of a file hashed with `options`, from the catalogue's rows: the many-files task plans
+// each file by its own selection before its digests exist.
+inline FilePlan plan_file(std::uint64_t size, const HashOptions& options, unsigned processors) {
+  std::size_t digests = 0;
+  unsigned weight = 0;
+  HashAlgorithm last = HashAlgorithm::sha256;
+  for (const AlgorithmInfo& info : catalogue()) {
+    if (options.is_selected(info.algorithm)) {
+      ++digests;
+      weight += info.weight;
+      last = info.algorithm;
+    }
+  }
+  return plan_file(size, digests, weight, processors,
+                   digests == 1 ? lone_run(last) : LoneRun::pipelined);
+}
+
 }  // namespace tarnvell::hasher::detail

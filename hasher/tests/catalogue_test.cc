@@ -61,6 +61,41 @@ TEST(Catalogue, RowsComeInResultOrderWithTheirNamesSizesAndWeights) {
   EXPECT_FALSE(algorithm_from_key("sha3").has_value());
 }
 
+TEST(Catalogue, RanksPutTheMostPublishedFirstAndNamesTheirLists) {
+  const std::vector<HashAlgorithm> ranked(algorithms_by_rank().begin(), algorithms_by_rank().end());
+  EXPECT_EQ(ranked, (std::vector<HashAlgorithm>{
+                        sha256, sha512, sha1, md5, blake3, blake2b512, sha3256, sha3512, blake2s256,
+                        sha224, sha384, ripemd160, md4, crc32, xxh364, crc24, crc16, crc8, crc1}));
+  for (std::size_t rank = 0; rank < ranked.size(); ++rank) {
+    EXPECT_EQ(algorithm_info(ranked[rank]).rank, rank);
+  }
+
+  struct Case {
+    HashAlgorithm algorithm;
+    std::string_view list_name;
+    std::string_view bsd_tag;
+    bool sfv;
+  };
+
+  // As sha256sum --tag, b2sum, b3sum and rhash --bsd/--sfv write them.
+  const Case cases[] = {
+      {sha256, "SHA256SUMS", "SHA256", false},
+      {blake2b512, "B2SUMS", "BLAKE2b", false},
+      {blake3, "B3SUMS", "", false},
+      {ripemd160, "RMD160SUMS", "RMD160", false},
+      {sha3256, "SHA3-256SUMS", "SHA3-256", false},
+      {crc32, "CRC32SUMS", "CRC32", true},
+      {xxh364, "XXH364SUMS", "", false},
+  };
+  for (const Case& c : cases) {
+    const ListNaming& lists = algorithm_info(c.algorithm).lists;
+    SCOPED_TRACE(c.list_name);
+    EXPECT_EQ(lists.list_name, c.list_name);
+    EXPECT_EQ(lists.bsd_tag, c.bsd_tag);
+    EXPECT_EQ(lists.sfv, c.sfv);
+  }
+}
+
 TEST(BuildDigestList, FollowsResultOrderWhateverTheSelection) {
   const auto list = build_digest_list(options_of({xxh364, crc1, md4, sha224})).value();
   std::vector<HashAlgorithm> order;

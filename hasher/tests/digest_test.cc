@@ -8,7 +8,6 @@
 
 #include "digest_impl.h"
 #include "hasher/catalogue.h"
-#include "hasher/engine.h"
 #include "test_support.h"
 
 namespace tarnvell::hasher {

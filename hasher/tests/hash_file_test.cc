@@ -250,12 +250,16 @@ TEST(HashFile, PathProblemsFailWithTheirTexts) {
       {fifo, "Selected path is not a regular file"},
       {"/dev/null", "Selected path is not a regular file"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    Recorder recorder;
-    EXPECT_EQ(failure_of(hash_file(c.path, options_of({md5}), CancelToken(), recorder.callback())),
-              c.message);
-    EXPECT_TRUE(recorder.messages.empty());
+  // The entry for a path examined already opens it first and finds the same with the descriptor.
+  for (const auto entry : {&hash_file, &hash_examined_file}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path + (entry == &hash_file ? " by hash_file" : " by hash_examined_file"));
+      Recorder recorder;
+      EXPECT_EQ(
+          failure_of(entry(c.path, options_of({md5}), CancelToken(), recorder.callback(), {})),
+          c.message);
+      EXPECT_TRUE(recorder.messages.empty());
+    }
   }
 }
 

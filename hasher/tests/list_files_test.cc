@@ -1,22 +1,30 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "hasher/digest.h"
 #include "hasher/file_list.h"
+#include "hasher/hash_files.h"
 #include "test_support.h"
 
 namespace tarnvell::hasher {
 namespace {
 
 namespace fs = std::filesystem;
+using enum HashAlgorithm;
+using testing::options_of;
 using testing::ScratchDir;
 
 struct Row {
@@ -259,6 +267,128 @@ TEST_F(ListFilesTree, ChosenItemsAreNamedFromTheFolderThatHoldsThemAll) {
       relatives.push_back(file.relative);
     }
     EXPECT_EQ(relatives, c.relatives);
+  }
+}
+
+// A chain of `depth` folders named "d" below `top`, each maybe with a file "f", made and removed
+// through descriptors: its deepest paths are far longer than any path the system opens.
+class DeepChain {
+ public:
+  DeepChain(const fs::path& top, std::size_t depth, const std::map<std::size_t, std::string>& files)
+      : top_(top), depth_(depth) {
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+    for (std::size_t level = 1; level <= depth && fd >= 0; ++level) {
+      EXPECT_EQ(::mkdirat(fd, "d", 0755), 0);
+      const int below = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+      ::close(fd);
+      fd = below;
+      if (const auto file = files.find(level); file != files.end() && fd >= 0) {
+        const int out = ::openat(fd, "f", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_EQ(::write(out, file->second.data(), file->second.size()),
+                  static_cast<ssize_t>(file->second.size()));
+        ::close(out);
+      }
+    }
+    ::close(fd);
+  }
+
+  DeepChain(const DeepChain&) = delete;
+  DeepChain& operator=(const DeepChain&) = delete;
+
+  // Down to the bottom with one descriptor, then up through "..", removing on the way.
+  ~DeepChain() {
+    int fd = ::open(top_.c_str(), O_RDONLY | O_DIRECTORY);
+    std::size_t level = 0;
+    for (int below; level < depth_ && (below = ::openat(fd, "d", O_RDONLY | O_DIRECTORY)) >= 0;
+         ++level) {
+      ::close(fd);
+      fd = below;
+    }
+    for (; level > 0 && fd >= 0; --level) {
+      ::unlinkat(fd, "f", 0);
+      const int above = ::openat(fd, "..", O_RDONLY | O_DIRECTORY);
+      ::close(fd);
+      fd = above;
+      ::unlinkat(fd, "d", AT_REMOVEDIR);
+    }
+    ::close(fd);
+  }
+
+ private:
+  fs::path top_;
+  std::size_t depth_;
+};
+
+// The process's soft limit of open descriptors, lowered to `spare` more than are open now for the
+// life of this.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(std::size_t spare) {
+    ::getrlimit(RLIMIT_NOFILE, &before_);
+    std::size_t open = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+      ++open;
+    }
+    rlimit lowered = before_;
+    lowered.rlim_cur = std::min<rlim_t>(before_.rlim_cur, open + spare);
+    EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  }
+
+  DescriptorLimit(const DescriptorLimit&) = delete;
+  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &before_); }
+
+ private:
+  rlimit before_{};
+};
+
+// A folder 20,000 levels deep neither ends the program nor runs it out of descriptors (the walk
+// may hold only a few dozen here): the walk goes down as far as a path can be opened, hashes what
+// is there, and lists the folder below as one failed entry that says why it was not entered.
+TEST(ListFiles, AFolderTwentyThousandLevelsDeepEndsInOneFailedEntryWithFewDescriptors) {
+  ScratchDir dir;
+  const DeepChain chain(dir.path(), 20'000, {{1, "top"}, {1'000, "deep"}, {19'999, "deepest"}});
+  std::string thousand;
+  for (int level = 0; level < 1'000; ++level) {
+    thousand += "d/";
+  }
+  std::vector<ListedFile> listed;
+  std::map<std::size_t, FileRow> rows;
+  {
+    const DescriptorLimit limit(48);
+    FilesCallbacks callbacks;
+    callbacks.on_rows = [&rows](std::vector<FileRow>&& batch) {
+      for (FileRow& row : batch) {
+        const std::size_t index = std::visit([](const auto& r) { return r.index; }, row);
+        rows.emplace(index, std::move(row));
+      }
+    };
+    WalkedFiles walked =
+        walk_and_hash_files({{dir.path().string()}}, options_of({md5}), CancelToken(), callbacks);
+    listed = std::move(walked.listing.files);
+  }
+  // In byte order of the paths: "d/" sorts before "f", so the deepest entry comes first.
+  ASSERT_EQ(listed.size(), 3u);
+  const ListedFile& too_deep = listed[0];
+  EXPECT_EQ(listed[1].relative, thousand + "f");
+  EXPECT_EQ(listed[2].relative, "d/f");
+  EXPECT_EQ(too_deep.state, ListedState::failed);
+  EXPECT_EQ(too_deep.reason,
+            "Nested too deeply: its path would pass the 4095 bytes a path may have");
+  // The folder not entered, named with its '/': the deepest whose entries could not be opened.
+  EXPECT_TRUE(too_deep.relative.starts_with(thousand));
+  EXPECT_TRUE(too_deep.relative.ends_with("d/"));
+  EXPECT_GE(dir.path().string().size() + 1 + too_deep.relative.size(), 4'094u);
+  EXPECT_LE(dir.path().string().size() + 1 + too_deep.relative.size(), 4'096u);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const std::size_t index : {1u, 2u}) {
+    SCOPED_TRACE(listed[index].relative.size());
+    ASSERT_TRUE(std::holds_alternative<FileHashed>(rows.at(index)));
+    DigestState digest = DigestState::create(md5).value();
+    digest.update(index == 1 ? "deep" : "top");
+    EXPECT_EQ(std::get<FileHashed>(rows.at(index)).digests,
+              std::vector<std::string>{std::move(digest).finish().hash});
   }
 }
 

@@ -6,20 +6,38 @@
 //   tarnvell-catalogue-json --check FILE   fails, naming the command that fixes it, when FILE
 //                                          differs (a CTest test runs this)
 //
-// One row per algorithm in result order, laid out as the page's formatter lays out JSON.
+// One object per algorithm in result order, with the names checksum lists give it and its rank,
+// laid out as the page's formatter lays out JSON.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "hasher/catalogue.h"
+#include "tarnvell/json_writer.h"
 
 namespace {
 
 using namespace tarnvell::hasher;
+
+std::string quoted(std::string_view text) { return tarnvell::json_string(text); }
+
+// ["sha256", "sha2-256"]: the spellings in use, on one line.
+std::string spellings_json(const Spellings& spellings) {
+  std::string out = "[";
+  for (const std::string_view spelling : spellings) {
+    if (spelling.empty()) {
+      continue;
+    }
+    if (out.size() > 1) {
+      out += ", ";
+    }
+    out += quoted(spelling);
+  }
+  return out + "]";
+}
 
 std::string catalogue_json() {
   std::ostringstream out;
@@ -27,10 +45,18 @@ std::string catalogue_json() {
   const auto rows = catalogue();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const AlgorithmInfo& info = rows[i];
-    out << "  { \"key\": " << nlohmann::json(info.key).dump()
-        << ", \"displayName\": " << nlohmann::json(info.display_name).dump()
-        << ", \"hexDigits\": " << info.hex_digits << " }" << (i + 1 < rows.size() ? "," : "")
-        << "\n";
+    const ListNaming& lists = info.lists;
+    out << "  {\n"
+        << "    \"key\": " << quoted(info.key) << ",\n"
+        << "    \"displayName\": " << quoted(info.display_name) << ",\n"
+        << "    \"hexDigits\": " << info.hex_digits << ",\n"
+        << "    \"rank\": " << info.rank << ",\n"
+        << "    \"listName\": " << quoted(lists.list_name) << ",\n"
+        << "    \"listSpellings\": " << spellings_json(lists.spellings) << ",\n"
+        << "    \"bsdTag\": " << (lists.bsd_tag.empty() ? "null" : quoted(lists.bsd_tag)) << ",\n"
+        << "    \"tagSpellings\": " << spellings_json(lists.tags) << ",\n"
+        << "    \"sfv\": " << (lists.sfv ? "true" : "false") << "\n"
+        << "  }" << (i + 1 < rows.size() ? "," : "") << "\n";
   }
   out << "]\n";
   return out.str();

@@ -1,5 +1,6 @@
-// The algorithm catalogue: the nineteen algorithms, their keys, display names, digest sizes and
-// cost weights, and the two records exchanged with the user interface (HashOptions, HashResult).
+// The algorithm catalogue: the nineteen algorithms, their keys, display names, digest sizes, cost
+// weights and the names checksum lists give them, and the two records exchanged with the user
+// interface (HashOptions, HashResult).
 //
 // Everything here is immutable data or plain values; safe to use from any thread.
 #pragma once
@@ -39,6 +40,23 @@ enum class HashAlgorithm : std::uint8_t {
 
 inline constexpr std::size_t ALGORITHM_COUNT = 19;
 
+// Up to three spellings of one name, in lower case; the unused places are empty.
+using Spellings = std::array<std::string_view, 3>;
+
+// Where the digest published for a download is looked for: beside the file ("x.iso.sha256") and
+// in its folder's list (SHA256SUMS), in the folder's list only, or nowhere by its name.
+enum class PublishedAs : std::uint8_t { nowhere, folder_list, beside_and_folder_list };
+
+// How checksum lists and the tools that write them name an algorithm.
+struct ListNaming {
+  std::string_view list_name;  // "SHA256SUMS": the name a list of its digests is given
+  std::string_view bsd_tag;    // "SHA256" in BSD lines; empty when no common tool reads one
+  Spellings tags;              // every tag a BSD line may name it by, compared ignoring case
+  Spellings spellings;         // "sha256" in SHA256SUMS, x.sha256 and x.sha256sum
+  bool sfv;                    // the SFV format holds it, and an x.sfv list is of its digests
+  PublishedAs published;       // the first of `spellings` names the file beside a download
+};
+
 struct AlgorithmInfo {
   HashAlgorithm algorithm;
   std::string_view key;           // "sha256": the HashOptions key
@@ -46,10 +64,33 @@ struct AlgorithmInfo {
   std::size_t digest_bytes;       // 32 for SHA-256, 1 for CRC8, 3 for CRC24
   std::size_t hex_digits;         // length of the digest text
   unsigned weight;                // relative cost per byte, used to split work over threads
+  // Where a digest's length alone fits several algorithms, the lower rank goes first: the one
+  // people publish most, tried first and named first. 0 to ALGORITHM_COUNT - 1, each once.
+  unsigned rank;
+  ListNaming lists;
 };
 
 // The nineteen rows in result order (SHA-224 first, XXH3-64 last).
 std::span<const AlgorithmInfo> catalogue() noexcept;
+
+// An algorithm checksum lists name that has no row: recognised by its name, so that a list of its
+// digests is never read as another algorithm's, but not computed. A name a row takes resolves to
+// the row first: a row that lands makes its line here dead, to be struck.
+struct UncomputedAlgorithm {
+  // As the tools that write it spell it ("XXH64", "SM3"), compared ignoring case, in tags and in
+  // list names alike. A name ending in '-' is a family whose members add their length in bits
+  // ("BLAKE2b-" for BLAKE2b-256), a multiple of 8 up to four times `hex_digits`.
+  std::string_view name;
+  std::size_t hex_digits;  // the digest's length; 0 when it has any (an extendable output)
+  // The row of the family's longest member, when its tag and list names stand for any member and
+  // the digest's length says which (b2sum -l 256 writes B2SUMS of BLAKE2b-256 digests).
+  std::optional<HashAlgorithm> longest;
+};
+
+std::span<const UncomputedAlgorithm> uncomputed_algorithms() noexcept;
+
+// The nineteen algorithms by rank (SHA-256 first).
+std::span<const HashAlgorithm> algorithms_by_rank() noexcept;
 
 const AlgorithmInfo& algorithm_info(HashAlgorithm algorithm) noexcept;
 

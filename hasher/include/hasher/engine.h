@@ -1,4 +1,5 @@
-// The engine's two tasks: hash_text and hash_file.
+// The engine's two tasks: hash_text and hash_file (with hash_examined_file, its entry for a file
+// examined already).
 //
 // Both block the calling thread (a blocking worker of the command layer) until done, start their
 // own worker threads only for large inputs and join every one before returning, and stop early
@@ -17,6 +18,7 @@
 
 #include "hasher/cancel_token.h"
 #include "hasher/catalogue.h"
+#include "tarnvell/file_system.h"
 
 namespace tarnvell::hasher {
 
@@ -75,9 +77,29 @@ unsigned available_processors() noexcept;
 TextHashOutcome hash_text(std::string_view text, const HashOptions& options,
                           const CancelToken& token, const EngineSettings& settings = {});
 
-// Hashes the regular file at `path`, sending progress through `on_progress`.
+// Hashes the regular file at `path`, sending progress through `on_progress`. The path is examined
+// first: a folder, a device or a missing file fails before anything is opened.
 FileHashOutcome hash_file(const std::string& path, const HashOptions& options,
                           const CancelToken& token, const ProgressCallback& on_progress,
                           const EngineSettings& settings = {});
+
+// hash_file for a path its caller has just examined as a regular file (a walk, a checksum list's
+// check): it is opened at once, and only the opened descriptor is checked, so the path is not
+// examined a second time. The failures and their texts are hash_file's.
+FileHashOutcome hash_examined_file(const std::string& path, const HashOptions& options,
+                                   const CancelToken& token, const ProgressCallback& on_progress,
+                                   const EngineSettings& settings = {});
+
+// hash_examined_file for a file whose identity the examination gave: the file opened must be that
+// one, or the task fails with CHANGED_SINCE_LISTED_TEXT. A walk can promise no more than this:
+// a folder it walked may be swapped for a link before the file is opened, and the path would then
+// lead outside the chosen folder.
+FileHashOutcome hash_listed_file(const std::string& path, const FileIdentity& identity,
+                                 const HashOptions& options, const CancelToken& token,
+                                 const ProgressCallback& on_progress,
+                                 const EngineSettings& settings = {});
+
+inline constexpr const char* CHANGED_SINCE_LISTED_TEXT =
+    "Failed to open file: the file changed while it was read (another file is at its path now)";
 
 }  // namespace tarnvell::hasher

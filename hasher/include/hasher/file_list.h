@@ -16,6 +16,7 @@
 
 #include "hasher/cancel_token.h"
 #include "hasher/engine.h"
+#include "tarnvell/file_system.h"
 
 namespace tarnvell::hasher {
 
@@ -41,7 +42,8 @@ struct ListedFile {
   std::uint64_t size = 0;
   ListedState state = ListedState::queued;
   SkipKind skip = SkipKind::none;
-  std::string reason;  // for skipped and failed entries: a finished English phrase
+  std::string reason;     // for skipped and failed entries: a finished English phrase
+  FileIdentity identity;  // a queued file's, as the walk saw it: the file hashed must be this one
 };
 
 struct FileListing {
@@ -57,7 +59,9 @@ using ListOutcome = std::variant<FileListing, Cancelled>;
 // Walks `roots` (absolute or relative path bytes). A chosen item is taken as it is named, a link
 // included; inside folders, links to files are listed as their targets, links to folders are
 // skipped, FIFOs, sockets and devices are skipped, and entries that cannot be examined are failed
-// with the system's reason. Hidden entries are included. Looks at the token between entries.
+// with the system's reason, as is an entry whose path would be too long to open (a folder nested
+// thousands of levels deep, which is not entered). Hidden entries are included. Looks at the token
+// between entries.
 ListOutcome list_files(std::span<const std::string> roots, const CancelToken& token);
 
 // Called after each entry is appended, on the walking thread: the new entry is files.back().

@@ -134,14 +134,32 @@ export async function classifyPaths(paths: readonly string[]): Promise<(PathKind
   return paths.map((_path, index) => pathKindOf(Array.isArray(answer) ? answer[index] : null));
 }
 
-/** Answers true when the list was written, false when the user dismissed the save dialog. */
+/** A checksum list the core wrote. */
+export interface SavedChecksumList {
+  /** The entries' paths (page form) the format cannot name: the list was written without them. */
+  leftOut: string[];
+}
+
+/** The core's answer to a save, or false for a dismissed dialog or an answer it does not know. */
+export function savedChecksumListOf(answer: unknown): SavedChecksumList | false {
+  if (typeof answer !== 'object' || answer === null) return false;
+  const { written, leftOut } = answer as { written?: unknown; leftOut?: unknown };
+  if (written !== true) return false;
+  return {
+    leftOut: Array.isArray(leftOut)
+      ? leftOut.filter((path): path is string => typeof path === 'string')
+      : [],
+  };
+}
+
+/** What was left out of the written list, or false when the user dismissed the save dialog. */
 export async function saveChecksumFile(
   format: ChecksumFormat,
   algorithm: AlgorithmKey,
   defaultFileName: string,
   root: string | null,
   entries: readonly ChecksumEntry[],
-): Promise<boolean> {
+): Promise<SavedChecksumList | false> {
   const answer = await invoke<unknown>('save_checksum_file', {
     format,
     algorithm,
@@ -149,7 +167,7 @@ export async function saveChecksumFile(
     root,
     entries,
   });
-  return answer === true;
+  return savedChecksumListOf(answer);
 }
 
 /** The many-files table in one of the export formats; true when a file was written. */

@@ -6,7 +6,7 @@ import { exportThrough } from './commands';
 import type { FilesProgress } from './filesCommands';
 import { createChannel, invoke } from './native';
 
-export type Verdict = 'ok' | 'mismatch' | 'missing' | 'unreadable' | 'notRegular';
+export type Verdict = 'ok' | 'mismatch' | 'missing' | 'unreadable' | 'notRegular' | 'unsupported';
 
 export type ListFormat = 'gnu' | 'bsd' | 'sfv' | 'digest';
 
@@ -20,8 +20,10 @@ export interface VerifyListedEntry {
   source: AlgorithmSource;
   /** Read with a tolerance some checking tools lack (a byte-order mark, CRLF, capital digits...). */
   lenient?: boolean;
-  /** Display names; one when the tag or the list's name settles it. */
+  /** Display names; one when the tag or the list's name settles it, none when unsupported. */
   candidates: string[];
+  /** An algorithm Tarnvell does not compute, as the list names it ("XXH64"). */
+  unsupported?: string;
 }
 
 export interface UnreadableLine {
@@ -32,6 +34,7 @@ export interface UnreadableLine {
 export interface VerdictRow {
   index: number;
   verdict: Verdict;
+  /** The display name it was checked with; for 'unsupported', the list's name of it. */
   algorithm: string;
   actual?: string;
   reason?: string;
@@ -56,6 +59,12 @@ export interface AlgorithmChoice {
   path?: string;
 }
 
+/** A list refused as a whole: it holds cksum's decimal CRCs and sizes. The reason is English. */
+export interface ListRefusal {
+  id: 'cksum';
+  reason: string;
+}
+
 export interface VerifyAnswer {
   status: 'completed' | 'cancelled';
   list?: string;
@@ -66,10 +75,13 @@ export interface VerifyAnswer {
   missing?: number;
   unreadable?: number;
   notRegular?: number;
+  unsupported?: number;
   notChecked?: number;
   totalBytes?: number;
   elapsedMs?: number;
   choices?: AlgorithmChoice[];
+  /** Only for a list refused as a whole, which then has no entries. */
+  refusal?: ListRefusal;
 }
 
 /** One line of an exported verification report; digests in the letter case shown. */

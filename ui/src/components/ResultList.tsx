@@ -1,7 +1,6 @@
 import {
   ActionIcon,
   Alert,
-  Badge,
   Box,
   Button,
   Card,
@@ -12,11 +11,8 @@ import {
   Tooltip,
 } from '@mantine/core';
 import {
-  IconBolt,
   IconCheck,
-  IconClock,
   IconCopy,
-  IconFile,
   IconLayoutCards,
   IconLetterCaseLower,
   IconLetterCaseUpper,
@@ -26,7 +22,6 @@ import {
 import { useMemo } from 'react';
 import type { HashResult } from '../bridge/commands';
 import { writeClipboardText } from '../lib/clipboard';
-import { formatBytes, formatDuration, formatRate } from '../lib/format';
 import { formatHashLines } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { compareHashes } from '../lib/hashDetection';
@@ -34,6 +29,7 @@ import { useHashAlgorithms } from '../state/hash';
 import { useHashDisplay, useLocale, useSettingsActions } from '../state/settings';
 import { HashResultCard } from './HashResultCard';
 import { HashResultRow } from './HashResultRow';
+import { RunStats } from './RunStats';
 import { useBriefSuccess } from './useBriefSuccess';
 
 export interface HashStats {
@@ -70,46 +66,13 @@ export function ResultList({ hashes, compareHash, stats, onError }: ResultListPr
   const copyAll = () =>
     copyFeedback.track(writeClipboardText(formatHashLines(hashes, uppercaseHashes)), hashes);
   const copiedAll = copyFeedback.isShown(hashes);
-  const rate = stats ? formatRate(stats.totalBytes, stats.elapsedMs) : null;
 
   return (
     <Box mt={10} data-testid="result-list">
       <Group justify="space-between" align="center" gap={10} mb={12}>
         <Group gap={10} align="center">
           <Title order={4}>{t.output}</Title>
-          {stats && (
-            <>
-              <Badge
-                color="gray"
-                variant="light"
-                tt="none"
-                leftSection={<IconFile size={13} />}
-                data-testid="stat-size"
-              >
-                {formatBytes(stats.totalBytes)}
-              </Badge>
-              <Badge
-                color="gray"
-                variant="light"
-                tt="none"
-                leftSection={<IconClock size={13} />}
-                data-testid="stat-time"
-              >
-                {formatDuration(stats.elapsedMs)}
-              </Badge>
-              {rate !== null && (
-                <Badge
-                  color="gray"
-                  variant="light"
-                  tt="none"
-                  leftSection={<IconBolt size={13} />}
-                  data-testid="stat-rate"
-                >
-                  {rate}
-                </Badge>
-              )}
-            </>
-          )}
+          {stats && <RunStats totalBytes={stats.totalBytes} elapsedMs={stats.elapsedMs} />}
         </Group>
         <Group gap={10} align="center">
           <Tooltip label={t.compactResults} withArrow>

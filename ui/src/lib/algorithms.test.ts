@@ -31,6 +31,14 @@ describe('algorithm catalogue', () => {
     }
   });
 
+  it("names the candidates of one length in the core catalogue's rank, the most published first", () => {
+    expect(HEX_LENGTH_CANDIDATES[64]).toEqual(['sha256', 'blake3', 'sha3256', 'blake2s256']);
+    for (const keys of Object.values(HEX_LENGTH_CANDIDATES)) {
+      const ranks = keys.map((key) => coreCatalogue.find((row) => row.key === key)?.rank ?? -1);
+      expect(ranks).toEqual([...ranks].sort((a, b) => a - b));
+    }
+  });
+
   it('selects twelve algorithms by default', () => {
     const off = ALL_ALGORITHMS.filter((entry) => !DEFAULT_ALGORITHM_SELECTION[entry.key]);
     expect(off.map((entry) => entry.label)).toEqual([

@@ -3,6 +3,7 @@
 // missing-algorithm hints look results up by them.
 
 import type { MessageKey } from '../i18n/locales/en';
+import CORE_CATALOGUE from './catalogue.json';
 
 export type AlgorithmKey =
   | 'sha224'
@@ -114,25 +115,23 @@ export const ALGORITHMS_BY_KEY: Readonly<Record<AlgorithmKey, AlgorithmEntry>> =
   ALL_ALGORITHMS.map((entry) => [entry.key, entry]),
 ) as Record<AlgorithmKey, AlgorithmEntry>;
 
-/**
- * Digest length in hexadecimal digits, as the core formats it, to the algorithms producing it.
- * The order within a list is the order in which hints name the candidates. CRC1 (an additive
- * checksum) is written with two digits, like CRC8.
- */
-export const HEX_LENGTH_CANDIDATES: Readonly<Record<number, readonly AlgorithmKey[]>> = {
-  2: ['crc1', 'crc8'],
-  4: ['crc16'],
-  6: ['crc24'],
-  8: ['crc32'],
-  16: ['xxh364'],
-  32: ['md4', 'md5'],
-  40: ['sha1', 'ripemd160'],
-  56: ['sha224'],
-  64: ['sha256', 'sha3256', 'blake2s256', 'blake3'],
-  96: ['sha384'],
-  128: ['sha512', 'sha3512', 'blake2b512'],
-};
-
 export function isAlgorithmKey(key: string): key is AlgorithmKey {
   return Object.hasOwn(ALGORITHMS_BY_KEY, key);
 }
+
+/**
+ * Digest length in hexadecimal digits, as the core formats it, to the algorithms producing it.
+ * Within a list the algorithms follow the core's rank (the most published first), which is the
+ * order hints name the candidates in and the order a checksum list's digests are tried in. CRC1
+ * (an additive checksum) is written with two digits, like CRC8.
+ */
+export const HEX_LENGTH_CANDIDATES: Readonly<Record<number, readonly AlgorithmKey[]>> = [
+  ...CORE_CATALOGUE,
+]
+  .sort((a, b) => a.rank - b.rank)
+  .reduce<Record<number, AlgorithmKey[]>>((lengths, row) => {
+    if (isAlgorithmKey(row.key)) {
+      lengths[row.hexDigits] = [...(lengths[row.hexDigits] ?? []), row.key];
+    }
+    return lengths;
+  }, {});

@@ -5,6 +5,7 @@ describe('checksumFormatsFor', () => {
   it.each([
     ['sha256', ['gnu', 'bsd']],
     ['blake3', ['gnu']],
+    ['ripemd160', ['gnu', 'bsd']],
     ['crc32', ['gnu', 'bsd', 'sfv']],
     ['xxh364', ['gnu']],
   ] as const)('%s can be saved as %j', (key, formats) => {
@@ -18,6 +19,7 @@ describe('proposedChecksumName', () => {
     ['bsd', 'md5', '/home/ann/photos', 'MD5SUMS'],
     ['gnu', 'blake2b512', '/x', 'B2SUMS'],
     ['gnu', 'blake3', '/x', 'B3SUMS'],
+    ['bsd', 'sha3512', '/x', 'SHA3-512SUMS'],
     ['gnu', 'crc16', '/x', 'CRC16SUMS'],
     ['sfv', 'crc32', '/home/ann/photos', 'photos.sfv'],
     ['sfv', 'crc32', '/', 'checksums.sfv'],

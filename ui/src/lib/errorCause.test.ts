@@ -13,6 +13,13 @@ describe('errorCauseOf', () => {
     ['Selected path is not a regular file', 'notRegular'],
     ['Failed to read file: Is a directory (os error 21)', 'notRegular'],
     ['Failed to read file: the file changed while it was read', 'changed'],
+    [
+      'Failed to open file: the file changed while it was read (another file is at its path now)',
+      'changed',
+    ],
+    // The verification's texts for a list it does not read.
+    ['The checksum list is not a regular file: it is a named pipe', 'notRegular'],
+    ['The checksum list is not a regular file: it is a kernel file', 'notRegular'],
     // The export's texts.
     ['Failed to write file: No space left on device (os error 28)', 'diskFull'],
     ['Failed to write file: Disk quota exceeded (os error 122)', 'diskFull'],

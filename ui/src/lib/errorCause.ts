@@ -44,7 +44,7 @@ export function errorCauseOf(text: string | null | undefined): ErrorCause | null
   if (text.includes('changed while it was read')) return 'changed';
   if (
     text.includes('Selected path is a directory, not a file') ||
-    text.includes('Selected path is not a regular file')
+    text.includes('is not a regular file')
   ) {
     return 'notRegular';
   }

@@ -54,7 +54,7 @@ describe('analyzeHashInput', () => {
       {
         isValidHex: true,
         length: 64,
-        candidates: ['SHA-256', 'SHA3-256', 'BLAKE2s-256', 'BLAKE3'],
+        candidates: ['SHA-256', 'BLAKE3', 'SHA3-256', 'BLAKE2s-256'],
         disabled: [],
         all: false,
       },
@@ -66,7 +66,7 @@ describe('analyzeHashInput', () => {
       {
         isValidHex: true,
         length: 128,
-        candidates: ['SHA-512', 'SHA3-512', 'BLAKE2b-512'],
+        candidates: ['SHA-512', 'BLAKE2b-512', 'SHA3-512'],
         disabled: ['SHA3-512'],
         all: false,
       },
@@ -78,8 +78,8 @@ describe('analyzeHashInput', () => {
       {
         isValidHex: true,
         length: 2,
-        candidates: ['CRC1', 'CRC8'],
-        disabled: ['CRC1', 'CRC8'],
+        candidates: ['CRC8', 'CRC1'],
+        disabled: ['CRC8', 'CRC1'],
         all: true,
       },
     ],

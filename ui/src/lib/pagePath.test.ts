@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { displayPath, pagePathBytes } from './pagePath';
+import { displayPath, displayPathOnOneLine, pagePathBytes } from './pagePath';
 
 describe('displayPath', () => {
   // The same names as the core's own table, so both sides show a path alike.
@@ -27,5 +27,17 @@ describe('displayPath', () => {
 describe('pagePathBytes', () => {
   it('gives back the bytes the core sent', () => {
     expect(Array.from(pagePathBytes('r\u0000\u00e9é'))).toEqual([0x72, 0xe9, 0xc3, 0xa9]);
+  });
+});
+
+describe('displayPathOnOneLine', () => {
+  it.each([
+    ['a plain name', 'sub/a b.txt', 'sub/a b.txt'],
+    ['a line feed', 'two\nlines', 'two\u240alines'],
+    ['a carriage return and a tab', '\tcr\r', '\u2409cr\u240d'],
+    ['a delete', 'del\u007f', 'del\u2421'],
+    ['a byte that is not UTF-8', 'r\u0000\u00e9\n', 'r\ufffd\u240a'],
+  ])('%s', (_name, pagePath, shown) => {
+    expect(displayPathOnOneLine(pagePath)).toBe(shown);
   });
 });

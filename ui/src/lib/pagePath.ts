@@ -40,3 +40,19 @@ export function displayPath(pagePath: string): string {
   if (!pagePath.includes(ESCAPE)) return pagePath;
   return new TextDecoder().decode(pagePathBytes(pagePath));
 }
+
+/**
+ * A path shown on one line, as in a list of names: displayPath with each control character (a line
+ * feed, a carriage return, a tab...) as the symbol that pictures it, so one name cannot pass for
+ * two.
+ */
+export function displayPathOnOneLine(pagePath: string): string {
+  let shown = '';
+  for (const character of displayPath(pagePath)) {
+    const code = character.charCodeAt(0);
+    if (code < 0x20) shown += String.fromCharCode(0x2400 + code);
+    else if (code === 0x7f) shown += '\u2421';
+    else shown += character;
+  }
+  return shown;
+}

@@ -179,8 +179,39 @@ describe('ManyFilesPage', () => {
         { path: 'b.jpg', hash: B },
       ],
     });
-    await core.answer(save, true);
+    await core.answer(save, { written: true, leftOut: [] });
     expect(screen.getByTestId('save-checksum-button')).toHaveAttribute('data-saved', 'true');
+    expect(screen.queryByTestId('checksum-left-out')).toBeNull();
+  });
+
+  it('says which files a saved list had to leave out, until a list holds them all', async () => {
+    await calculated();
+    const save = async (leftOut: string[]) => {
+      fireEvent.click(screen.getByTestId('save-checksum-button'));
+      fireEvent.click(await screen.findByTestId('save-checksum-gnu'));
+      await core.answer(core.last('save_checksum_file'), { written: true, leftOut });
+    };
+    await save(['two\nlines', 'r\u0000\u00e9', ';semi', 'd', 'e']);
+    expect(screen.getByTestId('checksum-left-out')).toHaveTextContent(
+      '5 files could not be written in this format and are not in the list:',
+    );
+    expect(screen.getAllByTestId('checksum-left-out-name').map((name) => name.textContent)).toEqual(
+      ['two\u240alines', 'r\ufffd', ';semi'],
+    );
+    expect(screen.getByTestId('checksum-left-out')).toHaveTextContent('and 2 more');
+    expect(screen.getByTestId('save-checksum-button')).toHaveAttribute('data-saved', 'true');
+
+    await save([]);
+    expect(screen.queryByTestId('checksum-left-out')).toBeNull();
+  });
+
+  it('shows nothing saved when the save dialog is dismissed', async () => {
+    await calculated();
+    fireEvent.click(screen.getByTestId('save-checksum-button'));
+    fireEvent.click(await screen.findByTestId('save-checksum-gnu'));
+    await core.answer(core.last('save_checksum_file'), false);
+    expect(screen.getByTestId('save-checksum-button')).not.toHaveAttribute('data-saved');
+    expect(screen.queryByTestId('checksum-left-out')).toBeNull();
   });
 
   it('exports the table with its file column', async () => {

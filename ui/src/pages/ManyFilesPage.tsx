@@ -17,16 +17,7 @@ import {
   Text,
   Tooltip,
 } from '@mantine/core';
-import {
-  IconBolt,
-  IconCheck,
-  IconClock,
-  IconCopy,
-  IconFile,
-  IconFiles,
-  IconFolder,
-  IconInfoCircle,
-} from '@tabler/icons-react';
+import { IconCheck, IconCopy, IconFiles, IconFolder, IconInfoCircle } from '@tabler/icons-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
 import type { ChecksumEntry, ExportedFile } from '../bridge/filesCommands';
@@ -37,15 +28,16 @@ import { FileTable, type FileTableColumn } from '../components/files/FileTable';
 import { SaveChecksumMenu } from '../components/files/SaveChecksumMenu';
 import { PageHeader } from '../components/PageHeader';
 import { ProgressRow } from '../components/ProgressRow';
+import { RunStats } from '../components/RunStats';
 import { useBriefSuccess } from '../components/useBriefSuccess';
 import { useMountedRef } from '../components/useMountedRef';
 import type { MessageKey } from '../i18n/messages';
 import { ALL_ALGORITHMS, type AlgorithmKey } from '../lib/algorithms';
 import { writeClipboardText } from '../lib/clipboard';
-import { formatBytes, formatDuration, formatRate } from '../lib/format';
+import { formatBytes } from '../lib/format';
 import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
-import { displayPath } from '../lib/pagePath';
+import { displayPath, displayPathOnOneLine } from '../lib/pagePath';
 import {
   type FileRow,
   type FileRowStatus,
@@ -160,6 +152,8 @@ export function ManyFilesPage() {
   // A copy's look belongs to the row (or all rows) at the table's version it was made at.
   const copyFeedback = useBriefSuccess(setFilesError);
   const copySubject = (what: number | 'all') => `${version}:${what}`;
+  // The names the last saved checksum list had to leave out, for the rows it was saved from.
+  const [leftOut, setLeftOut] = useState<{ version: number; paths: string[] } | null>(null);
 
   const openDialog = (select: () => Promise<string[] | null>) => {
     if (files.loading || dialogBusy.current) return;
@@ -321,7 +315,6 @@ export function ManyFilesPage() {
   const hasDigests = counts.hashed > 0 && column >= 0;
   const canClear = files.selection.length > 0 || hasRows;
   const summary = files.summary;
-  const rate = summary ? formatRate(summary.totalBytes, summary.elapsedMs) : null;
 
   const checksumEntries = (): ChecksumEntry[] =>
     table.rows.flatMap((current) => {
@@ -357,6 +350,13 @@ export function ManyFilesPage() {
 
   const shownChoices = files.selection.slice(0, SHOWN_CHOICES).map(displayPath);
   const moreChoices = files.selection.length - shownChoices.length;
+  const shownLeftOut =
+    leftOut !== null && leftOut.version === version && leftOut.paths.length > 0
+      ? leftOut.paths
+      : null;
+  const onChecksumSaved = (paths: string[]) => {
+    if (mounted.current) setLeftOut({ version, paths });
+  };
 
   return (
     <>
@@ -436,6 +436,7 @@ export function ManyFilesPage() {
                     root={table.root}
                     entries={checksumEntries}
                     subject={version}
+                    onSaved={onChecksumSaved}
                     onError={setFilesError}
                   />
                 )}
@@ -479,34 +480,7 @@ export function ManyFilesPage() {
                   </Badge>
                 )}
                 {summary && (
-                  <>
-                    <Badge
-                      color="gray"
-                      variant="light"
-                      tt="none"
-                      leftSection={<IconFile size={13} />}
-                    >
-                      {formatBytes(summary.totalBytes)}
-                    </Badge>
-                    <Badge
-                      color="gray"
-                      variant="light"
-                      tt="none"
-                      leftSection={<IconClock size={13} />}
-                    >
-                      {formatDuration(summary.elapsedMs)}
-                    </Badge>
-                    {rate !== null && (
-                      <Badge
-                        color="gray"
-                        variant="light"
-                        tt="none"
-                        leftSection={<IconBolt size={13} />}
-                      >
-                        {rate}
-                      </Badge>
-                    )}
-                  </>
+                  <RunStats totalBytes={summary.totalBytes} elapsedMs={summary.elapsedMs} />
                 )}
               </Group>
               {summary?.partial && (
@@ -517,6 +491,36 @@ export function ManyFilesPage() {
                   data-testid="files-partial"
                 >
                   {formatMessage(t.filesPartial, { x: counts.notHashed })}
+                </Alert>
+              )}
+              {shownLeftOut !== null && (
+                <Alert
+                  variant="light"
+                  color="orange"
+                  icon={<IconInfoCircle size={18} />}
+                  data-testid="checksum-left-out"
+                >
+                  <Text size="sm">
+                    {formatMessage(t.checksumLeftOut, { x: shownLeftOut.length })}
+                  </Text>
+                  {shownLeftOut.slice(0, SHOWN_CHOICES).map((path) => (
+                    <Text
+                      key={path}
+                      size="sm"
+                      ff="monospace"
+                      style={{ overflowWrap: 'anywhere' }}
+                      data-testid="checksum-left-out-name"
+                    >
+                      {displayPathOnOneLine(path)}
+                    </Text>
+                  ))}
+                  {shownLeftOut.length > SHOWN_CHOICES && (
+                    <Text size="sm" c="dimmed">
+                      {formatMessage(t.filesChosenMore, {
+                        x: shownLeftOut.length - SHOWN_CHOICES,
+                      })}
+                    </Text>
+                  )}
                 </Alert>
               )}
               <Group justify="space-between" align="flex-end" gap={10}>

@@ -209,6 +209,77 @@ describe('VerifyPage', () => {
     expect(screen.queryAllByTestId('file-row')).toHaveLength(0);
   });
 
+  it('names an algorithm Tarnvell does not compute, counts it and keeps it among the problems', async () => {
+    render(<VerifyPage />, { route: '/verify' });
+    fireEvent.click(screen.getByTestId('choose-checksum-list'));
+    await core.answer(core.last('plugin:dialog|open'), '/isos/files.xxh64');
+    const call = core.last('verify_checksum_list');
+    core.send(call, 'onResult', {
+      kind: 'listed',
+      list: '/isos/files.xxh64',
+      folder: '/isos',
+      offset: 0,
+      entries: [
+        { ...entry(1, 'a.iso'), candidates: [], source: 'name', unsupported: 'xxh64' },
+        { ...entry(2, 'b.iso'), candidates: ['SHA-256'], source: 'tag' },
+      ],
+      unreadable: [],
+    });
+    core.send(call, 'onResult', {
+      kind: 'verdicts',
+      rows: [
+        { index: 0, verdict: 'unsupported', algorithm: 'xxh64' },
+        { index: 1, verdict: 'ok', algorithm: 'SHA-256', actual: A },
+      ],
+    });
+    await core.answer(call, { status: 'completed', ok: 1, unsupported: 1, choices: [] });
+    const verdict = within(rows()[0] as HTMLElement).getByTestId('verify-row-verdict');
+    expect(verdict).toHaveTextContent('Unsupported algorithm');
+    expect(verdict).toHaveAttribute(
+      'title',
+      'Tarnvell does not compute xxh64, so this file cannot be checked.',
+    );
+    expect(within(rows()[0] as HTMLElement).getByText('xxh64')).toBeInTheDocument();
+    expect(screen.getByTestId('verify-count-unsupported')).toHaveTextContent(
+      '1 with an unsupported algorithm',
+    );
+    expect(screen.queryByTestId('verify-all-good')).toBeNull();
+    fireEvent.click(within(screen.getByTestId('verify-view')).getByText('Problems only'));
+    expect(rows().map((row) => row.getAttribute('data-status'))).toEqual(['unsupported']);
+
+    fireEvent.click(screen.getByTestId('export-button'));
+    expect(core.last('export_verify_report').args.rows).toEqual([
+      { line: 1, path: 'a.iso', algorithm: 'xxh64', verdict: 'unsupported', expected: A },
+      { line: 2, path: 'b.iso', algorithm: 'SHA-256', verdict: 'ok', expected: A, actual: A },
+    ]);
+  });
+
+  it('says in its own words why a list written by cksum is refused', async () => {
+    render(<VerifyPage />, { route: '/verify', storage: new FakeStorage({ locale: 'de' }) });
+    fireEvent.click(screen.getByTestId('choose-checksum-list'));
+    await core.answer(core.last('plugin:dialog|open'), '/isos/CHECKSUMS');
+    const call = core.last('verify_checksum_list');
+    core.send(call, 'onResult', {
+      kind: 'listed',
+      list: '/isos/CHECKSUMS',
+      folder: '/isos',
+      offset: 0,
+      entries: [],
+      unreadable: [],
+    });
+    await core.answer(call, {
+      status: 'completed',
+      entries: 0,
+      choices: [],
+      refusal: { id: 'cksum', reason: 'The list holds decimal CRCs and sizes' },
+    });
+    const refused = screen.getByTestId('verify-refused');
+    expect(refused).toHaveAttribute('data-refusal', 'cksum');
+    expect(refused).toHaveTextContent(/^Diese Liste wurde von cksum oder sum geschrieben/);
+    expect(screen.queryByTestId('verify-all-good')).toBeNull();
+    expect(screen.queryAllByTestId('file-row')).toHaveLength(0);
+  });
+
   it('shows a list the core cannot read in the error dialog', async () => {
     render(<VerifyPage />, { route: '/verify' });
     fireEvent.click(screen.getByTestId('choose-checksum-list'));

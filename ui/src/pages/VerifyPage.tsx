@@ -14,12 +14,13 @@ import {
   Stack,
   Text,
 } from '@mantine/core';
-import { IconBolt, IconClock, IconFileCheck, IconInfoCircle } from '@tabler/icons-react';
+import { IconAlertTriangle, IconFileCheck, IconInfoCircle } from '@tabler/icons-react';
 import { useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
 import {
   type AlgorithmChoice,
   exportVerifyReport,
+  type ListRefusal,
   selectChecksumList,
   type VerifyReportRow,
 } from '../bridge/verifyCommands';
@@ -28,9 +29,9 @@ import { ExportMenu } from '../components/ExportMenu';
 import { FileTable, type FileTableColumn } from '../components/files/FileTable';
 import { PageHeader } from '../components/PageHeader';
 import { ProgressRow } from '../components/ProgressRow';
+import { RunStats } from '../components/RunStats';
 import { useMountedRef } from '../components/useMountedRef';
 import type { MessageKey } from '../i18n/messages';
-import { formatDuration, formatRate } from '../lib/format';
 import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { displayPath } from '../lib/pagePath';
@@ -50,6 +51,7 @@ const STATUS_LOOK: Record<VerifyRowStatus, { key: MessageKey; color: string }> =
   missing: { key: 'verifyStatusMissing', color: 'orange' },
   unreadable: { key: 'verifyStatusUnreadable', color: 'orange' },
   notRegular: { key: 'verifyStatusNotRegular', color: 'yellow' },
+  unsupported: { key: 'verifyStatusUnsupported', color: 'grape' },
   notChecked: { key: 'verifyStatusNotChecked', color: 'gray' },
 };
 
@@ -59,7 +61,18 @@ const COUNT_BADGES: { status: VerifyRowStatus; key: MessageKey }[] = [
   { status: 'missing', key: 'verifyCountMissing' },
   { status: 'unreadable', key: 'verifyCountUnreadable' },
   { status: 'notRegular', key: 'verifyCountNotRegular' },
+  { status: 'unsupported', key: 'verifyCountUnsupported' },
 ];
+
+const REFUSAL_TEXT: Record<ListRefusal['id'], MessageKey> = {
+  cksum: 'verifyRefusedCksum',
+};
+
+/** In the page's language; a refusal this page does not know yet keeps the core's English. */
+function refusalText(t: Record<MessageKey, string>, refusal: ListRefusal): string {
+  const key: MessageKey | undefined = REFUSAL_TEXT[refusal.id];
+  return key === undefined ? refusal.reason : t[key];
+}
 
 const SHOWN_UNREADABLE_LINES = 5;
 
@@ -148,12 +161,16 @@ export function VerifyPage() {
           const row = rowAt(position);
           if (!row) return null;
           const look = STATUS_LOOK[row.status];
+          const title =
+            row.status === 'unsupported'
+              ? formatMessage(t.verifyUnsupportedTitle, { algorithm: row.algorithm })
+              : row.reason;
           return (
             <Badge
               size="sm"
               variant="light"
               color={look.color}
-              title={row.reason}
+              title={title}
               data-testid="verify-row-verdict"
             >
               {t[look.key]}
@@ -202,9 +219,14 @@ export function VerifyPage() {
   const counts = table.counts;
   const hasRows = table.rows.length > 0;
   const summary = verify.summary;
-  const rate = summary ? formatRate(summary.totalBytes, summary.elapsedMs) : null;
   const problems =
-    counts.mismatch + counts.missing + counts.unreadable + counts.notRegular + counts.notChecked;
+    counts.mismatch +
+    counts.missing +
+    counts.unreadable +
+    counts.notRegular +
+    counts.unsupported +
+    counts.notChecked;
+  const refusal = summary?.refusal ?? null;
   const unreadableLines = table.unreadableLines;
 
   const reportRows = (uppercase: boolean): VerifyReportRow[] =>
@@ -281,6 +303,17 @@ export function VerifyPage() {
               </Button>
             </Group>
           )}
+          {refusal !== null && (
+            <Alert
+              variant="light"
+              color="red"
+              icon={<IconAlertTriangle size={18} />}
+              data-testid="verify-refused"
+              data-refusal={refusal.id}
+            >
+              {refusalText(t, refusal)}
+            </Alert>
+          )}
           {(hasRows || unreadableLines.length > 0) && (
             <Stack gap={10} data-testid="verify-results">
               <Group gap={8} data-testid="verify-counts">
@@ -308,26 +341,7 @@ export function VerifyPage() {
                   </Badge>
                 )}
                 {summary && (
-                  <>
-                    <Badge
-                      color="gray"
-                      variant="light"
-                      tt="none"
-                      leftSection={<IconClock size={13} />}
-                    >
-                      {formatDuration(summary.elapsedMs)}
-                    </Badge>
-                    {rate !== null && (
-                      <Badge
-                        color="gray"
-                        variant="light"
-                        tt="none"
-                        leftSection={<IconBolt size={13} />}
-                      >
-                        {rate}
-                      </Badge>
-                    )}
-                  </>
+                  <RunStats rateBytes={summary.totalBytes} elapsedMs={summary.elapsedMs} />
                 )}
               </Group>
               {summary?.partial && (

@@ -20,6 +20,8 @@ export interface SaveChecksumMenuProps {
   entries: () => ChecksumEntry[];
   /** Changes when the rows do, which ends the success look. */
   subject: unknown;
+  /** A list was written; `leftOut` names the entries the format cannot hold (page form). */
+  onSaved: (leftOut: string[]) => void;
   onError: (message: string) => void;
 }
 
@@ -35,6 +37,7 @@ export function SaveChecksumMenu({
   root,
   entries,
   subject,
+  onSaved,
   onError,
 }: SaveChecksumMenuProps) {
   const { t } = useLocale();
@@ -46,7 +49,10 @@ export function SaveChecksumMenu({
       const list = entries();
       if (list.length === 0) return null;
       const name = proposedChecksumName(format, algorithm, shownRoot);
-      return saveChecksumFile(format, algorithm, name, root, list);
+      return saveChecksumFile(format, algorithm, name, root, list).then((saved) => {
+        if (saved !== false) onSaved(saved.leftOut);
+        return saved;
+      });
     }, subject);
 
   const saved = feedback.isShown(subject);

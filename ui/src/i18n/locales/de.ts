@@ -131,6 +131,8 @@ const de: MessageTable = {
   checksumFormatGnu: 'GNU-Format ({x})',
   checksumFormatBsd: 'BSD-Tags ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut:
+    '{x} Dateien können in diesem Format nicht geschrieben werden und fehlen in der Liste:',
   verify: 'Prüfen',
   verifySubtitle: 'Jede Datei prüfen, die eine Prüfsummenliste nennt',
   chooseChecksumList: 'Prüfsummenliste öffnen',
@@ -145,12 +147,14 @@ const de: MessageTable = {
   verifyStatusMissing: 'Fehlt',
   verifyStatusUnreadable: 'Nicht lesbar',
   verifyStatusNotRegular: 'Keine reguläre Datei',
+  verifyStatusUnsupported: 'Nicht unterstützter Algorithmus',
   verifyStatusNotChecked: 'Nicht geprüft',
   verifyCountOk: '{x} OK',
   verifyCountMismatch: '{x} abweichend',
   verifyCountMissing: '{x} fehlend',
   verifyCountUnreadable: '{x} nicht lesbar',
   verifyCountNotRegular: '{x} keine regulären Dateien',
+  verifyCountUnsupported: '{x} mit nicht unterstütztem Algorithmus',
   verifyCountUnreadableLines: '{x} unlesbare Zeilen',
   verifyPartial: 'Abgebrochen: {x} aufgeführte Dateien wurden nicht geprüft.',
   verifyAllGood: 'Jede aufgeführte Datei stimmt mit ihrem Hash überein.',
@@ -168,6 +172,10 @@ const de: MessageTable = {
   findPublishedDigest: 'Neben einer gewählten Datei nach einem veröffentlichten Hash suchen',
   verifyLenient:
     '{x} Zeilen haben eine Form, die manche Prüfsummenwerkzeuge ablehnen (Byte-Order-Mark, Windows-Zeilenenden, Großbuchstaben, ein Hash allein ...); Tarnvell hat sie sicher gelesen.',
+  verifyUnsupportedTitle:
+    'Tarnvell berechnet {algorithm} nicht; diese Datei kann nicht geprüft werden.',
+  verifyRefusedCksum:
+    'Diese Liste wurde von cksum oder sum geschrieben: eine dezimale CRC und eine Größe je Datei. Tarnvell berechnet diese Prüfsummen nicht und kann die Liste daher nicht prüfen; eine mit sha256sum oder b3sum erstellte Liste lässt sich prüfen.',
   fileManager: 'Dateimanager',
   fileManagerHint:
     'Die Eigenschaften einer Datei im Dateimanager zeigen diese Prüfsummen, berechnet beim Öffnen.',

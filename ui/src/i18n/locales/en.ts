@@ -128,6 +128,7 @@ export const en = {
   checksumFormatGnu: 'GNU format ({x})',
   checksumFormatBsd: 'BSD tags ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: '{x} files could not be written in this format and are not in the list:',
   verify: 'Verify',
   verifySubtitle: 'Check every file a checksum list names',
   chooseChecksumList: 'Open checksum list',
@@ -142,12 +143,14 @@ export const en = {
   verifyStatusMissing: 'Missing',
   verifyStatusUnreadable: 'Unreadable',
   verifyStatusNotRegular: 'Not a regular file',
+  verifyStatusUnsupported: 'Unsupported algorithm',
   verifyStatusNotChecked: 'Not checked',
   verifyCountOk: '{x} OK',
   verifyCountMismatch: '{x} mismatched',
   verifyCountMissing: '{x} missing',
   verifyCountUnreadable: '{x} unreadable',
   verifyCountNotRegular: '{x} not regular files',
+  verifyCountUnsupported: '{x} with an unsupported algorithm',
   verifyCountUnreadableLines: '{x} unreadable lines',
   verifyPartial: 'Cancelled: {x} listed files were not checked.',
   verifyAllGood: 'Every listed file matches its digest.',
@@ -165,6 +168,9 @@ export const en = {
   findPublishedDigest: 'Look for a published digest next to a chosen file',
   verifyLenient:
     '{x} lines are written in a form some checksum tools refuse (a byte-order mark, Windows line ends, capital digits, a lone digest...); Tarnvell read them safely.',
+  verifyUnsupportedTitle: 'Tarnvell does not compute {algorithm}, so this file cannot be checked.',
+  verifyRefusedCksum:
+    'This list was written by cksum or sum: a decimal CRC and a size for each file. Tarnvell does not compute those checksums, so it cannot check this list; a list made by sha256sum or b3sum can be checked.',
   fileManager: 'File manager',
   fileManagerHint:
     'A file’s Properties in the file manager show these checksums, calculated when the Properties open.',

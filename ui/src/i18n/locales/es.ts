@@ -129,6 +129,7 @@ const es: MessageTable = {
   checksumFormatGnu: 'Formato GNU ({x})',
   checksumFormatBsd: 'Etiquetas BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: '{x} archivos no se pueden escribir en este formato y no están en la lista:',
   verify: 'Verificar',
   verifySubtitle: 'Comprobar cada archivo que nombra una lista de sumas de verificación',
   chooseChecksumList: 'Abrir lista de sumas',
@@ -143,12 +144,14 @@ const es: MessageTable = {
   verifyStatusMissing: 'Falta',
   verifyStatusUnreadable: 'Ilegible',
   verifyStatusNotRegular: 'No es un archivo normal',
+  verifyStatusUnsupported: 'Algoritmo no compatible',
   verifyStatusNotChecked: 'Sin comprobar',
   verifyCountOk: '{x} correctos',
   verifyCountMismatch: '{x} no coinciden',
   verifyCountMissing: '{x} faltan',
   verifyCountUnreadable: '{x} ilegibles',
   verifyCountNotRegular: '{x} no son archivos normales',
+  verifyCountUnsupported: '{x} con un algoritmo no compatible',
   verifyCountUnreadableLines: '{x} líneas ilegibles',
   verifyPartial: 'Cancelado: {x} archivos de la lista no se comprobaron.',
   verifyAllGood: 'Todos los archivos de la lista coinciden con su hash.',
@@ -166,6 +169,9 @@ const es: MessageTable = {
   findPublishedDigest: 'Buscar un hash publicado junto al archivo elegido',
   verifyLenient:
     '{x} líneas tienen una forma que algunas herramientas de sumas rechazan (marca de orden de bytes, finales de línea de Windows, dígitos en mayúsculas, un hash solo...); Tarnvell las leyó con seguridad.',
+  verifyUnsupportedTitle: 'Tarnvell no calcula {algorithm}; este archivo no se puede comprobar.',
+  verifyRefusedCksum:
+    'Esta lista la escribió cksum o sum: un CRC decimal y un tamaño por archivo. Tarnvell no calcula esas sumas de comprobación, así que no puede comprobar esta lista; una lista creada con sha256sum o b3sum sí se puede comprobar.',
   fileManager: 'Gestor de archivos',
   fileManagerHint:
     'Las propiedades de un archivo en el gestor de archivos muestran estas sumas, calculadas al abrirlas.',

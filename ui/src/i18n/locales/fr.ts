@@ -130,6 +130,8 @@ const fr: MessageTable = {
   checksumFormatGnu: 'Format GNU ({x})',
   checksumFormatBsd: 'Balises BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut:
+    '{x} fichiers ne peuvent pas être écrits dans ce format et ne figurent pas dans la liste :',
   verify: 'Vérifier',
   verifySubtitle: 'Contrôler chaque fichier nommé par une liste de sommes de contrôle',
   chooseChecksumList: 'Ouvrir une liste de sommes',
@@ -144,12 +146,14 @@ const fr: MessageTable = {
   verifyStatusMissing: 'Absent',
   verifyStatusUnreadable: 'Illisible',
   verifyStatusNotRegular: 'Pas un fichier ordinaire',
+  verifyStatusUnsupported: 'Algorithme non pris en charge',
   verifyStatusNotChecked: 'Non vérifié',
   verifyCountOk: '{x} OK',
   verifyCountMismatch: '{x} différents',
   verifyCountMissing: '{x} absents',
   verifyCountUnreadable: '{x} illisibles',
   verifyCountNotRegular: '{x} fichiers non ordinaires',
+  verifyCountUnsupported: '{x} avec un algorithme non pris en charge',
   verifyCountUnreadableLines: '{x} lignes illisibles',
   verifyPartial: 'Annulé : {x} fichiers de la liste n’ont pas été vérifiés.',
   verifyAllGood: 'Chaque fichier de la liste correspond à son empreinte.',
@@ -167,6 +171,10 @@ const fr: MessageTable = {
   findPublishedDigest: 'Chercher une empreinte publiée à côté du fichier choisi',
   verifyLenient:
     '{x} lignes ont une forme que certains outils de sommes de contrôle refusent (marque d’ordre des octets, fins de ligne Windows, chiffres en majuscules, empreinte seule…) ; Tarnvell les a lues sans risque.',
+  verifyUnsupportedTitle:
+    'Tarnvell ne calcule pas {algorithm} : ce fichier ne peut pas être vérifié.',
+  verifyRefusedCksum:
+    'Cette liste a été écrite par cksum ou sum : un CRC décimal et une taille par fichier. Tarnvell ne calcule pas ces sommes de contrôle et ne peut donc pas vérifier cette liste ; une liste faite avec sha256sum ou b3sum peut l’être.',
   fileManager: 'Gestionnaire de fichiers',
   fileManagerHint:
     'Les propriétés d’un fichier dans le gestionnaire de fichiers affichent ces sommes, calculées à leur ouverture.',

@@ -129,6 +129,7 @@ const it: MessageTable = {
   checksumFormatGnu: 'Formato GNU ({x})',
   checksumFormatBsd: 'Tag BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: '{x} file non possono essere scritti in questo formato e non sono nell’elenco:',
   verify: 'Verifica',
   verifySubtitle: 'Controlla ogni file indicato da un elenco di checksum',
   chooseChecksumList: 'Apri elenco di checksum',
@@ -143,12 +144,14 @@ const it: MessageTable = {
   verifyStatusMissing: 'Mancante',
   verifyStatusUnreadable: 'Illeggibile',
   verifyStatusNotRegular: 'Non è un file normale',
+  verifyStatusUnsupported: 'Algoritmo non supportato',
   verifyStatusNotChecked: 'Non verificato',
   verifyCountOk: '{x} OK',
   verifyCountMismatch: '{x} non corrispondenti',
   verifyCountMissing: '{x} mancanti',
   verifyCountUnreadable: '{x} illeggibili',
   verifyCountNotRegular: '{x} non sono file normali',
+  verifyCountUnsupported: '{x} con un algoritmo non supportato',
   verifyCountUnreadableLines: '{x} righe illeggibili',
   verifyPartial: 'Annullato: {x} file dell’elenco non sono stati verificati.',
   verifyAllGood: 'Ogni file dell’elenco corrisponde al suo hash.',
@@ -166,6 +169,10 @@ const it: MessageTable = {
   findPublishedDigest: 'Cerca un hash pubblicato accanto al file scelto',
   verifyLenient:
     '{x} righe hanno una forma che alcuni strumenti di checksum rifiutano (BOM, fine riga di Windows, cifre maiuscole, un hash da solo...); Tarnvell le ha lette in modo sicuro.',
+  verifyUnsupportedTitle:
+    'Tarnvell non calcola {algorithm}: questo file non può essere verificato.',
+  verifyRefusedCksum:
+    'Questa lista è stata scritta da cksum o sum: un CRC decimale e una dimensione per file. Tarnvell non calcola queste somme di controllo e quindi non può verificare la lista; una lista creata con sha256sum o b3sum si può verificare.',
   fileManager: 'Gestore di file',
   fileManagerHint:
     'Le proprietà di un file nel gestore di file mostrano questi checksum, calcolati all’apertura.',

@@ -128,6 +128,7 @@ const ja: MessageTable = {
   checksumFormatGnu: 'GNU 形式（{x}）',
   checksumFormatBsd: 'BSD タグ形式（{x}）',
   checksumFormatSfv: 'SFV（{x}）',
+  checksumLeftOut: '{x} 件のファイルはこの形式では書き込めないため、リストに含まれていません:',
   verify: '検証',
   verifySubtitle: 'チェックサムリストに記載されたすべてのファイルを確認します',
   chooseChecksumList: 'チェックサムリストを開く',
@@ -142,12 +143,14 @@ const ja: MessageTable = {
   verifyStatusMissing: '見つかりません',
   verifyStatusUnreadable: '読み取れません',
   verifyStatusNotRegular: '通常のファイルではありません',
+  verifyStatusUnsupported: 'サポートされていないアルゴリズム',
   verifyStatusNotChecked: '未確認',
   verifyCountOk: '{x} 件 OK',
   verifyCountMismatch: '{x} 件不一致',
   verifyCountMissing: '{x} 件見つかりません',
   verifyCountUnreadable: '{x} 件読み取れません',
   verifyCountNotRegular: '{x} 件通常のファイルではありません',
+  verifyCountUnsupported: '{x} 件サポートされていないアルゴリズム',
   verifyCountUnreadableLines: '{x} 行読み取れません',
   verifyPartial: 'キャンセルしました: リストの {x} 件のファイルは確認されていません。',
   verifyAllGood: 'リストのすべてのファイルがハッシュと一致しました。',
@@ -165,6 +168,10 @@ const ja: MessageTable = {
   findPublishedDigest: '選択したファイルの隣にある公開ハッシュを探す',
   verifyLenient:
     '{x} 行は一部のチェックサムツールが受け付けない形式です（BOM、Windows の改行、大文字の桁、ハッシュのみなど）。Tarnvell は安全に読み取りました。',
+  verifyUnsupportedTitle:
+    'Tarnvell は {algorithm} を計算しないため、このファイルは検証できません。',
+  verifyRefusedCksum:
+    'このリストは cksum または sum で作成されています（ファイルごとに 10 進数の CRC とサイズ）。Tarnvell はこれらのチェックサムを計算しないため、このリストは検証できません。sha256sum や b3sum で作成したリストなら検証できます。',
   fileManager: 'ファイルマネージャー',
   fileManagerHint:
     'ファイルマネージャーでファイルのプロパティを開くと、これらのチェックサムが計算されて表示されます。',

@@ -129,6 +129,8 @@ const nl: MessageTable = {
   checksumFormatGnu: 'GNU-indeling ({x})',
   checksumFormatBsd: 'BSD-tags ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut:
+    '{x} bestanden kunnen niet in deze indeling worden geschreven en staan niet in de lijst:',
   verify: 'Controleren',
   verifySubtitle: 'Elk bestand controleren dat een lijst met controlesommen noemt',
   chooseChecksumList: 'Lijst met controlesommen openen',
@@ -143,12 +145,14 @@ const nl: MessageTable = {
   verifyStatusMissing: 'Ontbreekt',
   verifyStatusUnreadable: 'Onleesbaar',
   verifyStatusNotRegular: 'Geen gewoon bestand',
+  verifyStatusUnsupported: 'Niet-ondersteund algoritme',
   verifyStatusNotChecked: 'Niet gecontroleerd',
   verifyCountOk: '{x} OK',
   verifyCountMismatch: '{x} komen niet overeen',
   verifyCountMissing: '{x} ontbreken',
   verifyCountUnreadable: '{x} onleesbaar',
   verifyCountNotRegular: '{x} geen gewone bestanden',
+  verifyCountUnsupported: '{x} met een niet-ondersteund algoritme',
   verifyCountUnreadableLines: '{x} onleesbare regels',
   verifyPartial: 'Geannuleerd: {x} bestanden uit de lijst zijn niet gecontroleerd.',
   verifyAllGood: 'Elk bestand uit de lijst komt overeen met zijn hash.',
@@ -166,6 +170,10 @@ const nl: MessageTable = {
   findPublishedDigest: 'Naast een gekozen bestand zoeken naar een gepubliceerde hash',
   verifyLenient:
     '{x} regels hebben een vorm die sommige controlesomprogramma’s weigeren (byte-order-mark, Windows-regeleinden, hoofdletters, alleen een hash...); Tarnvell heeft ze veilig gelezen.',
+  verifyUnsupportedTitle:
+    'Tarnvell berekent {algorithm} niet; dit bestand kan niet worden gecontroleerd.',
+  verifyRefusedCksum:
+    'Deze lijst is geschreven door cksum of sum: een decimale CRC en een grootte per bestand. Tarnvell berekent die controlesommen niet en kan deze lijst dus niet controleren; een lijst gemaakt met sha256sum of b3sum kan wel worden gecontroleerd.',
   fileManager: 'Bestandsbeheerder',
   fileManagerHint:
     'De eigenschappen van een bestand in de bestandsbeheerder tonen deze controlesommen, berekend bij het openen.',

@@ -129,6 +129,7 @@ const pt: MessageTable = {
   checksumFormatGnu: 'Formato GNU ({x})',
   checksumFormatBsd: 'Tags BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: '{x} arquivos não podem ser gravados neste formato e não estão na lista:',
   verify: 'Verificar',
   verifySubtitle: 'Conferir cada arquivo citado em uma lista de somas de verificação',
   chooseChecksumList: 'Abrir lista de somas',
@@ -143,12 +144,14 @@ const pt: MessageTable = {
   verifyStatusMissing: 'Ausente',
   verifyStatusUnreadable: 'Ilegível',
   verifyStatusNotRegular: 'Não é um arquivo comum',
+  verifyStatusUnsupported: 'Algoritmo não suportado',
   verifyStatusNotChecked: 'Não verificado',
   verifyCountOk: '{x} OK',
   verifyCountMismatch: '{x} não conferem',
   verifyCountMissing: '{x} ausentes',
   verifyCountUnreadable: '{x} ilegíveis',
   verifyCountNotRegular: '{x} não são arquivos comuns',
+  verifyCountUnsupported: '{x} com algoritmo não suportado',
   verifyCountUnreadableLines: '{x} linhas ilegíveis',
   verifyPartial: 'Cancelado: {x} arquivos da lista não foram verificados.',
   verifyAllGood: 'Todos os arquivos da lista conferem com seu hash.',
@@ -166,6 +169,10 @@ const pt: MessageTable = {
   findPublishedDigest: 'Procurar um hash publicado ao lado do arquivo escolhido',
   verifyLenient:
     '{x} linhas têm uma forma que algumas ferramentas de somas recusam (marca de ordem de bytes, finais de linha do Windows, dígitos maiúsculos, um hash sozinho...); o Tarnvell as leu com segurança.',
+  verifyUnsupportedTitle:
+    'O Tarnvell não calcula {algorithm}; este arquivo não pode ser verificado.',
+  verifyRefusedCksum:
+    'Esta lista foi escrita pelo cksum ou pelo sum: um CRC decimal e um tamanho por arquivo. O Tarnvell não calcula essas somas de verificação e por isso não pode verificar esta lista; uma lista feita com sha256sum ou b3sum pode ser verificada.',
   fileManager: 'Gerenciador de arquivos',
   fileManagerHint:
     'As propriedades de um arquivo no gerenciador de arquivos mostram estas somas, calculadas ao abri-las.',

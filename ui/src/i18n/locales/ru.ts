@@ -131,6 +131,7 @@ const ru: MessageTable = {
   checksumFormatGnu: 'Формат GNU ({x})',
   checksumFormatBsd: 'Теги BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: 'Этот формат не может содержать имена некоторых файлов, их нет в списке ({x}):',
   verify: 'Проверка',
   verifySubtitle: 'Проверить каждый файл, указанный в списке контрольных сумм',
   chooseChecksumList: 'Открыть список контрольных сумм',
@@ -145,12 +146,14 @@ const ru: MessageTable = {
   verifyStatusMissing: 'Отсутствует',
   verifyStatusUnreadable: 'Не читается',
   verifyStatusNotRegular: 'Не обычный файл',
+  verifyStatusUnsupported: 'Неподдерживаемый алгоритм',
   verifyStatusNotChecked: 'Не проверен',
   verifyCountOk: 'OK: {x}',
   verifyCountMismatch: 'Не совпадают: {x}',
   verifyCountMissing: 'Отсутствуют: {x}',
   verifyCountUnreadable: 'Не читаются: {x}',
   verifyCountNotRegular: 'Не обычные файлы: {x}',
+  verifyCountUnsupported: 'С неподдерживаемым алгоритмом: {x}',
   verifyCountUnreadableLines: 'Нечитаемые строки: {x}',
   verifyPartial: 'Отменено: файлов из списка не проверено: {x}.',
   verifyAllGood: 'Каждый файл из списка совпадает со своим хешем.',
@@ -168,6 +171,9 @@ const ru: MessageTable = {
   findPublishedDigest: 'Искать опубликованный хеш рядом с выбранным файлом',
   verifyLenient:
     'Строк в форме, которую отвергают некоторые программы проверки сумм (метка порядка байтов, концы строк Windows, заглавные цифры, хеш без имени...): {x}; Tarnvell прочитал их безопасно.',
+  verifyUnsupportedTitle: 'Tarnvell не вычисляет {algorithm}, поэтому этот файл проверить нельзя.',
+  verifyRefusedCksum:
+    'Этот список записан программой cksum или sum: десятичная CRC и размер для каждого файла. Tarnvell не вычисляет такие контрольные суммы и поэтому не может проверить этот список; список, созданный sha256sum или b3sum, проверить можно.',
   fileManager: 'Файловый менеджер',
   fileManagerHint:
     'Свойства файла в файловом менеджере показывают эти контрольные суммы, вычисленные при открытии.',

@@ -128,6 +128,7 @@ const tr: MessageTable = {
   checksumFormatGnu: 'GNU biçimi ({x})',
   checksumFormatBsd: 'BSD etiketleri ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: '{x} dosya bu biçimde yazılamıyor ve listede yer almıyor:',
   verify: 'Doğrula',
   verifySubtitle: 'Bir sağlama listesinin andığı her dosyayı denetle',
   chooseChecksumList: 'Sağlama listesi aç',
@@ -142,12 +143,14 @@ const tr: MessageTable = {
   verifyStatusMissing: 'Eksik',
   verifyStatusUnreadable: 'Okunamıyor',
   verifyStatusNotRegular: 'Normal bir dosya değil',
+  verifyStatusUnsupported: 'Desteklenmeyen algoritma',
   verifyStatusNotChecked: 'Denetlenmedi',
   verifyCountOk: '{x} tamam',
   verifyCountMismatch: '{x} eşleşmiyor',
   verifyCountMissing: '{x} eksik',
   verifyCountUnreadable: '{x} okunamıyor',
   verifyCountNotRegular: '{x} normal dosya değil',
+  verifyCountUnsupported: '{x} desteklenmeyen algoritmalı',
   verifyCountUnreadableLines: '{x} okunamayan satır',
   verifyPartial: 'İptal edildi: listedeki {x} dosya denetlenmedi.',
   verifyAllGood: 'Listedeki her dosya özetiyle eşleşiyor.',
@@ -165,6 +168,9 @@ const tr: MessageTable = {
   findPublishedDigest: 'Seçilen dosyanın yanında yayımlanmış bir özet ara',
   verifyLenient:
     '{x} satır bazı sağlama araçlarının reddettiği biçimde (bayt sırası işareti, Windows satır sonları, büyük harfli rakamlar, yalnız bir özet...); Tarnvell bunları güvenle okudu.',
+  verifyUnsupportedTitle: 'Tarnvell {algorithm} hesaplamaz; bu dosya doğrulanamaz.',
+  verifyRefusedCksum:
+    'Bu liste cksum veya sum tarafından yazılmış: her dosya için onluk bir CRC ve bir boyut. Tarnvell bu sağlama toplamlarını hesaplamadığı için bu listeyi doğrulayamaz; sha256sum veya b3sum ile oluşturulan bir liste doğrulanabilir.',
   fileManager: 'Dosya yöneticisi',
   fileManagerHint:
     'Dosya yöneticisinde bir dosyanın özellikleri, açıldığında hesaplanan bu sağlama toplamlarını gösterir.',

@@ -131,6 +131,7 @@ const uk: MessageTable = {
   checksumFormatGnu: 'Формат GNU ({x})',
   checksumFormatBsd: 'Теги BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumLeftOut: 'Цей формат не може містити імена деяких файлів, їх немає у списку ({x}):',
   verify: 'Перевірка',
   verifySubtitle: 'Перевірити кожен файл, названий у списку контрольних сум',
   chooseChecksumList: 'Відкрити список контрольних сум',
@@ -145,12 +146,14 @@ const uk: MessageTable = {
   verifyStatusMissing: 'Відсутній',
   verifyStatusUnreadable: 'Не читається',
   verifyStatusNotRegular: 'Не звичайний файл',
+  verifyStatusUnsupported: 'Непідтримуваний алгоритм',
   verifyStatusNotChecked: 'Не перевірено',
   verifyCountOk: 'OK: {x}',
   verifyCountMismatch: 'Не збігаються: {x}',
   verifyCountMissing: 'Відсутні: {x}',
   verifyCountUnreadable: 'Не читаються: {x}',
   verifyCountNotRegular: 'Не звичайні файли: {x}',
+  verifyCountUnsupported: 'З непідтримуваним алгоритмом: {x}',
   verifyCountUnreadableLines: 'Нечитабельні рядки: {x}',
   verifyPartial: 'Скасовано: не перевірено файлів зі списку: {x}.',
   verifyAllGood: 'Кожен файл зі списку збігається зі своїм хешем.',
@@ -168,6 +171,9 @@ const uk: MessageTable = {
   findPublishedDigest: 'Шукати опублікований хеш поруч із вибраним файлом',
   verifyLenient:
     'Рядків у формі, яку відхиляють деякі програми перевірки сум (мітка порядку байтів, кінці рядків Windows, великі цифри, хеш без імені...): {x}; Tarnvell прочитав їх безпечно.',
+  verifyUnsupportedTitle: 'Tarnvell не обчислює {algorithm}, тому цей файл перевірити неможливо.',
+  verifyRefusedCksum:
+    'Цей список записано програмою cksum або sum: десяткова CRC і розмір для кожного файлу. Tarnvell не обчислює такі контрольні суми, тому не може перевірити цей список; список, створений sha256sum або b3sum, перевірити можна.',
   fileManager: 'Файловий менеджер',
   fileManagerHint:
     'Властивості файлу у файловому менеджері показують ці контрольні суми, обчислені під час відкриття.',

@@ -8,6 +8,7 @@ import type { FilesProgress } from '../../bridge/filesCommands';
 import {
   type AlgorithmChoice,
   cancelVerify,
+  type ListRefusal,
   type VerifyAnswer,
   verifyChecksumList,
 } from '../../bridge/verifyCommands';
@@ -26,6 +27,13 @@ import { VerifyTable } from './verifyTable';
 
 function choicesOf(answer: VerifyAnswer | null | undefined): AlgorithmChoice[] {
   return Array.isArray(answer?.choices) ? answer.choices : [];
+}
+
+function refusalOf(answer: VerifyAnswer | null | undefined): ListRefusal | null {
+  const refusal = answer?.refusal;
+  return refusal !== null && typeof refusal === 'object' && typeof refusal.id === 'string'
+    ? refusal
+    : null;
 }
 
 export function VerifyProvider({ children }: { children: ReactNode }) {
@@ -49,7 +57,7 @@ export function VerifyProvider({ children }: { children: ReactNode }) {
           onAnswer: (answer, summary) =>
             setDetails((current) => ({
               ...current,
-              summary: { ...summary, choices: choicesOf(answer) },
+              summary: { ...summary, choices: choicesOf(answer), refusal: refusalOf(answer) },
             })),
         }),
       );

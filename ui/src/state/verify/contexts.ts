@@ -1,5 +1,5 @@
 import type { FilesProgress } from '../../bridge/filesCommands';
-import type { AlgorithmChoice } from '../../bridge/verifyCommands';
+import type { AlgorithmChoice, ListRefusal } from '../../bridge/verifyCommands';
 import { createSafeContext, useOptionalContext, useSafeContext } from '../createSafeContext';
 import { IDLE_RUN, type RunStatus } from '../run';
 import type { RunSummary } from '../table';
@@ -9,6 +9,8 @@ import type { VerifyTable } from './verifyTable';
 export interface VerifySummary extends RunSummary {
   /** How the algorithm was settled for lengths that fit several. */
   choices: AlgorithmChoice[];
+  /** Why the list was refused as a whole; null when it was read. */
+  refusal: ListRefusal | null;
 }
 
 /** What the Verify page shows besides where its run stands. */

@@ -55,6 +55,28 @@ describe('VerifyTable', () => {
     expect(table.problemIndexes()).toEqual([1, 3, 4]);
   });
 
+  it('names an unsupported algorithm as the list does, and counts it among the problems', () => {
+    const table = new VerifyTable();
+    table.apply({
+      kind: 'listed',
+      list: '/isos/CHECKSUMS',
+      folder: '/isos',
+      offset: 0,
+      entries: [{ ...entry(1, 'a', []), unsupported: 'XXH64' }, entry(2, 'b')],
+      unreadable: [],
+    });
+    expect(table.rows[0]?.algorithm).toBe('XXH64');
+    table.apply({
+      kind: 'verdicts',
+      rows: [
+        { index: 0, verdict: 'unsupported', algorithm: 'XXH64' },
+        { index: 1, verdict: 'ok', algorithm: 'SHA-256', actual: 'a'.repeat(64) },
+      ],
+    });
+    expect(table.counts).toMatchObject({ pending: 0, ok: 1, unsupported: 1 });
+    expect(table.problemIndexes()).toEqual([0]);
+  });
+
   it('tells its readers of every change and forgets everything on reset', () => {
     const table = new VerifyTable();
     let calls = 0;

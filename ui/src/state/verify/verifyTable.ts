@@ -37,6 +37,7 @@ const EMPTY_COUNTS: VerifyCounts = {
   missing: 0,
   unreadable: 0,
   notRegular: 0,
+  unsupported: 0,
   notChecked: 0,
 };
 
@@ -45,7 +46,7 @@ function rowOf(entry: VerifyListedEntry): VerifyRow {
     line: entry.line,
     path: entry.path,
     expected: entry.expected,
-    algorithm: entry.candidates[0] ?? '',
+    algorithm: entry.unsupported ?? entry.candidates[0] ?? '',
     candidates: entry.candidates,
     status: 'pending',
   };
