@@ -30,18 +30,37 @@ get_filename_component(TARNVELL_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOL
 set(TARNVELL_APP_ID com.bramwick.tarnvell)
 set(TARNVELL_INSTALL_COMPONENT tarnvell)
 
-set(TARNVELL_HELP_PDF "${TARNVELL_SOURCE_ROOT}/docs/help.pdf"
-    CACHE FILEPATH "The help document shipped in the resource directory")
-if(NOT EXISTS "${TARNVELL_HELP_PDF}")
-  message(WARNING "${TARNVELL_HELP_PDF} does not exist yet; 'cmake --install' and the package "
-                  "will fail until it does")
+# The help document is printed from docs/help.html by the build itself (WeasyPrint, from Debian's
+# archive), so the PDF that is shipped never lags behind the page. Without WeasyPrint the copy
+# in docs/ is shipped instead; it is the one a build-tree run (make run) opens, and
+# scripts/make-help-pdf prints it the same way.
+find_program(TARNVELL_WEASYPRINT weasyprint)
+set(TARNVELL_HELP_PDF ""
+    CACHE FILEPATH "The help document shipped in the resource directory; empty: the one printed")
+set(TARNVELL_PRINTED_HELP_PDF "${CMAKE_BINARY_DIR}/docs/help.pdf")
+if(TARNVELL_HELP_PDF)
+  set(TARNVELL_SHIPPED_HELP_PDF "${TARNVELL_HELP_PDF}")
+elseif(TARNVELL_WEASYPRINT)
+  add_custom_command(
+    OUTPUT "${TARNVELL_PRINTED_HELP_PDF}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/docs"
+    COMMAND "${TARNVELL_WEASYPRINT}" --quiet "${TARNVELL_SOURCE_ROOT}/docs/help.html"
+            "${TARNVELL_PRINTED_HELP_PDF}"
+    DEPENDS "${TARNVELL_SOURCE_ROOT}/docs/help.html"
+    COMMENT "Printing the help document"
+    VERBATIM)
+  add_custom_target(tarnvell_help_pdf ALL DEPENDS "${TARNVELL_PRINTED_HELP_PDF}")
+  set(TARNVELL_SHIPPED_HELP_PDF "${TARNVELL_PRINTED_HELP_PDF}")
+else()
+  message(STATUS "weasyprint not found: the help document in docs/ is shipped as it is")
+  set(TARNVELL_SHIPPED_HELP_PDF "${TARNVELL_SOURCE_ROOT}/docs/help.pdf")
 endif()
 
 install(TARGETS tarnvell
         RUNTIME DESTINATION bin
         COMPONENT ${TARNVELL_INSTALL_COMPONENT})
 
-install(FILES "${TARNVELL_HELP_PDF}"
+install(FILES "${TARNVELL_SHIPPED_HELP_PDF}"
         DESTINATION share/tarnvell/docs
         RENAME help.pdf
         COMPONENT ${TARNVELL_INSTALL_COMPONENT})
@@ -83,5 +102,10 @@ install(FILES "${TARNVELL_SOURCE_ROOT}/LICENSE"
 add_test(NAME validate-metadata
          COMMAND "${TARNVELL_SOURCE_ROOT}/scripts/validate-metadata" "${PROJECT_VERSION}")
 set_tests_properties(validate-metadata PROPERTIES LABELS packaging SKIP_RETURN_CODE 77)
+
+# The shipped help document, read back as text, has a section for every page.
+add_test(NAME help-pdf-covers-every-page
+         COMMAND "${TARNVELL_SOURCE_ROOT}/scripts/check-help-pdf" "${TARNVELL_SHIPPED_HELP_PDF}")
+set_tests_properties(help-pdf-covers-every-page PROPERTIES LABELS packaging SKIP_RETURN_CODE 77)
 
 include("${CMAKE_CURRENT_LIST_DIR}/package.cmake")

@@ -23,8 +23,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "algorithms (SHA-2, SHA-3, BLAKE2, BLAKE3, MD5, SHA-1, RIPEMD-160, CRCs, XXH3-64 and\n"
     "more), hashes large files on several threads, compares results with an expected hash\n"
     "and exports them as CSV, JSON, HTML or plain text. Whole folders are hashed on every\n"
-    "core, checksum lists (SHA256SUMS, B3SUMS, SFV and kin) are written and verified, and\n"
-    "files and folders open in it from the file manager or the command line.")
+    "core, checksum lists (SHA256SUMS, B3SUMS, SFV and kin) are written and verified, with\n"
+    "their OpenPGP, signify or minisign signatures checked against the keys the user trusts,\n"
+    "and files and folders open in it from the file manager or the command line.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE "${TARNVELL_SOURCE_ROOT}/LICENSE")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -75,6 +76,9 @@ if(TARNVELL_WEBSITE_URL)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TARNVELL_WEBSITE_URL}")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# GPGME (found by dpkg-shlibdeps) checks OpenPGP signatures by running gpg, which no library
+# dependency brings.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnupg")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Refresh the MIME and desktop-entry caches on install and removal (packaging/debian/); the
 # extension's package has nothing to refresh.

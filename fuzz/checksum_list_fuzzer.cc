@@ -1,7 +1,8 @@
-// The checksum-list reader on any bytes under any list name: it never fails, every entry has an
-// algorithm whose length is the digest's or names one Tarnvell does not compute, no name holds a
-// NUL byte, a refused list has nothing else, lines are numbered in order, and what it read, written
-// again by the list writer, reads back to the same names and digests.
+// The checksum-list reader on any bytes under any list name (the fixed ones below, the names every
+// catalogue row's lists are given, or anything): it never fails, every entry has an algorithm whose
+// length is the digest's or names one Tarnvell does not compute, no name holds a NUL byte, lines
+// are numbered in order, and what it read, written again by the list writer in the algorithm's
+// own format, reads back to the same names and digests, but for the names that format cannot hold.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -32,22 +33,27 @@ void require(bool condition, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  static const char* const NAMES[] = {"SHA256SUMS", "CHECKSUMS",   "x.iso.sha512", "set.sfv",
-                                      "B3SUMS",     "x.md5",       "noextension",  "x.xxh64",
-                                      "B2SUMS",     "SM3SUMS.txt", "x.blake2b-256"};
+  static const std::vector<std::string> NAMES = [] {
+    // The seeds' last bytes pick these by their place: new names go after them.
+    std::vector<std::string> names = {"SHA256SUMS", "CHECKSUMS",   "x.iso.sha512",  "set.sfv",
+                                      "B3SUMS",     "x.md5",       "noextension",   "x.xxh64",
+                                      "B2SUMS",     "SM3SUMS.txt", "x.blake2b-256", "x.whirlpool"};
+    for (const hasher::AlgorithmInfo& info : hasher::catalogue()) {
+      names.emplace_back(info.lists.list_name);
+      if (!info.lists.spellings[0].empty()) {
+        names.push_back("x." + std::string(info.lists.spellings[0]));
+      }
+    }
+    return names;
+  }();
   const std::string list_name =
-      input.ConsumeBool()
-          ? std::string(NAMES[input.ConsumeIntegralInRange<std::size_t>(0, std::size(NAMES) - 1)])
-          : input.ConsumeRandomLengthString(24);
+      input.ConsumeBool() ? NAMES[input.ConsumeIntegralInRange<std::size_t>(0, NAMES.size() - 1)]
+                          : input.ConsumeRandomLengthString(24);
   const std::string bytes = input.ConsumeRemainingBytesAsString();
   const core::ChecksumList list = core::read_checksum_list(bytes, list_name);
   (void)core::reads_as_checksum_list(bytes, list_name);
   (void)core::is_checksum_list_name(list_name);
 
-  if (list.refusal) {
-    require(list.entries.empty() && list.unreadable.empty(), "a refused list with lines");
-    require(!core::refusal_reason(*list.refusal).empty(), "a refusal without a reason");
-  }
   std::size_t last_line = 0;
   for (const core::ListEntry& entry : list.entries) {
     require(entry.line > last_line, "entries out of line order");
@@ -71,11 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!line.reason.empty(), "an unreadable line without a reason");
   }
 
-  // Every name comes back, a carriage return at its end too: the writer escapes it. Only the
-  // entries of the first algorithm Tarnvell computes are written again.
+  // Every name comes back, a carriage return at its end too where the writer escapes it. Only the
+  // entries of the first algorithm Tarnvell computes whose lines hold hexadecimal digests are
+  // written again: a decimal line's count is not its size.
   const auto first =
-      std::find_if(list.entries.begin(), list.entries.end(),
-                   [](const core::ListEntry& entry) { return !entry.candidates.empty(); });
+      std::find_if(list.entries.begin(), list.entries.end(), [](const core::ListEntry& entry) {
+        return !entry.candidates.empty() &&
+               !hasher::algorithm_info(entry.candidates.front()).lists.decimal.written();
+      });
   if (first == list.entries.end()) {
     return 0;
   }
@@ -90,13 +99,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto written = core::render_checksum_file(core::ChecksumFormat::gnu, algorithm, lines);
   require(written.has_value(), "the writer refuses what the reader read");
-  require(written->left_out.empty(), "the GNU format left a name out");
+  const bool escapes = hasher::algorithm_info(algorithm).lists.escapes;
+  for (const std::size_t left_out : written->left_out) {
+    require(!escapes && !core::unescaped_can_hold(core::ChecksumFormat::gnu, lines[left_out].path),
+            "the GNU format left out a name it can hold");
+  }
   const core::ChecksumList again = core::read_checksum_list(written->text, "CHECKSUMS");
   require(again.unreadable.empty(), "the reader refuses what the writer wrote");
-  require(again.entries.size() == kept.size(), "a written list reads back with other entries");
+  require(again.entries.size() + written->left_out.size() == kept.size(),
+          "a written list reads back with other entries");
+  std::size_t next = 0;
   for (std::size_t i = 0; i < kept.size(); ++i) {
-    require(again.entries[i].path == kept[i]->path, "a name reads back differently");
-    require(again.entries[i].expected == kept[i]->expected, "a digest reads back differently");
+    if (std::find(written->left_out.begin(), written->left_out.end(), i) !=
+        written->left_out.end()) {
+      continue;
+    }
+    require(again.entries[next].path == kept[i]->path, "a name reads back differently");
+    require(again.entries[next].expected == kept[i]->expected, "a digest reads back differently");
+    ++next;
   }
   return 0;
 }

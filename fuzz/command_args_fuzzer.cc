@@ -20,10 +20,25 @@
 namespace {
 
 constexpr std::string_view COMMANDS[] = {
-    "calculate_file_hash", "cancel_file_hash",      "calculate_text_hash",
-    "cancel_text_hash",    "export_hashes",         "open_help_documentation",
-    "is_flatpak",          "take_opened_paths",     "verify_checksum_list",
-    "cancel_verify",       "find_published_digest", "save_file_manager_settings",
+    "calculate_file_hash",
+    "cancel_file_hash",
+    "calculate_text_hash",
+    "cancel_text_hash",
+    "export_hashes",
+    "open_help_documentation",
+    "is_flatpak",
+    "take_opened_paths",
+    "verify_checksum_list",
+    "cancel_verify",
+    "find_published_digest",
+    "check_file_signatures",
+    "cancel_signature_check",
+    "describe_key_file",
+    "add_key_file",
+    "list_keys",
+    "remove_key",
+    "open_containing_folder",
+    "save_file_manager_settings",
 };
 
 constexpr std::string_view OUTSIDE_NAMES[] = {
@@ -64,10 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto highest = fuzz.state.verify_cancel.register_id(std::numeric_limits<std::uint64_t>::max());
   fuzz.require(highest && *highest, "the registry refused the first id");
   fuzz.state.verify_cancel.release(**highest);
+  // The same for a file's signature check; and a key file a path names never reaches a gpg.
+  auto signatures =
+      fuzz.state.signature_cancel.register_id(std::numeric_limits<std::uint64_t>::max());
+  fuzz.require(signatures && *signatures, "the signature registry refused the first id");
+  fuzz.state.signature_cancel.release(**signatures);
+  fuzz.state.keys.gpg_program = "/nonexistent/tarnvell-fuzz/gpg";
+  fuzz.state.keys.own_keyring = "/nonexistent/tarnvell-fuzz/keyring";
+  fuzz.state.keys.ed25519_key_dir = "/nonexistent/tarnvell-fuzz/signify";
 
   // These read no arguments; text that is not a JSON object must stop the others at decoding.
-  const bool reads_args =
-      name != "is_flatpak" && name != "open_help_documentation" && name != "take_opened_paths";
+  const bool reads_args = name != "is_flatpak" && name != "open_help_documentation" &&
+                          name != "take_opened_paths" && name != "list_keys";
   const bool taken = fuzz.call(name, args, reads_args).has_value();
   fuzz.require(taken == inside, inside ? "a command of the table was declined"
                                        : "a name outside the table was taken");

@@ -1,7 +1,7 @@
 // HashOptions decoding from any text. The decoder must never throw; what it accepts must agree
 // with a reading made here from the parsed value (catalogue keys with booleans, other keys
-// ignored; or an array of at most nineteen booleans), and the accepted selection must survive
-// both of its encodings unchanged.
+// ignored; or an array of at most one boolean per catalogue row), and the accepted selection must
+// survive both of its encodings unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -18,6 +18,7 @@
 #include "core/config/permissions.h"
 #include "core/config/window_icon.h"
 #include "core/runtime/heap_memory.h"
+#include "core/signatures/signatures.h"
 
 namespace tarnvell::core {
 namespace {
@@ -66,6 +67,11 @@ int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir,
   if (!data_dir.empty()) {
     state.file_manager_settings_folder = data_dir / "config" / std::string(SETTINGS_FOLDER_NAME);
   }
+  // Keys added in the window go to a keyring beside the page's storage: the user's data folder,
+  // or the one a test host names, so that a test never touches the user's.
+  state.keys = user_key_sources(
+      data_dir.empty() ? own_keyring_path(config::IDENTIFIER) : (data_dir / "keyring").string(),
+      false);
 
   shell::ShellOptions options;
   options.title = std::string(config::MAIN_WINDOW.title);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "tarnvell/page_path.h"
 
@@ -25,14 +26,6 @@ void append_escaped(std::string& out, std::string_view path) {
     } else {
       out += c;
     }
-  }
-}
-
-void append_name(std::string& out, std::string_view path) {
-  if (needs_escape(path)) {
-    append_escaped(out, path);
-  } else {
-    out.append(path);
   }
 }
 
@@ -61,8 +54,48 @@ Result<void> check_line(const hasher::AlgorithmInfo& info, const ChecksumLine& l
   return {};
 }
 
-bool can_hold(ChecksumFormat format, std::string_view path) {
-  return format != ChecksumFormat::sfv || sfv_can_hold(path);
+bool can_hold(ChecksumFormat format, const hasher::ListNaming& lists, std::string_view path) {
+  if (format == ChecksumFormat::sfv) {
+    return sfv_can_hold(path);
+  }
+  return lists.escapes || unescaped_can_hold(format, path);
+}
+
+// The format's line of one entry, already checked.
+std::string line_of(ChecksumFormat format, const hasher::AlgorithmInfo& info,
+                    const ChecksumLine& line) {
+  const std::string hex = lower_hex(line.hex);
+  switch (format) {
+    case ChecksumFormat::gnu:
+      return gnu_line(line.path, hex, info.lists.escapes);
+    case ChecksumFormat::bsd:
+      return bsd_line(info.lists.bsd_tag, line.path, hex, info.lists.escapes);
+    case ChecksumFormat::sfv:
+      return sfv_line(line.path, hex);
+    case ChecksumFormat::cksum:
+      break;
+  }
+  std::uint64_t value = 0;
+  std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+  return decimal_line(info.lists.decimal, value, *line.size, line.path);
+}
+
+// Why `format` cannot hold the algorithm's digests, if it cannot.
+std::optional<std::string> format_refusal(ChecksumFormat format,
+                                          const hasher::AlgorithmInfo& info) {
+  const std::string name(info.display_name);
+  const bool decimal = info.lists.decimal.written();
+  if (decimal != (format == ChecksumFormat::cksum)) {
+    return decimal ? "A " + name + " list is written in the lines of cksum and sum"
+                   : "The lines of cksum and sum hold their own checksums only, not " + name;
+  }
+  if (format == ChecksumFormat::sfv && !info.lists.sfv) {
+    return "The SFV format holds CRC32 digests only, not " + name;
+  }
+  if (format == ChecksumFormat::bsd && info.lists.bsd_tag.empty()) {
+    return "No tool reads " + name + " digests in the BSD format";
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -77,6 +110,9 @@ std::optional<ChecksumFormat> checksum_format_from_id(std::string_view id) noexc
   if (id == "sfv") {
     return ChecksumFormat::sfv;
   }
+  if (id == "cksum") {
+    return ChecksumFormat::cksum;
+  }
   return std::nullopt;
 }
 
@@ -88,10 +124,11 @@ std::optional<std::string_view> bsd_tag(HashAlgorithm algorithm) noexcept {
   return tag;
 }
 
-std::string gnu_line(std::string_view path, std::string_view hex) {
+std::string gnu_line(std::string_view path, std::string_view hex, bool escapes) {
+  const bool escaped = escapes && needs_escape(path);
   std::string out;
   out.reserve(hex.size() + path.size() + 4);
-  if (needs_escape(path)) {
+  if (escaped) {
     out += '\\';
   }
   out.append(hex);
@@ -99,20 +136,30 @@ std::string gnu_line(std::string_view path, std::string_view hex) {
   // binary mark, which names the same file to every reader on this system, keeps it a name.
   const bool blank_name = path.find_first_not_of(" \t") == std::string_view::npos;
   out += blank_name ? " *" : "  ";
-  append_name(out, path);
+  if (escaped) {
+    append_escaped(out, path);
+  } else {
+    out.append(path);
+  }
   out += '\n';
   return out;
 }
 
-std::string bsd_line(std::string_view tag, std::string_view path, std::string_view hex) {
+std::string bsd_line(std::string_view tag, std::string_view path, std::string_view hex,
+                     bool escapes) {
+  const bool escaped = escapes && needs_escape(path);
   std::string out;
   out.reserve(tag.size() + path.size() + hex.size() + 8);
-  if (needs_escape(path)) {
+  if (escaped) {
     out += '\\';
   }
   out.append(tag);
   out += " (";
-  append_name(out, path);
+  if (escaped) {
+    append_escaped(out, path);
+  } else {
+    out.append(path);
+  }
   out += ") = ";
   out.append(hex);
   out += '\n';
@@ -129,6 +176,28 @@ std::string sfv_line(std::string_view path, std::string_view hex) {
   return out;
 }
 
+std::string decimal_line(const hasher::DecimalLine& line, std::uint64_t value, std::uint64_t size,
+                         std::string_view path) {
+  std::string sum = std::to_string(value);
+  if (sum.size() < line.sum_width) {
+    sum.insert(0, line.sum_width - sum.size(), '0');
+  }
+  const std::uint64_t blocks = size / line.block + (size % line.block != 0 ? 1 : 0);
+  std::string count = std::to_string(blocks);
+  if (count.size() < line.count_width) {
+    count.insert(0, line.count_width - count.size(), ' ');
+  }
+  std::string out;
+  out.reserve(sum.size() + count.size() + path.size() + 3);
+  out.append(sum).append(" ").append(count).append(" ").append(path).append("\n");
+  return out;
+}
+
+bool unescaped_can_hold(ChecksumFormat format, std::string_view path) noexcept {
+  return path.find('\n') == std::string_view::npos &&
+         (format == ChecksumFormat::bsd || !path.ends_with('\r'));
+}
+
 bool sfv_can_hold(std::string_view path) noexcept {
   if (path.empty() || path.find('\n') != std::string_view::npos) {
     return false;
@@ -140,12 +209,8 @@ bool sfv_can_hold(std::string_view path) noexcept {
 Result<RenderedList> render_checksum_file(ChecksumFormat format, HashAlgorithm algorithm,
                                           std::span<const ChecksumLine> lines) {
   const hasher::AlgorithmInfo& info = hasher::algorithm_info(algorithm);
-  const auto tag = bsd_tag(algorithm);
-  if (format == ChecksumFormat::sfv && !info.lists.sfv) {
-    return fail("The SFV format holds CRC32 digests only, not " + std::string(info.display_name));
-  }
-  if (format == ChecksumFormat::bsd && !tag) {
-    return fail("No tool reads " + std::string(info.display_name) + " digests in the BSD format");
+  if (auto refusal = format_refusal(format, info)) {
+    return fail(std::move(*refusal));
   }
   RenderedList out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -153,22 +218,14 @@ Result<RenderedList> render_checksum_file(ChecksumFormat format, HashAlgorithm a
     if (auto checked = check_line(info, line); !checked) {
       return fail(checked.error());
     }
-    if (!can_hold(format, line.path)) {
+    if (format == ChecksumFormat::cksum && !line.size) {
+      return fail("A line of cksum or sum needs the size of " + shown(line.path));
+    }
+    if (!can_hold(format, info.lists, line.path)) {
       out.left_out.push_back(i);
       continue;
     }
-    const std::string hex = lower_hex(line.hex);
-    switch (format) {
-      case ChecksumFormat::gnu:
-        out.text += gnu_line(line.path, hex);
-        break;
-      case ChecksumFormat::bsd:
-        out.text += bsd_line(*tag, line.path, hex);
-        break;
-      case ChecksumFormat::sfv:
-        out.text += sfv_line(line.path, hex);
-        break;
-    }
+    out.text += line_of(format, info, line);
   }
   return out;
 }

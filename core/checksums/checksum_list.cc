@@ -130,8 +130,19 @@ std::optional<Declared> uncomputed(std::string_view written) {
   return std::nullopt;
 }
 
-// The member of the family whose longest member is `algorithm` that a digest of `hex_digits`
-// stands for ("BLAKE2b-256" for 64 digits in a B2SUMS list), as b2sum reads the length from it.
+// The row of the family `head` heads whose digest has `hex_digits` (BLAKE2b-256 for 64 digits in a
+// B2SUMS list), as b2sum reads the length from the digest.
+std::optional<HashAlgorithm> family_row(HashAlgorithm head, std::size_t hex_digits) {
+  for (const hasher::AlgorithmInfo& info : hasher::catalogue()) {
+    if (info.lists.family == head && info.hex_digits == hex_digits) {
+      return info.algorithm;
+    }
+  }
+  return std::nullopt;
+}
+
+// The member no row computes of the family whose longest member is `algorithm` that a digest of
+// `hex_digits` stands for ("BLAKE2b-224" for 56 digits in a B2SUMS list).
 std::optional<std::string> family_member(HashAlgorithm algorithm, std::size_t hex_digits) {
   for (const hasher::UncomputedAlgorithm& row : hasher::uncomputed_algorithms()) {
     if (row.longest == algorithm && hex_digits > 0 && hex_digits % 2 == 0 &&
@@ -174,10 +185,13 @@ std::optional<Declared> declared_by_list_name(std::string_view list_name) {
   return uncomputed_from_list_name(list_name);
 }
 
+// The algorithms whose hexadecimal digests have `hex_digits`, by rank. The checksums of cksum and
+// sum are never written in hexadecimal by the tools that compute them.
 std::vector<HashAlgorithm> by_length(std::size_t hex_digits) {
   std::vector<HashAlgorithm> out;
   for (const HashAlgorithm algorithm : hasher::algorithms_by_rank()) {
-    if (hasher::algorithm_info(algorithm).hex_digits == hex_digits) {
+    const hasher::AlgorithmInfo& info = hasher::algorithm_info(algorithm);
+    if (info.hex_digits == hex_digits && !info.lists.decimal.written()) {
       out.push_back(algorithm);
     }
   }
@@ -225,14 +239,16 @@ struct Parsed {
 
 struct NotThisFormat {};
 
-// "CRC SIZE NAME" in decimal.
-struct CksumLine {};
+// "SUM COUNT name" in decimal: the checksum, the algorithms whose lines it is laid out as, and the
+// name as it stands.
+struct DecimalParsed {
+  std::uint64_t value = 0;
+  std::vector<HashAlgorithm> fits;  // by rank
+  std::string path;
+};
 
 // A line that has a format's shape but cannot be read: the reason is reported.
-using Attempt = std::variant<Parsed, NotThisFormat, std::string, CksumLine>;
-
-constexpr std::string_view CKSUM_LINE =
-    "A decimal CRC and size, as cksum writes them: Tarnvell does not compute that CRC";
+using Attempt = std::variant<Parsed, NotThisFormat, std::string, DecimalParsed>;
 
 // The length of the run of decimal digits `text` starts with.
 std::size_t digits_at(std::string_view text) {
@@ -243,24 +259,53 @@ std::size_t digits_at(std::string_view text) {
   return count;
 }
 
-// "CRC SIZE NAME" in decimal, single spaces between, as cksum with no options and `sum -s` write
-// it; and `sum`'s "CRC BLOCKS NAME", whose checksum has five digits and whose blocks are padded to
-// five columns. A CRC of 32 bits has at most ten digits.
-bool is_cksum_line(std::string_view line) {
-  const std::size_t crc = digits_at(line);
-  std::uint64_t value = 0;
-  if (crc == 0 || crc > 10 ||
-      std::from_chars(line.data(), line.data() + crc, value).ec != std::errc() ||
-      value > std::numeric_limits<std::uint32_t>::max() || crc == line.size() || line[crc] != ' ') {
-    return false;
+// Whether a sum of `digits` digits holding `value`, then a count of `count_digits` digits after
+// `padding` blanks, is how `line` lays out a checksum of `bytes`: cksum's unpadded "CRC SIZE", the
+// BSD sum's "%05d %5s", System V's unpadded "SUM BLOCKS".
+bool laid_out_as(const hasher::DecimalLine& line, std::size_t bytes, std::string_view digits,
+                 std::uint64_t value, std::size_t padding, std::size_t count_digits) {
+  const bool sum_fits = line.sum_width == 0 ? digits.size() == 1 || digits.front() != '0'
+                                            : digits.size() == line.sum_width;
+  const std::size_t expected_padding =
+      count_digits < line.count_width ? line.count_width - count_digits : 0;
+  return sum_fits && padding == expected_padding && (value >> (8 * bytes)) == 0;
+}
+
+// "SUM COUNT name" with the layout of one catalogue row or more, as cksum, sum and `cksum -a
+// bsd|sysv` write them; NotThisFormat otherwise. A 32-bit checksum has at most ten digits.
+Attempt parse_decimal(std::string_view line) {
+  const std::size_t sum_digits = digits_at(line);
+  if (sum_digits == 0 || sum_digits > 10 || sum_digits == line.size() || line[sum_digits] != ' ') {
+    return NotThisFormat{};
   }
-  std::size_t at = crc + 1;
-  while (crc == 5 && at < line.size() && line[at] == ' ') {
+  std::uint64_t value = 0;
+  std::from_chars(line.data(), line.data() + sum_digits, value);
+  std::size_t at = sum_digits + 1;
+  const std::size_t count_start = at;
+  while (at < line.size() && line[at] == ' ') {
     ++at;
   }
-  const std::size_t size = digits_at(line.substr(at));
-  at += size;
-  return size > 0 && size <= 20 && at + 1 < line.size() && line[at] == ' ';
+  const std::size_t padding = at - count_start;
+  const std::size_t count_digits = digits_at(line.substr(at));
+  at += count_digits;
+  if (count_digits == 0 || count_digits > 20 || at + 1 >= line.size() || line[at] != ' ') {
+    return NotThisFormat{};
+  }
+  DecimalParsed parsed;
+  parsed.value = value;
+  for (const HashAlgorithm algorithm : hasher::algorithms_by_rank()) {
+    const hasher::AlgorithmInfo& info = hasher::algorithm_info(algorithm);
+    if (info.lists.decimal.written() &&
+        laid_out_as(info.lists.decimal, info.digest_bytes, line.substr(0, sum_digits), value,
+                    padding, count_digits)) {
+      parsed.fits.push_back(algorithm);
+    }
+  }
+  if (parsed.fits.empty()) {
+    return NotThisFormat{};
+  }
+  parsed.path = std::string(line.substr(at + 1));
+  return parsed;
 }
 
 Attempt name_of(bool escaped, std::string_view raw, Parsed parsed) {
@@ -392,9 +437,11 @@ Attempt parse_line(std::string_view line, bool sfv_first, bool escapes) {
       return sfv;
     }
   }
-  // Before GNU and SFV, which would take the CRC for a digest of a file called "SIZE NAME".
-  if (!escaped && is_cksum_line(line)) {
-    return CksumLine{};
+  // Before GNU and SFV, which would take the checksum for a digest of a file called "SIZE NAME".
+  if (!escaped) {
+    if (Attempt decimal = parse_decimal(line); !std::holds_alternative<NotThisFormat>(decimal)) {
+      return decimal;
+    }
   }
   for (Attempt (*parse)(std::string_view, bool) : {&parse_gnu, &parse_bsd}) {
     Attempt attempt = parse(body, escaped);
@@ -440,6 +487,10 @@ std::variant<ListEntry, std::string> declare(ListEntry entry, const Declared& de
       entry.candidates = {*declared.algorithm};
       return entry;
     }
+    if (const auto member = family_row(*declared.algorithm, digits)) {
+      entry.candidates = {*member};
+      return entry;
+    }
     if (auto member = family_member(*declared.algorithm, digits)) {
       entry.unsupported = std::move(*member);
       return entry;
@@ -480,7 +531,8 @@ std::variant<ListEntry, std::string> to_entry(Parsed parsed, std::size_t line_nu
     entry.source = AlgorithmSource::tag;
     return declare(std::move(entry), *declared);
   }
-  if (named) {
+  if (named &&
+      !(named->algorithm && hasher::algorithm_info(*named->algorithm).lists.decimal.written())) {
     entry.source = AlgorithmSource::list_name;
     return declare(std::move(entry), *named);
   }
@@ -490,6 +542,54 @@ std::variant<ListEntry, std::string> to_entry(Parsed parsed, std::size_t line_nu
     return hex_length_reason(digits);
   }
   return entry;
+}
+
+// A decimal line, read, until the list's other decimal lines settle its algorithm.
+struct DecimalRead {
+  std::size_t entry;  // its place among the entries
+  std::uint64_t value;
+  std::vector<HashAlgorithm> fits;
+};
+
+// The algorithms of the decimal lines. A list's name settles a line whose layout fits the
+// algorithm it names. Otherwise one tool wrote the list, so the layouts every line fits settle each
+// line, and among those the narrowest checksum: a 32-bit CRC falls below 65,536 by chance once in
+// 65,536 lines, while a 16-bit sum always does. Where the layouts of BSD and System V both fit,
+// both stay candidates.
+void settle_decimal(std::vector<ListEntry>& entries, const std::vector<DecimalRead>& lines,
+                    const std::optional<Declared>& named) {
+  std::vector<HashAlgorithm> shared = lines.empty() ? std::vector<HashAlgorithm>() : lines[0].fits;
+  for (const DecimalRead& line : lines) {
+    std::erase_if(shared, [&line](HashAlgorithm algorithm) {
+      return std::find(line.fits.begin(), line.fits.end(), algorithm) == line.fits.end();
+    });
+  }
+  for (const DecimalRead& line : lines) {
+    ListEntry& entry = entries[line.entry];
+    const std::vector<HashAlgorithm>& open = shared.empty() ? line.fits : shared;
+    if (named && named->algorithm &&
+        std::find(line.fits.begin(), line.fits.end(), *named->algorithm) != line.fits.end()) {
+      entry.source = AlgorithmSource::list_name;
+      entry.candidates = {*named->algorithm};
+    } else {
+      std::size_t narrowest = 8;
+      for (const HashAlgorithm algorithm : open) {
+        narrowest = std::min(narrowest, hasher::algorithm_info(algorithm).digest_bytes);
+      }
+      entry.source = AlgorithmSource::digest_length;
+      for (const HashAlgorithm algorithm : open) {
+        if (hasher::algorithm_info(algorithm).digest_bytes == narrowest) {
+          entry.candidates.push_back(algorithm);
+        }
+      }
+    }
+    static constexpr char HEX[] = "0123456789abcdef";
+    const std::size_t digits = hasher::algorithm_info(entry.candidates.front()).hex_digits;
+    entry.expected.assign(digits, '0');
+    for (std::size_t i = 0; i < digits; ++i) {
+      entry.expected[digits - 1 - i] = HEX[(line.value >> (4 * i)) & 0xf];
+    }
+  }
 }
 
 // "file.iso.sha256" names "file.iso". A name holding a NUL byte is no file's, however it came.
@@ -550,15 +650,6 @@ bool is_checksum_list_name(std::string_view list_name) {
   return name.size() > 4 && name.ends_with("sums") && dot == std::string::npos;
 }
 
-std::string_view refusal_reason(ListRefusal refusal) noexcept {
-  switch (refusal) {
-    case ListRefusal::posix_cksum:
-      return "The list holds decimal CRCs and sizes, as cksum and sum write them: Tarnvell does "
-             "not compute those checksums";
-  }
-  return "The list cannot be read";
-}
-
 ChecksumList read_checksum_list(std::string_view bytes, std::string_view list_name) {
   return *read_checksum_list(bytes, list_name, hasher::CancelToken());
 }
@@ -568,8 +659,8 @@ std::optional<ChecksumList> read_checksum_list(std::string_view bytes, std::stri
   const std::optional<Declared> named = declared_by_list_name(list_name);
   const bool sfv_first = lower(list_name).ends_with(".sfv");
   ChecksumList list;
+  std::vector<DecimalRead> decimal;
   std::size_t content_lines = 0;
-  std::size_t cksum_lines = 0;
   std::size_t number = 0;
   const bool bom = bytes.starts_with(BOM);
   if (bom) {
@@ -608,9 +699,13 @@ std::optional<ChecksumList> read_checksum_list(std::string_view bytes, std::stri
       continue;
     }
     Attempt attempt = parse_line(line, sfv_first, !nul_records);
-    if (std::holds_alternative<CksumLine>(attempt)) {
-      ++cksum_lines;
-      list.unreadable.push_back({number, std::string(CKSUM_LINE)});
+    if (auto* read = std::get_if<DecimalParsed>(&attempt)) {
+      decimal.push_back({list.entries.size(), read->value, std::move(read->fits)});
+      ListEntry& entry = list.entries.emplace_back();
+      entry.line = number;
+      entry.format = ListFormat::decimal;
+      entry.path = std::move(read->path);
+      entry.lenient = nul_records;
       continue;
     }
     if (auto* reason = std::get_if<std::string>(&attempt)) {
@@ -635,9 +730,7 @@ std::optional<ChecksumList> read_checksum_list(std::string_view bytes, std::stri
     read.lenient = read.lenient || crlf || (bom && number == 1) || nul_records;
     list.entries.push_back(std::move(read));
   }
-  if (content_lines > 0 && cksum_lines == content_lines) {
-    return ChecksumList{{}, {}, ListRefusal::posix_cksum};
-  }
+  settle_decimal(list.entries, decimal, named);
   // A lone digest stands for the list's file only when it is all the list says; among other lines
   // it is a line that lost its name.
   if (content_lines > 1) {
@@ -663,8 +756,7 @@ bool reads_as_checksum_list(std::string_view bytes, std::string_view list_name) 
     bytes = bytes.substr(0, last + 1);
   }
   const ChecksumList list = read_checksum_list(bytes, list_name);
-  return list.refusal ||
-         (!list.entries.empty() && list.unreadable.size() * 4 <= list.entries.size());
+  return !list.entries.empty() && list.unreadable.size() * 4 <= list.entries.size();
 }
 
 }  // namespace tarnvell::core

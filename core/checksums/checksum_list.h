@@ -1,12 +1,12 @@
 // Reading a checksum list: the GNU format of sha256sum and its siblings (text and `*` binary
 // marks, GNU's backslash-escaped names), the BSD tag format (algorithms may mix, tags may be padded
-// as rhash pads them), SFV, and the single-digest file ("HEX  name", or only "HEX" for the file
-// named like the list without its extension). The reader of checksum_format.h's lines. Line by
-// line, tolerant of CRLF, a UTF-8 byte-order mark, blank lines and `#`/`;` comments; a line it
-// cannot read is kept with its number and the reason, and does not stop the rest. A list whose
-// records end in NUL bytes (`sha256sum --zero`) is read record by record, its names as they are.
-// An algorithm a tag or the list's name declares is never exchanged for another that the digest's
-// length fits. Pure functions; safe from any thread.
+// as rhash pads them), SFV, the decimal lines of cksum and sum, and the single-digest file
+// ("HEX  name", or only "HEX" for the file named like the list without its extension). The reader
+// of checksum_format.h's lines. Line by line, tolerant of CRLF, a UTF-8 byte-order mark, blank
+// lines and `#`/`;` comments; a line it cannot read is kept with its number and the reason, and
+// does not stop the rest. A list whose records end in NUL bytes (`sha256sum --zero`) is read record
+// by record, its names as they are. An algorithm a tag or the list's name declares is never
+// exchanged for another that the digest's length fits. Pure functions; safe from any thread.
 #pragma once
 
 #include <cstddef>
@@ -21,10 +21,12 @@
 
 namespace tarnvell::core {
 
-enum class ListFormat : std::uint8_t { gnu, bsd, sfv, digest_only };
+// `decimal`: "SUM COUNT name", as cksum and sum write their checksums.
+enum class ListFormat : std::uint8_t { gnu, bsd, sfv, digest_only, decimal };
 
 // Where an entry's algorithm comes from: its line's tag, the list's name ("SHA256SUMS",
-// "x.sha512"), or the length of its digest alone.
+// "x.sha512"), or the length of its digest alone (for a decimal line, the range and the layout of
+// its numbers, in every line of the list).
 enum class AlgorithmSource : std::uint8_t { tag, list_name, digest_length };
 
 struct ListEntry {
@@ -32,14 +34,16 @@ struct ListEntry {
   ListFormat format = ListFormat::gnu;
   AlgorithmSource source = AlgorithmSource::digest_length;
   // One algorithm when the tag or the name settles it; otherwise every algorithm of the digest's
-  // length in the catalogue's rank (64 digits: SHA-256, BLAKE3, SHA3-256, BLAKE2s-256). Empty when
-  // the algorithm is one Tarnvell does not compute.
+  // length in the catalogue's rank (40 digits: SHA-1, RIPEMD-160, BLAKE2b-160), or for a decimal
+  // line the sums its layout fits (BSD and System V where it fits both). Empty when the algorithm
+  // is one Tarnvell does not compute.
   std::vector<hasher::HashAlgorithm> candidates;
   // The algorithm the tag or the list's name declares when Tarnvell does not compute it, as the
   // list spells it ("XXH64", "sm3", "BLAKE2b-256"); empty otherwise.
   std::string unsupported;
-  std::string expected;  // lower-case hexadecimal
-  std::string path;      // the name's bytes, unescaped, as listed (relative or absolute)
+  std::string
+      expected;      // lower-case hexadecimal; a decimal line's checksum in the candidates' width
+  std::string path;  // the name's bytes, unescaped, as listed (relative or absolute)
   // Read with a tolerance some of the usual checking tools lack: a byte-order mark, a CRLF line
   // end, capital digits, one space or a TAB after the digest, openssl's tag spacing or rhash's
   // padding, a "\r" escape, a digest alone, or NUL-separated records (no checking tool reads them).
@@ -55,21 +59,10 @@ struct UnreadableLine {
   bool operator==(const UnreadableLine&) const = default;
 };
 
-// Why a list is refused as a whole rather than read line by line.
-enum class ListRefusal : std::uint8_t {
-  // Every line is a decimal CRC, a size and a name, as cksum (with no options) and sum write them:
-  // checksums Tarnvell does not compute.
-  posix_cksum,
-};
-
 struct ChecksumList {
   std::vector<ListEntry> entries;  // in line order
   std::vector<UnreadableLine> unreadable;
-  std::optional<ListRefusal> refusal;  // then there are neither entries nor unreadable lines
 };
-
-// The refusal as a finished English sentence.
-std::string_view refusal_reason(ListRefusal refusal) noexcept;
 
 // `list_name` is the list's file name without its folder: it chooses the algorithm of untagged
 // lines and names the file of a digest-only list.
@@ -82,7 +75,7 @@ std::optional<ChecksumList> read_checksum_list(std::string_view bytes, std::stri
 
 // The algorithm a list's file name promises: "SHA256SUMS", "x.sha256", "x.sha256sum", "B3SUMS",
 // "x.b3", "x.sfv" (CRC32)...; nullopt for names that promise none ("CHECKSUMS") and for those
-// that promise one Tarnvell does not compute ("x.xxh128").
+// that promise one Tarnvell does not compute ("x.whirlpool").
 std::optional<hasher::HashAlgorithm> algorithm_from_list_name(std::string_view list_name);
 
 // Whether a file name is one a checksum list is given: those above, those of algorithms Tarnvell
@@ -91,7 +84,7 @@ std::optional<hasher::HashAlgorithm> algorithm_from_list_name(std::string_view l
 bool is_checksum_list_name(std::string_view list_name);
 
 // Whether `bytes` (the list's first bytes, possibly cut mid-line) read as a checksum list: some
-// entries and at most one unreadable line in four, or a list refused as a whole.
+// entries and at most one unreadable line in four.
 bool reads_as_checksum_list(std::string_view bytes, std::string_view list_name);
 
 }  // namespace tarnvell::core

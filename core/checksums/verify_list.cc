@@ -536,8 +536,7 @@ class VerifyRun {
 
 }  // namespace
 
-Result<std::optional<LoadedList>> load_checksum_list(const std::string& list_path,
-                                                     const hasher::CancelToken& token) {
+Result<LoadedList> locate_checksum_list(const std::string& list_path) {
   LoadedList loaded;
   if (list_path.starts_with('/')) {
     loaded.path = list_path;
@@ -551,23 +550,36 @@ Result<std::optional<LoadedList>> load_checksum_list(const std::string& list_pat
   }
   loaded.folder = folder_of(loaded.path);
   loaded.name = loaded.path.substr(loaded.path.rfind('/') + 1);
+  return loaded;
+}
 
-  const auto bytes = read_file_start(loaded.path, LIST_SIZE_LIMIT, WhenLarger::refuse);
+Result<std::optional<LoadedList>> load_checksum_list(const std::string& list_path,
+                                                     const hasher::CancelToken& token) {
+  auto located = locate_checksum_list(list_path);
+  if (!located) {
+    return fail(located.error());
+  }
+  const auto bytes = read_file_start(located->path, LIST_SIZE_LIMIT, WhenLarger::refuse);
   if (!bytes && bytes.error() == EFBIG) {
     return fail("The checksum list is larger than 256 MiB");
   }
   if (!bytes && (bytes.error() == EINVAL || bytes.error() == EISDIR)) {
-    return fail(not_regular_list_text(examine_path(loaded.path)));
+    return fail(not_regular_list_text(examine_path(located->path)));
   }
   if (!bytes) {
     return fail("Cannot read the checksum list: " + os_error_text(bytes.error()));
   }
-  auto list = read_checksum_list(*bytes, loaded.name, token);
+  return read_located_list(std::move(*located), *bytes, token);
+}
+
+Result<std::optional<LoadedList>> read_located_list(LoadedList located, std::string_view text,
+                                                    const hasher::CancelToken& token) {
+  auto list = read_checksum_list(text, located.name, token);
   if (!list) {
     return std::optional<LoadedList>();
   }
-  loaded.list = std::move(*list);
-  return std::optional<LoadedList>(std::move(loaded));
+  located.list = std::move(*list);
+  return std::optional<LoadedList>(std::move(located));
 }
 
 std::string entry_path(const LoadedList& loaded, const ListEntry& entry) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/checksums/checksum_list.h"
@@ -42,6 +43,15 @@ struct LoadedList {
 // /proc/kmsg). A cancel while the list is parsed answers nullopt.
 Result<std::optional<LoadedList>> load_checksum_list(const std::string& list_path,
                                                      const hasher::CancelToken& token);
+
+// Where the list at `list_path` is (its absolute path, folder and name), nothing read yet.
+Result<LoadedList> locate_checksum_list(const std::string& list_path);
+
+// Parses `text` as the located list: the text a file holds inside its signature (a clear-signed
+// list's signed text, the list a signify file embeds), which alone counts as the list. A cancel
+// answers nullopt.
+Result<std::optional<LoadedList>> read_located_list(LoadedList located, std::string_view text,
+                                                    const hasher::CancelToken& token);
 
 // The path that opens an entry's file.
 std::string entry_path(const LoadedList& loaded, const ListEntry& entry);

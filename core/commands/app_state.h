@@ -1,7 +1,7 @@
 // AppState: what the commands share for the life of the process: the cancellation
-// registries, the paths waiting to be opened, the worker threads background commands run on, plus
-// the system boundaries the commands reach through (defaults are the real system; tests replace
-// them).
+// registries, the paths waiting to be opened, the worker threads background commands run on, the
+// places keys are found, plus the system boundaries the commands reach through (defaults are the
+// real system; tests replace them).
 //
 // Created once by the program before the shell starts and kept alive until it ends; the command
 // handler holds a reference to it. The registries and the pool guard themselves; the seams are
@@ -21,6 +21,7 @@
 #include "core/filemanager/settings_file.h"
 #include "core/runtime/cancel_registry.h"
 #include "core/runtime/worker_pool.h"
+#include "core/signatures/signatures.h"
 #include "hasher/engine.h"
 
 namespace tarnvell::core {
@@ -41,6 +42,7 @@ struct AppState {
   // Paths from the command line or a later launch, until the page takes them.
   OpenedPaths opened_paths;
   VerifyCancelState verify_cancel;
+  SignatureCancelState signature_cancel;
 
   hasher::EngineSettings engine;
   FileWriteOps export_ops;
@@ -50,6 +52,10 @@ struct AppState {
   // configuration folder.
   std::optional<std::filesystem::path> file_manager_settings_folder =
       settings_folder([](const char* name) { return std::getenv(name); });
+  // Where the signature checks find keys: the user's GnuPG home and Tarnvell's keyring, which the
+  // program sets from its data folder; a call turns the system's keyrings on. Empty in tests
+  // unless they say.
+  KeySources keys;
 
   // The document the window shows, as the shell last reported it (0 before the first). A call of
   // an earlier document is no longer wanted.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <exception>
 #include <span>
 #include <unordered_set>
@@ -156,6 +157,30 @@ Result<std::string> path_bytes(const json& value) {
   return decode_page_path(text);
 }
 
+// A fingerprint or key id as the page shows it; the reason of a refusal otherwise.
+Result<std::string> fingerprint_text(const json& value) {
+  constexpr std::size_t LONGEST = 200;
+  if (!value.is_string()) {
+    return fail("expected a fingerprint string, " + found(value));
+  }
+  const auto& text = value.get_ref<const std::string&>();
+  if (text.size() > LONGEST) {
+    return fail("a fingerprint is longer than " + std::to_string(LONGEST) + " characters");
+  }
+  std::size_t digits = 0;
+  for (const char c : text) {
+    if (std::isxdigit(static_cast<unsigned char>(c)) != 0) {
+      ++digits;
+    } else if (c != ' ') {
+      return fail("a fingerprint holds only hexadecimal digits and spaces");
+    }
+  }
+  if (digits != 16 && digits != 40 && digits != 64) {
+    return fail("a fingerprint has 16, 40 or 64 hexadecimal digits, not " + std::to_string(digits));
+  }
+  return text;
+}
+
 // The field `name` of an element object, which must be there.
 Result<const json*> field(const json& element, std::string_view name) {
   const auto it = element.find(name);
@@ -307,7 +332,15 @@ Result<ChecksumEntry> checksum_entry(const json& element) {
   if (auto read = take(*hash_value, "hash", "a string", hash); !read) {
     return fail(read.error());
   }
-  return ChecksumEntry{std::move(*path), std::move(hash)};
+  // The size the lines of cksum and sum count; an object may carry it.
+  std::optional<std::uint64_t> size;
+  if (element.is_object()) {
+    if (auto read = read_field(element, "size", "an unsigned 64-bit integer or null", size);
+        !read) {
+      return fail(read.error());
+    }
+  }
+  return ChecksumEntry{std::move(*path), std::move(hash), size};
 }
 
 Result<ExportedFile> exported_file(const json& element) {
@@ -322,6 +355,7 @@ Result<ExportedFile> exported_file(const json& element) {
       read_word(element, "status", EXPORTED_STATUSES, file.status),
       read_field(element, "reason", "a string", reason),
       read_hash_results(element, "hashes", file.hashes),
+      read_field(element, "group", "an unsigned 64-bit integer or null", file.group),
   });
   if (!read) {
     return fail(read.error());
@@ -458,6 +492,17 @@ Result<std::optional<std::uint64_t>> CommandArgs::optional_u64(std::string_view 
   return std::optional<std::uint64_t>(*value);
 }
 
+Result<bool> CommandArgs::flag(std::string_view key, bool absent) const {
+  const auto it = object_.find(key);
+  if (it == object_.end() || it->is_null()) {
+    return absent;
+  }
+  if (!it->is_boolean()) {
+    return error(key, "expected true or false, " + found(*it));
+  }
+  return it->get<bool>();
+}
+
 Result<hasher::HashOptions> CommandArgs::hash_options(std::string_view key) const {
   auto value = required(key);
   if (!value) {
@@ -579,12 +624,36 @@ Result<std::vector<std::string>> CommandArgs::paths(std::string_view key) const 
   return paths;
 }
 
+Result<std::string> CommandArgs::fingerprint(std::string_view key) const {
+  auto value = required(key);
+  if (!value) {
+    return fail(value.error());
+  }
+  auto text = fingerprint_text(**value);
+  if (!text) {
+    return error(key, text.error());
+  }
+  return text;
+}
+
+Result<std::vector<std::string>> CommandArgs::fingerprints(std::string_view key) const {
+  if (const auto it = object_.find(key);
+      it != object_.end() && it->is_array() && it->size() > MAX_FINGERPRINTS) {
+    return error(key, "more than " + std::to_string(MAX_FINGERPRINTS) + " fingerprints");
+  }
+  auto fingerprints = records(key, {}, &fingerprint_text);
+  if (fingerprints && fingerprints->empty()) {
+    return error(key, "expected at least one fingerprint");
+  }
+  return fingerprints;
+}
+
 Result<std::vector<ChecksumEntry>> CommandArgs::checksum_entries(std::string_view key) const {
-  return records(key, {"path", "hash"}, &checksum_entry);
+  return records(key, {"path", "hash", "size"}, &checksum_entry);
 }
 
 Result<std::vector<ExportedFile>> CommandArgs::exported_files(std::string_view key) const {
-  return records(key, {"path", "size", "status", "reason", "hashes"}, &exported_file);
+  return records(key, {"path", "size", "status", "reason", "hashes", "group"}, &exported_file);
 }
 
 Result<std::vector<ReportRow>> CommandArgs::report_rows(std::string_view key) const {

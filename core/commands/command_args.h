@@ -32,6 +32,9 @@ inline constexpr const char* UNPAIRED_SURROGATE_IN_PATH =
 // Deeper nesting than any command needs is refused while parsing, before it costs memory.
 inline constexpr int MAX_ARGS_DEPTH = 32;
 
+// More keys than a key file worth adding holds.
+inline constexpr std::size_t MAX_FINGERPRINTS = 64;
+
 class CommandArgs {
  public:
   // `first_key` is the key the argument error names when the text as a whole is unusable (not
@@ -47,6 +50,8 @@ class CommandArgs {
   Result<std::uint64_t> u64(std::string_view key) const;
   // Missing and null both read as absent.
   Result<std::optional<std::uint64_t>> optional_u64(std::string_view key) const;
+  // A true or false; missing and null read as `absent`.
+  Result<bool> flag(std::string_view key, bool absent) const;
   Result<hasher::HashOptions> hash_options(std::string_view key) const;
   // A catalogue key ("sha256").
   Result<hasher::HashAlgorithm> algorithm(std::string_view key) const;
@@ -69,12 +74,20 @@ class CommandArgs {
   // (display_path: a byte that is not UTF-8 as U+FFFD).
   Result<std::string> file_name(std::string_view key) const;
 
+  // A key's fingerprint or id as the page shows it: hexadecimal digits in either case, a space
+  // allowed between groups; 16 (a key id), 40 or 64 digits once the spaces are gone. Answered as
+  // written, at most 200 characters.
+  Result<std::string> fingerprint(std::string_view key) const;
+  // A non-empty array of at most MAX_FINGERPRINTS of them.
+  Result<std::vector<std::string>> fingerprints(std::string_view key) const;
+
   // Arrays of records. A field written twice in one element is refused rather than silently
   // letting the last one win.
   //
   // {type, hash} objects or [type, hash] pairs.
   Result<std::vector<hasher::HashResult>> hash_results(std::string_view key) const;
-  // {path, hash} objects or [path, hash] pairs.
+  // {path, hash, size?} objects or [path, hash] pairs; the size (bytes, or null) is for the lines
+  // of cksum and sum.
   Result<std::vector<ChecksumEntry>> checksum_entries(std::string_view key) const;
   // {path, size (null when unknown), status: hashed|failed|skipped|pending, reason?, hashes?}.
   Result<std::vector<ExportedFile>> exported_files(std::string_view key) const;

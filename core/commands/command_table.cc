@@ -14,8 +14,10 @@
 #include "core/commands/files_commands.h"
 #include "core/commands/hash_commands.h"
 #include "core/commands/help_document.h"
+#include "core/commands/open_folder.h"
 #include "core/commands/path_kinds.h"
 #include "core/commands/sandbox.h"
+#include "core/commands/signature_commands.h"
 #include "core/commands/verify_commands.h"
 #include "core/commands/verify_json.h"
 #include "core/export/save_checksum_file.h"
@@ -29,6 +31,7 @@ namespace {
 constexpr const char* HASH_TASK_FAILED = "Hash task failed: ";
 constexpr const char* EXPORT_TASK_FAILED = "Export task failed: ";
 constexpr const char* HELP_TASK_FAILED = "Help task failed: ";
+constexpr const char* SIGNATURE_TASK_FAILED = "Signature task failed: ";
 // Immediate commands have no task; this prefix only shows if one of them runs out of memory.
 constexpr const char* COMMAND_FAILED = "Command failed: ";
 
@@ -156,6 +159,23 @@ Result<std::string> run_open_help_documentation(AppState& state, const shell::Co
   return std::string("null");
 }
 
+Result<std::string> run_open_containing_folder(AppState&, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "open_containing_folder";
+  auto args = CommandArgs::parse(NAME, call.args_json, "path", {"path"});
+  if (!args) {
+    return fail(args.error());
+  }
+  auto path = args->required_path("path");
+  if (!path) {
+    return fail(path.error());
+  }
+  auto opened = open_containing_folder(*call.platform, *path);
+  if (!opened) {
+    return fail(opened.error());
+  }
+  return std::string("null");
+}
+
 Result<std::string> run_is_flatpak(AppState& state, const shell::CommandCall&) {
   return std::string(is_flatpak(state.sandbox) ? "true" : "false");
 }
@@ -267,6 +287,13 @@ Result<std::string> run_take_opened_paths(AppState& state, const shell::CommandC
   return state.opened_paths.take_json();
 }
 
+// The keys the program knows, and the system's keyrings when the call's setting turns them on.
+KeySources keys_for(const AppState& state, bool system_keyrings) {
+  KeySources keys = state.keys;
+  keys.system_keyrings = system_keyrings;
+  return keys;
+}
+
 Result<std::string> run_verify_checksum_list(AppState& state, const shell::CommandCall& call) {
   constexpr std::string_view NAME = "verify_checksum_list";
   auto args = CommandArgs::parse(NAME, call.args_json, "listPath", {"listPath"});
@@ -289,9 +316,14 @@ Result<std::string> run_verify_checksum_list(AppState& state, const shell::Comma
   if (!results) {
     return fail(results.error());
   }
-  return verify_checksum_list(
-      state.verify_cancel, *list_path, *calc_id, call.platform->channel(call.document, *progress),
-      call.platform->channel(call.document, *results), state.engine, still_wanted(state, call));
+  auto system_keyrings = args->flag("systemKeyrings", false);
+  if (!system_keyrings) {
+    return fail(system_keyrings.error());
+  }
+  return verify_checksum_list(state.verify_cancel, *list_path, *calc_id,
+                              call.platform->channel(call.document, *progress),
+                              call.platform->channel(call.document, *results), state.engine,
+                              still_wanted(state, call), keys_for(state, *system_keyrings));
 }
 
 Result<std::string> run_cancel_verify(AppState& state, const shell::CommandCall& call) {
@@ -324,6 +356,88 @@ Result<std::string> run_save_file_manager_settings(AppState& state,
   }
   return save_file_manager_settings(state.file_manager_settings_folder,
                                     FileManagerSettings{*properties}, state.export_ops);
+}
+
+Result<std::string> run_check_file_signatures(AppState& state, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "check_file_signatures";
+  auto args = CommandArgs::parse(NAME, call.args_json, "filePath", {"filePath"});
+  if (!args) {
+    return fail(args.error());
+  }
+  auto path = args->required_path("filePath");
+  if (!path) {
+    return fail(path.error());
+  }
+  auto with_published = args->flag("withPublished", false);
+  if (!with_published) {
+    return fail(with_published.error());
+  }
+  auto system_keyrings = args->flag("systemKeyrings", false);
+  if (!system_keyrings) {
+    return fail(system_keyrings.error());
+  }
+  auto calc_id = args->u64("calcId");
+  if (!calc_id) {
+    return fail(calc_id.error());
+  }
+  auto results = args->channel_id("onResult");
+  if (!results) {
+    return fail(results.error());
+  }
+  return check_file_signatures(
+      state.signature_cancel, *path, *with_published, keys_for(state, *system_keyrings), *calc_id,
+      call.platform->channel(call.document, *results), still_wanted(state, call));
+}
+
+Result<std::string> run_cancel_signature_check(AppState& state, const shell::CommandCall& call) {
+  return run_cancel(state.signature_cancel, "cancel_signature_check", call);
+}
+
+Result<std::string> run_describe_key_file(AppState& state, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "describe_key_file";
+  auto args = CommandArgs::parse(NAME, call.args_json, "keyPath", {"keyPath"});
+  if (!args) {
+    return fail(args.error());
+  }
+  auto path = args->required_path("keyPath");
+  if (!path) {
+    return fail(path.error());
+  }
+  return describe_key_answer(*path, state.keys, still_wanted(state, call));
+}
+
+Result<std::string> run_add_key_file(AppState& state, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "add_key_file";
+  auto args = CommandArgs::parse(NAME, call.args_json, "keyPath", {"keyPath"});
+  if (!args) {
+    return fail(args.error());
+  }
+  auto path = args->required_path("keyPath");
+  if (!path) {
+    return fail(path.error());
+  }
+  auto fingerprints = args->fingerprints("fingerprints");
+  if (!fingerprints) {
+    return fail(fingerprints.error());
+  }
+  return add_key_answer(*path, *fingerprints, state.keys, still_wanted(state, call));
+}
+
+Result<std::string> run_list_keys(AppState& state, const shell::CommandCall& call) {
+  return list_keys_answer(state.keys, still_wanted(state, call));
+}
+
+Result<std::string> run_remove_key(AppState& state, const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "remove_key";
+  auto args = CommandArgs::parse(NAME, call.args_json, "fingerprint");
+  if (!args) {
+    return fail(args.error());
+  }
+  auto fingerprint = args->fingerprint("fingerprint");
+  if (!fingerprint) {
+    return fail(fingerprint.error());
+  }
+  return remove_key_answer(*fingerprint, state.keys, still_wanted(state, call));
 }
 
 enum class RunsAs { immediate, background };
@@ -363,6 +477,14 @@ constexpr CommandEntry COMMANDS[] = {
     {"save_file_manager_settings", RunsAs::background, COMMAND_FAILED,
      &run_save_file_manager_settings},
     {"export_verify_report", RunsAs::background, EXPORT_TASK_FAILED, &run_export_verify_report},
+    {"check_file_signatures", RunsAs::background, SIGNATURE_TASK_FAILED,
+     &run_check_file_signatures},
+    {"cancel_signature_check", RunsAs::immediate, COMMAND_FAILED, &run_cancel_signature_check},
+    {"describe_key_file", RunsAs::background, SIGNATURE_TASK_FAILED, &run_describe_key_file},
+    {"add_key_file", RunsAs::background, SIGNATURE_TASK_FAILED, &run_add_key_file},
+    {"list_keys", RunsAs::background, SIGNATURE_TASK_FAILED, &run_list_keys},
+    {"remove_key", RunsAs::background, SIGNATURE_TASK_FAILED, &run_remove_key},
+    {"open_containing_folder", RunsAs::background, COMMAND_FAILED, &run_open_containing_folder},
 };
 
 const CommandEntry* find_command(std::string_view name) {
@@ -410,6 +532,7 @@ shell::DocumentChanged make_document_changed_handler(AppState& state) {
     (void)state.text_hash_cancel.cancel(std::nullopt);
     (void)state.files_hash_cancel.cancel(std::nullopt);
     (void)state.verify_cancel.cancel(std::nullopt);
+    (void)state.signature_cancel.cancel(std::nullopt);
   };
 }
 

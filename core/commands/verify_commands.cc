@@ -6,6 +6,7 @@
 #include "core/checksums/checksum_list.h"
 #include "core/checksums/verify_list.h"
 #include "core/commands/files_json.h"
+#include "core/commands/signature_json.h"
 #include "core/commands/verify_json.h"
 #include "core/runtime/release_on_exit.h"
 #include "tarnvell/file_system.h"
@@ -19,6 +20,20 @@ void send(const std::shared_ptr<shell::Channel>& channel, std::string message) {
   }
 }
 
+// The list as the list file holds it inside its own signature, if it does: then that text alone
+// is the list, and whatever the file holds around it is not.
+const std::string* text_inside(const std::vector<SignatureCheck>& checks,
+                               const std::string& list_path) {
+  for (const SignatureCheck& check : checks) {
+    const bool embedding =
+        check.kind == SignatureKind::openpgp_clear_signed || check.kind == SignatureKind::signify;
+    if (embedding && check.signature_path == list_path && check.signed_text) {
+      return &*check.signed_text;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Result<std::string> verify_checksum_list(CancelRegistry& registry, const std::string& list_path,
@@ -26,11 +41,25 @@ Result<std::string> verify_checksum_list(CancelRegistry& registry, const std::st
                                          std::shared_ptr<shell::Channel> progress,
                                          std::shared_ptr<shell::Channel> results,
                                          const hasher::EngineSettings& engine,
-                                         const StillWanted& still_wanted) {
+                                         const StillWanted& still_wanted, const KeySources& keys) {
   return run_registered(
       registry, calc_id, still_wanted,
       [&](const hasher::CancelToken& token) -> Result<std::string> {
-        auto read = load_checksum_list(list_path, token);
+        auto located = locate_checksum_list(list_path);
+        if (!located) {
+          return fail(located.error());
+        }
+        // Before the list is read: a list signed inside is read from its signed text.
+        const CheckStop stop{[&token] { return token.is_cancelled(); }};
+        const std::vector<SignatureCheck> checks =
+            most_telling_first(check_signatures(located->path, keys, stop));
+        if (token.is_cancelled()) {
+          return cancelled_answer();
+        }
+        const std::string* signed_text = text_inside(checks, located->path);
+        auto read = signed_text != nullptr
+                        ? read_located_list(std::move(*located), *signed_text, token)
+                        : load_checksum_list(located->path, token);
         if (!read) {
           return fail(read.error());
         }
@@ -38,6 +67,9 @@ Result<std::string> verify_checksum_list(CancelRegistry& registry, const std::st
           return cancelled_answer();
         }
         const LoadedList& loaded = **read;
+        // Who signed it goes out once the list could be read, before its entries: a list refused
+        // as a whole sends nothing at all.
+        send(results, verify_signatures_json(checks));
         // The entries go out before any verdict; a cancel stops them between two batches.
         std::size_t offset = 0;
         do {
@@ -56,7 +88,7 @@ Result<std::string> verify_checksum_list(CancelRegistry& registry, const std::st
               send(progress, files_progress_json(message));
             };
         const VerifySummary summary = verify_list(loaded, token, on_progress, on_verdicts, engine);
-        return verify_answer(loaded, summary);
+        return verify_answer(loaded, summary, checks);
       });
 }
 

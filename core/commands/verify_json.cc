@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/commands/signature_json.h"
 #include "tarnvell/json_writer.h"
 #include "tarnvell/page_path.h"
 #include "tarnvell/utf8_text.h"
@@ -33,6 +34,8 @@ std::string_view format_id(ListFormat format) {
       return "sfv";
     case ListFormat::digest_only:
       return "digest";
+    case ListFormat::decimal:
+      return "decimal";
   }
   return "gnu";
 }
@@ -47,14 +50,6 @@ std::string_view source_id(AlgorithmSource source) {
       return "length";
   }
   return "length";
-}
-
-std::string_view refusal_id(ListRefusal refusal) {
-  switch (refusal) {
-    case ListRefusal::posix_cksum:
-      return "cksum";
-  }
-  return "cksum";
 }
 
 std::string_view why_id(ChoiceReason why) {
@@ -130,6 +125,14 @@ std::string verify_listed_json(const LoadedList& loaded, std::size_t offset, std
   return json.take();
 }
 
+std::string verify_signatures_json(std::span<const SignatureCheck> checks) {
+  JsonWriter json;
+  json.begin_object().key("kind").string("signatures").key("checks");
+  write_signature_checks(json, checks);
+  json.end_object();
+  return json.take();
+}
+
 std::string verdicts_json(const LoadedList& loaded, std::span<const EntryVerdict> verdicts) {
   JsonWriter json;
   json.reserve(32 + verdicts.size() * 120);
@@ -154,7 +157,8 @@ std::string verdicts_json(const LoadedList& loaded, std::span<const EntryVerdict
   return json.take();
 }
 
-std::string verify_answer(const LoadedList& loaded, const VerifySummary& summary) {
+std::string verify_answer(const LoadedList& loaded, const VerifySummary& summary,
+                          std::span<const SignatureCheck> signatures) {
   const VerifyCounts& counts = summary.counts;
   JsonWriter json;
   json.begin_object();
@@ -186,12 +190,8 @@ std::string verify_answer(const LoadedList& loaded, const VerifySummary& summary
     json.end_object();
   }
   json.end_array();
-  if (const auto refusal = loaded.list.refusal) {
-    json.key("refusal").begin_object();
-    json.key("id").string(refusal_id(*refusal));
-    json.key("reason").string(refusal_reason(*refusal));
-    json.end_object();
-  }
+  json.key("signatures");
+  write_signature_checks(json, signatures);
   json.end_object();
   return json.take();
 }

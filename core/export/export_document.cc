@@ -53,7 +53,10 @@ std::string csv_field(std::string_view text) {
   return out;
 }
 
-void append_csv_row(std::string& out, std::initializer_list<std::string_view> fields) {
+namespace {
+
+template <class Fields>
+void append_fields(std::string& out, const Fields& fields) {
   bool first = true;
   for (const std::string_view field : fields) {
     if (!first) {
@@ -63,6 +66,16 @@ void append_csv_row(std::string& out, std::initializer_list<std::string_view> fi
     out += csv_field(field);
   }
   out += '\n';
+}
+
+}  // namespace
+
+void append_csv_row(std::string& out, std::initializer_list<std::string_view> fields) {
+  append_fields(out, fields);
+}
+
+void append_csv_row(std::string& out, std::span<const std::string> fields) {
+  append_fields(out, fields);
 }
 
 std::string html_escape(std::string_view text) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ std::string csv_field(std::string_view text);
 
 // The fields, each through csv_field, joined by commas, and a line feed.
 void append_csv_row(std::string& out, std::initializer_list<std::string_view> fields);
+// The same for a row whose width is known only at run time.
+void append_csv_row(std::string& out, std::span<const std::string> fields);
 
 // & < > " ' become entities; everything else is copied.
 std::string html_escape(std::string_view text);

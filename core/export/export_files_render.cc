@@ -1,5 +1,9 @@
 #include "core/export/export_files_render.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/export/export_document.h"
 #include "tarnvell/json_writer.h"
 #include "tarnvell/page_path.h"
@@ -39,16 +43,32 @@ void for_each_line(const ExportedFile& file, RowFn&& row) {
 
 }  // namespace
 
+// One row per file, so that a spreadsheet opens it as a table: a column per algorithm, in the
+// order the files first name them, and the identical-files group last.
 std::string render_files_csv(std::span<const ExportedFile> files) {
-  std::string out;
-  append_csv_row(out, {"File", "Size", "Status", "Algorithm", "Hash"});
+  std::vector<std::string> algorithms;
   for (const ExportedFile& file : files) {
-    const std::string name = display_path(file.path);
-    const std::string size = size_text(file);
-    const std::string status = status_text(file);
-    for_each_line(file, [&](const hasher::HashResult& result) {
-      append_csv_row(out, {name, size, status, result.type, result.hash});
-    });
+    for (const hasher::HashResult& result : file.hashes) {
+      if (std::find(algorithms.begin(), algorithms.end(), result.type) == algorithms.end()) {
+        algorithms.push_back(result.type);
+      }
+    }
+  }
+  std::string out;
+  std::vector<std::string> cells{"File", "Size", "Status"};
+  cells.insert(cells.end(), algorithms.begin(), algorithms.end());
+  cells.emplace_back("Identical group");
+  append_csv_row(out, cells);
+  for (const ExportedFile& file : files) {
+    cells.assign({display_path(file.path), size_text(file), status_text(file)});
+    for (const std::string& algorithm : algorithms) {
+      const auto found =
+          std::find_if(file.hashes.begin(), file.hashes.end(),
+                       [&](const hasher::HashResult& result) { return result.type == algorithm; });
+      cells.push_back(found == file.hashes.end() ? std::string() : found->hash);
+    }
+    cells.push_back(file.group ? std::to_string(*file.group) : std::string());
+    append_csv_row(out, cells);
   }
   return out;
 }
@@ -66,6 +86,9 @@ std::string render_files_json(std::span<const ExportedFile> files) {
     json.key("status").string(status_word(file));
     if (!file.reason.empty()) {
       json.key("reason").string(file.reason);
+    }
+    if (file.group) {
+      json.key("group").number(*file.group);
     }
     json.key("hashes").begin_array();
     for (const hasher::HashResult& result : file.hashes) {

@@ -15,8 +15,9 @@ namespace tarnvell::core {
 
 // One line of a checksum list to write.
 struct ChecksumEntry {
-  std::string path;  // bytes
-  std::string hash;  // as the page sent it
+  std::string path;                                  // bytes
+  std::string hash;                                  // as the page sent it
+  std::optional<std::uint64_t> size = std::nullopt;  // in bytes; the lines of cksum and sum need it
 };
 
 // One row of the many-files table as the page exports it.
@@ -26,6 +27,8 @@ struct ExportedFile {
   std::string status;  // "hashed", "failed", "skipped" or "pending"
   std::string reason;
   std::vector<hasher::HashResult> hashes;
+  // The page's number of the files with the same content as this one; none when it is unique.
+  std::optional<std::uint64_t> group;
 };
 
 // What checking one entry of a checksum list found.

@@ -17,7 +17,7 @@ std::vector<ChecksumLine> lines_of(std::span<const ChecksumEntry> entries,
   std::vector<ChecksumLine> lines;
   lines.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    lines.push_back(ChecksumLine{paths[i], entries[i].hash});
+    lines.push_back(ChecksumLine{paths[i], entries[i].hash, entries[i].size});
   }
   return lines;
 }
@@ -29,10 +29,12 @@ fs::path real_or_written(const fs::path& folder) {
   return error ? folder.lexically_normal() : real;
 }
 
-std::string written_answer(std::span<const ChecksumEntry> entries,
+std::string written_answer(const fs::path& target, std::span<const ChecksumEntry> entries,
                            std::span<const std::size_t> left_out) {
   JsonWriter json;
-  json.begin_object().key("written").boolean(true).key("leftOut").begin_array();
+  json.begin_object().key("written").boolean(true);
+  json.key("path").string(encode_page_path(target.native()));
+  json.key("leftOut").begin_array();
   for (const std::size_t index : left_out) {
     json.string(encode_page_path(entries[index].path));
   }
@@ -118,14 +120,14 @@ Result<std::string> save_checksum_file(shell::Platform& platform,
     };
   }
   auto saved =
-      save_through_dialog(platform, dialog, std::move(rendered->text), ops, from_its_folder);
+      save_through_dialog_to(platform, dialog, std::move(rendered->text), ops, from_its_folder);
   if (!saved) {
     return fail(saved.error());
   }
-  if (!*saved) {
+  if (!saved->has_value()) {
     return std::string("false");
   }
-  return written_answer(request.entries, left_out);
+  return written_answer(**saved, request.entries, left_out);
 }
 
 }  // namespace tarnvell::core

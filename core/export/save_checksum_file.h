@@ -1,5 +1,6 @@
-// save_checksum_file: writes a checksum list of one algorithm (GNU, BSD or SFV format) where the
-// user picks in a save dialog, by the road of every export (save_export.h).
+// save_checksum_file: writes a checksum list of one algorithm (GNU, BSD, SFV or the decimal lines
+// of cksum and sum) where the user picks in a save dialog, by the road of every export
+// (save_export.h).
 //
 // Blocks on the dialog and the disk: call it on a blocking worker, never on the main loop.
 #pragma once
@@ -55,9 +56,10 @@ class NamesFromFolder {
   std::unordered_map<std::string, std::filesystem::path> real_parents_;
 };
 
-// Answers "false" when the dialog was dismissed, {"written":true,"leftOut":[...]} when the list
-// was written (leftOut: the page form of the entries' paths the format cannot name, which the
-// list leaves out), or an error text; nothing is shown when the list cannot be written as asked.
+// Answers "false" when the dialog was dismissed, {"written":true,"path":...,"leftOut":[...]} when
+// the list was written (path: where, in page form; leftOut: the page form of the entries' paths
+// the format cannot name, which the list leaves out), or an error text; nothing is shown when the
+// list cannot be written as asked.
 Result<std::string> save_checksum_file(shell::Platform& platform,
                                        const ChecksumSaveRequest& request,
                                        const FileWriteOps& ops = {});

@@ -32,9 +32,19 @@ Result<std::string> export_rows(shell::Platform& platform, std::string_view form
 Result<bool> save_through_dialog(shell::Platform& platform, const shell::SaveDialogRequest& dialog,
                                  std::string bytes, const FileWriteOps& ops,
                                  const RenderFor& render_for) {
+  auto saved = save_through_dialog_to(platform, dialog, std::move(bytes), ops, render_for);
+  if (!saved) {
+    return fail(saved.error());
+  }
+  return saved->has_value();
+}
+
+Result<std::optional<std::filesystem::path>> save_through_dialog_to(
+    shell::Platform& platform, const shell::SaveDialogRequest& dialog, std::string bytes,
+    const FileWriteOps& ops, const RenderFor& render_for) {
   const auto target = platform.show_save_dialog(dialog);
   if (!target) {
-    return false;
+    return std::optional<std::filesystem::path>();
   }
   if (target->empty()) {
     return fail("Invalid export path: the save dialog answered an empty path");
@@ -54,7 +64,7 @@ Result<bool> save_through_dialog(shell::Platform& platform, const shell::SaveDia
   if (!written) {
     return fail(written.error());
   }
-  return true;
+  return std::optional<std::filesystem::path>(*target);
 }
 
 Result<std::string> export_hashes(shell::Platform& platform, std::string_view format,

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ using RenderFor = std::function<Result<std::string>(const std::filesystem::path&
 Result<bool> save_through_dialog(shell::Platform& platform, const shell::SaveDialogRequest& dialog,
                                  std::string bytes, const FileWriteOps& ops,
                                  const RenderFor& render_for = {});
+
+// The same, answering the path written, or nothing when the dialog was dismissed.
+Result<std::optional<std::filesystem::path>> save_through_dialog_to(
+    shell::Platform& platform, const shell::SaveDialogRequest& dialog, std::string bytes,
+    const FileWriteOps& ops, const RenderFor& render_for = {});
 
 // A result list, the many-files table or a verified checksum list in `format` (csv, json, html,
 // txt), the dialog filtered to the format's extension. An unknown format is refused with

@@ -89,4 +89,11 @@ class VerifyCancelState : public CancelRegistry {
   using CancelRegistry::CancelRegistry;
 };
 
+// Checking the signatures beside a chosen file (gpg may read a whole disc image): a fifth kind,
+// so that it never cancels the file's own calculation, nor that one it.
+class SignatureCancelState : public CancelRegistry {
+ public:
+  using CancelRegistry::CancelRegistry;
+};
+
 }  // namespace tarnvell::core

@@ -3,13 +3,16 @@
 #include <dirent.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/signatures/signature_io.h"
+#include "tarnvell/os_error.h"
 
 namespace tarnvell::core {
 namespace {
@@ -298,6 +301,45 @@ Result<void> add_ed25519_key(const Ed25519PublicKey& key, const KeySources& keys
     return fail("The keyring cannot be written: " + written.error());
   }
   return {};
+}
+
+std::vector<KeyDescription> list_own_ed25519_keys(const KeySources& keys) {
+  std::vector<KeyDescription> descriptions;
+  if (keys.own_keyring.empty()) {
+    return descriptions;
+  }
+  for (const std::string& file : public_key_files(join_path(keys.own_keyring, "signify"))) {
+    auto bytes = read_regular(file, KEY_FILE_BYTES);
+    if (!bytes) {
+      continue;
+    }
+    if (auto key = read_ed25519_public_key(*bytes)) {
+      descriptions.push_back(describe_ed25519_key(*key));
+    }
+  }
+  return descriptions;
+}
+
+Result<bool> remove_own_ed25519_key(const std::string& key_id, const KeySources& keys) {
+  if (keys.own_keyring.empty()) {
+    return false;
+  }
+  // By the key each file holds, not by its name: the name is only how add_ed25519_key wrote it.
+  for (const std::string& file : public_key_files(join_path(keys.own_keyring, "signify"))) {
+    auto bytes = read_regular(file, KEY_FILE_BYTES);
+    if (!bytes) {
+      continue;
+    }
+    auto key = read_ed25519_public_key(*bytes);
+    if (!key || key_id_text(key->key_id) != key_id) {
+      continue;
+    }
+    if (::unlink(file.c_str()) != 0) {
+      return fail("The key cannot be removed: " + os_error_text(errno));
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace tarnvell::core

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/signatures/signature_formats.h"
 #include "core/signatures/signatures.h"
@@ -30,5 +31,11 @@ KeyDescription describe_ed25519_key(const Ed25519PublicKey& key);
 
 // Writes the key to keys.own_keyring/signify/<key id>.pub, made 0700 when missing.
 Result<void> add_ed25519_key(const Ed25519PublicKey& key, const KeySources& keys);
+
+// The keys of keys.own_keyring/signify; a file that holds no key is passed over.
+std::vector<KeyDescription> list_own_ed25519_keys(const KeySources& keys);
+
+// Removes the file there that holds the key with this id (16 capital digits); false when none.
+Result<bool> remove_own_ed25519_key(const std::string& key_id, const KeySources& keys);
 
 }  // namespace tarnvell::core

@@ -442,28 +442,6 @@ SignatureState state_of(gpgme_signature_t signature) {
   }
 }
 
-// Which of several signatures in one file is told: the lower, the more it matters to the user.
-int weight(SignatureState state) {
-  switch (state) {
-    case SignatureState::bad:
-      return 0;
-    case SignatureState::good:
-      return 1;
-    case SignatureState::revoked_key:
-      return 2;
-    case SignatureState::expired_key:
-      return 3;
-    case SignatureState::expired_signature:
-      return 4;
-    case SignatureState::unknown_key:
-      return 5;
-    case SignatureState::error:
-    case SignatureState::cancelled:
-      break;
-  }
-  return 6;
-}
-
 Result<gpgme_import_result_t> import_into(gpgme_ctx_t context, gpgme_data_t data,
                                           const CheckStop& stop, gpgme_error_t& error) {
   GpgLoop loop(context, stop);
@@ -497,7 +475,20 @@ KeyDescription describe(gpgme_key_t key) {
   }
   description.expired = key->expired != 0;
   description.revoked = key->revoked != 0;
+  if (key->subkeys != nullptr) {
+    for (gpgme_subkey_t subkey = key->subkeys->next; subkey != nullptr; subkey = subkey->next) {
+      if (subkey->fpr != nullptr) {
+        description.subkeys.emplace_back(subkey->fpr);
+      }
+    }
+  }
   return description;
+}
+
+// Tarnvell's keyring, or nothing when no key was ever added: listing must not make it.
+bool own_keyring_made(const KeySources& keys) {
+  return !keys.own_keyring.empty() &&
+         ::access(join_path(keys.own_keyring, "pubring.kbx").c_str(), F_OK) == 0;
 }
 
 }  // namespace
@@ -526,6 +517,9 @@ SignatureCheck check_openpgp(const SignatureFile& file, std::string_view signatu
     }
     block = signature.substr(read->begin, read->end - read->begin);
     check.text_outside_ignored = read->text_outside;
+    // The list is known before gpg answers, and whether or not it answers: a check that fails or
+    // is given up still says which text its list is. gpg's own copy replaces it below.
+    check.signed_text = std::move(read->text);
   }
 
   start_gpgme();
@@ -596,7 +590,7 @@ SignatureCheck check_openpgp(const SignatureFile& file, std::string_view signatu
   check.signature_count = 0;
   for (gpgme_signature_t one = result->signatures; one != nullptr; one = one->next) {
     ++check.signature_count;
-    if (told == nullptr || weight(state_of(one)) < weight(state_of(told))) {
+    if (told == nullptr || signature_weight(state_of(one)) < signature_weight(state_of(told))) {
       told = one;
     }
   }
@@ -705,6 +699,66 @@ Result<void> add_openpgp_keys(std::string_view bytes, const KeySources& keys,
     return fail("GnuPG did not add every key of the file");
   }
   return {};
+}
+
+Result<std::vector<KeyDescription>> list_own_openpgp_keys(const KeySources& keys,
+                                                          const CheckStop& stop) {
+  std::vector<KeyDescription> descriptions;
+  if (!own_keyring_made(keys)) {
+    return descriptions;
+  }
+  start_gpgme();
+  auto listed = list_keys(keys.own_keyring, nullptr, keys, stop);
+  if (!listed) {
+    return fail(listed.error());
+  }
+  for (const Key& key : *listed) {
+    descriptions.push_back(describe(key.get()));
+  }
+  return descriptions;
+}
+
+Result<bool> remove_own_openpgp_key(const std::string& fingerprint, const KeySources& keys,
+                                    const CheckStop& stop) {
+  if (!own_keyring_made(keys)) {
+    return false;
+  }
+  start_gpgme();
+  // Only a primary key's full fingerprint names a key here: a key id or a subkey could name
+  // another key than the one the user chose in the list.
+  auto listed = list_keys(keys.own_keyring, fingerprint.c_str(), keys, stop);
+  if (!listed) {
+    return fail(listed.error());
+  }
+  const auto found = std::find_if(listed->begin(), listed->end(), [&](const Key& key) {
+    return primary_fingerprint(key.get()) == fingerprint;
+  });
+  if (found == listed->end()) {
+    return false;
+  }
+  auto context = new_context(keys.own_keyring, keys);
+  if (!context) {
+    return fail(context.error());
+  }
+  GpgLoop loop(context->get(), stop);
+  // FORCE answers gpg's "delete this key?" for us: the page asked the user already.
+  if (const gpgme_error_t error =
+          gpgme_op_delete_ext_start(context->get(), found->get(), GPGME_DELETE_FORCE);
+      error != 0) {
+    return fail(words(error));
+  }
+  switch (loop.run()) {
+    case GpgLoop::End::cancelled:
+      return fail(CANCELLED);
+    case GpgLoop::End::silent:
+      return fail(silent_words(stop));
+    case GpgLoop::End::finished:
+      break;
+  }
+  if (loop.error() != 0) {
+    return fail(words(loop.error()));
+  }
+  return true;
 }
 
 }  // namespace tarnvell::core

@@ -23,6 +23,15 @@ Result<std::vector<KeyDescription>> describe_openpgp_keys(std::string_view bytes
                                                           const KeySources& keys,
                                                           const CheckStop& stop);
 
+// The keys of keys.own_keyring; none when it was never made.
+Result<std::vector<KeyDescription>> list_own_openpgp_keys(const KeySources& keys,
+                                                          const CheckStop& stop);
+
+// Deletes the key whose primary fingerprint is `fingerprint` (40 capital digits) from
+// keys.own_keyring; false when it holds no such key.
+Result<bool> remove_own_openpgp_key(const std::string& fingerprint, const KeySources& keys,
+                                    const CheckStop& stop);
+
 // Imports `bytes` into keys.own_keyring, made 0700 when missing.
 Result<void> add_openpgp_keys(std::string_view bytes, const KeySources& keys,
                               const CheckStop& stop);

@@ -108,6 +108,27 @@ Result<std::vector<KeyDescription>> describe_key_bytes(std::string_view bytes,
 
 }  // namespace
 
+int signature_weight(SignatureState state) noexcept {
+  switch (state) {
+    case SignatureState::bad:
+      return 0;
+    case SignatureState::good:
+      return 1;
+    case SignatureState::revoked_key:
+      return 2;
+    case SignatureState::expired_key:
+      return 3;
+    case SignatureState::expired_signature:
+      return 4;
+    case SignatureState::unknown_key:
+      return 5;
+    case SignatureState::error:
+    case SignatureState::cancelled:
+      break;
+  }
+  return 6;
+}
+
 KeySources user_key_sources(std::string own_keyring, bool system_keyrings) {
   KeySources keys;
   const char* gnupg_home = std::getenv("GNUPGHOME");
@@ -255,6 +276,32 @@ Result<std::vector<KeyDescription>> add_key_file(
     }
   }
   return described;
+}
+
+Result<std::vector<KeyDescription>> list_own_keys(const KeySources& keys, const CheckStop& stop) {
+  auto found = list_own_openpgp_keys(keys, stop);
+  if (!found) {
+    return fail(found.error());
+  }
+  for (KeyDescription& key : list_own_ed25519_keys(keys)) {
+    found->push_back(std::move(key));
+  }
+  return found;
+}
+
+Result<void> remove_own_key(std::string_view fingerprint, const KeySources& keys,
+                            const CheckStop& stop) {
+  const std::string wanted = fingerprint_key(fingerprint);
+  // The two kinds cannot be confused: an OpenPGP fingerprint has 40 digits, a key id 16.
+  auto removed = wanted.size() == 16 ? remove_own_ed25519_key(wanted, keys)
+                                     : remove_own_openpgp_key(wanted, keys, stop);
+  if (!removed) {
+    return fail(removed.error());
+  }
+  if (!*removed) {
+    return fail("Tarnvell's keyring holds no key " + std::string(fingerprint));
+  }
+  return {};
 }
 
 }  // namespace tarnvell::core

@@ -75,6 +75,11 @@ struct SignatureCheck {
   std::size_t signature_count = 1;
 };
 
+// How much a state matters to the user, the lower the more: a bad signature before a good one,
+// a good one before a key's trouble, an unknown key and a check that failed last. Orders the
+// signatures of one file and the signature files of one list alike.
+int signature_weight(SignatureState state) noexcept;
+
 // Where the keys are. The paths are byte strings; an empty one names nothing.
 struct KeySources {
   std::string user_gnupg_home;  // read only (copied), e.g. ~/.gnupg
@@ -153,6 +158,9 @@ struct KeyDescription {
   bool expired = false;
   bool revoked = false;
   std::string public_key;  // signify and minisign: the base64 line
+  // OpenPGP: the subkeys' fingerprints. A signature names the (sub)key that made it, so these
+  // tell whether the file holds the key an unknown signature asks for.
+  std::vector<std::string> subkeys;
 
   bool operator==(const KeyDescription&) const = default;
 };
@@ -173,5 +181,16 @@ Result<std::vector<KeyDescription>> describe_key_file(const std::string& path,
 Result<std::vector<KeyDescription>> add_key_file(
     const std::string& path, const std::vector<std::string>& confirmed_fingerprints,
     const KeySources& keys, const CheckStop& stop);
+
+// The keys added to Tarnvell's keyring (keys.own_keyring), OpenPGP first, each described as
+// describe_key_file describes it; none while no key was ever added (the keyring is not made).
+Result<std::vector<KeyDescription>> list_own_keys(const KeySources& keys, const CheckStop& stop);
+
+// Removes the key with this fingerprint (OpenPGP: the primary key's 40 digits; signify and
+// minisign: the key id; any case, spaces allowed) from Tarnvell's keyring. A key that is not
+// there is an error: the list the user chose it from is out of date. The user's and the system's
+// keyrings are never touched.
+Result<void> remove_own_key(std::string_view fingerprint, const KeySources& keys,
+                            const CheckStop& stop);
 
 }  // namespace tarnvell::core

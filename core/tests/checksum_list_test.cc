@@ -20,6 +20,28 @@ const std::string H32(32, 'b');
 const std::string H128(128, 'c');
 const std::string H40(40, 'd');
 
+// Every algorithm whose hexadecimal digests have `hex_digits`, by rank: the candidates of a digest
+// whose list names no algorithm. The checksums of cksum and sum are never written in hexadecimal.
+std::vector<HashAlgorithm> of_length(std::size_t hex_digits) {
+  std::vector<HashAlgorithm> out;
+  for (const HashAlgorithm algorithm : hasher::algorithms_by_rank()) {
+    const hasher::AlgorithmInfo& info = hasher::algorithm_info(algorithm);
+    if (info.hex_digits == hex_digits && !info.lists.decimal.written()) {
+      out.push_back(algorithm);
+    }
+  }
+  return out;
+}
+
+TEST(ChecksumList, TheMostPublishedOfALengthComesFirst) {
+  EXPECT_EQ(of_length(64).front(), sha256);
+  EXPECT_EQ(of_length(32).front(), md5);
+  EXPECT_EQ(of_length(40).front(), sha1);
+  EXPECT_EQ(of_length(8).front(), crc32);
+  EXPECT_EQ(of_length(16).size(), 2u);  // XXH3-64 and XXH64
+  EXPECT_EQ(of_length(4), std::vector<HashAlgorithm>{crc16});
+}
+
 struct Expected {
   std::size_t line;
   ListFormat format;
@@ -46,7 +68,7 @@ TEST(ChecksumList, ReadsEachFormatAndItsAwkwardLines) {
   const auto tag = AlgorithmSource::tag;
   const auto named = AlgorithmSource::list_name;
   const auto length = AlgorithmSource::digest_length;
-  const std::vector<HashAlgorithm> any64 = {sha256, blake3, sha3256, blake2s256};
+  const std::vector<HashAlgorithm> any64 = of_length(64);
   const Case cases[] = {
       {"GNU text and binary marks",
        "SHA256SUMS",
@@ -114,8 +136,8 @@ TEST(ChecksumList, ReadsEachFormatAndItsAwkwardLines) {
        "CHECKSUMS",
        H64 + "  a\n" + H32 + "  b\n" + std::string(8, '0') + "  c\n",
        {{1, gnu, length, any64, H64, "a"},
-        {2, gnu, length, {md5, md4}, H32, "b"},
-        {3, gnu, length, {crc32}, std::string(8, '0'), "c"}},
+        {2, gnu, length, of_length(32), H32, "b"},
+        {3, gnu, length, of_length(8), std::string(8, '0'), "c"}},
        {}},
       {"BSD tags, mixed",
        "CHECKSUMS",
@@ -221,7 +243,13 @@ const std::string XXH64_BC = "b9ac6e9ed0ab8eef";
 const std::string XXH128_A = "890c8a5c5ad2a8a2edba9e94785346a3";
 const std::string XXH3_A = "3bddaa0189adc31f";
 const std::string SM3_A = "874888be6a479d06746cad54e28a9ed1a99ff02397962972efebdf47f59a290e";
+const std::string BLAKE2B160_A = "fae750ac77ea8358c2fb1726abc649912561c95b";
+const std::string BLAKE2B224_A = "d9cc43aa2b265a4c9ecb72ff3eb8abae0b8d65f9a91bd43e9526e852";
 const std::string BLAKE2B256_A = "67b755180b7a98f6aa26a92770d6d674d1b24d041554a3c59ccd47bf851a9081";
+const std::string BLAKE2B384_A =
+    "9c41810981cc8a8ce3be7e62a28041d652eb124eeafd400dda634b67fa7bef3f8f3eb36a614f392d6c605a6fff642f"
+    "2d";
+const std::string SHA512256_A = "b9d56c98a3408e1e725a520d8b435350ee92d0144a2d08af92a58821edaacbf1";
 const std::string CRC32C_A = "497a1a3d";
 const std::string WHIRLPOOL_A =
     "63f2ca7f983e9c0d7d9d0ca5314ce1b2bf2e6b796b998b549dfe150697a6a8cb6e11c6fb46ed26aa5a4148f8f3b9cd"
@@ -247,43 +275,36 @@ struct ToolCase {
   std::string bytes;
   std::vector<Read> entries;
   std::vector<std::size_t> unreadable_lines;
-  std::optional<ListRefusal> refusal;
 };
 
-// Lists as sha256sum --zero, rhash --bsd, xxhsum, coreutils' cksum and b2sum, and md5sum write
-// them, and lines no tool writes but a hostile list may hold: each is read as its writer meant it,
-// an algorithm Tarnvell does not compute is named and never exchanged for another of its length,
-// and what cannot be read is refused rather than guessed.
+// Lists as sha256sum --zero, rhash --bsd, xxhsum, coreutils' cksum, sum and b2sum, openssl and
+// md5sum write them, and lines no tool writes but a hostile list may hold: each is read as its
+// writer meant it, an algorithm Tarnvell does not compute is named and never exchanged for another
+// of its length, and what cannot be read is refused rather than guessed.
 TEST(ChecksumList, ReadsTheListsOfTheCommonToolsAsTheirWritersMeantThem) {
-  const auto none = std::nullopt;
-  const auto cksum = ListRefusal::posix_cksum;
   const ToolCase cases[] = {
       {"sha256sum --zero a 'b c'",
        "SHA256SUMS",
        SHA256_A + bytes("  a\0") + SHA256_BC + bytes("  b c\0"),
        {{"a", SHA256_A, {sha256}, ""}, {"b c", SHA256_BC, {sha256}, ""}},
-       {},
-       none},
+       {}},
       {"sha256sum --zero: a line feed and a backslash are names' bytes, not escapes",
        "SHA256SUMS",
        H64 + bytes("  new\nline\0") + H64 + bytes("  back\\slash\0") + H64 + bytes("  cr\r\0"),
        {{"new\nline", H64, {sha256}, ""},
         {"back\\slash", H64, {sha256}, ""},
         {"cr\r", H64, {sha256}, ""}},
-       {},
-       none},
+       {}},
       {"sha256sum --zero --tag a 'b c', its last NUL cut off",
        "CHECKSUMS",
        "SHA256 (a) = " + SHA256_A + bytes("\0SHA256 (b c) = ") + SHA256_BC,
        {{"a", SHA256_A, {sha256}, ""}, {"b c", SHA256_BC, {sha256}, ""}},
-       {},
-       none},
+       {}},
       {"a NUL in a list of lines: the name is not cut there",
        "SHA256SUMS",
        SHA256_A + bytes("  a\0.txt\n") + SHA256_BC + "  b c\n",
        {{"b c", SHA256_BC, {sha256}, ""}},
-       {1},
-       none},
+       {1}},
       {"rhash --bsd --md5 --sha1 --sha256 a 'b c'",
        "CHECKSUMS",
        "MD5   (a) = " + MD5_A + "\nSHA1  (a) = " + SHA1_A + "\nSHA256 (a) = " + SHA256_A +
@@ -295,99 +316,124 @@ TEST(ChecksumList, ReadsTheListsOfTheCommonToolsAsTheirWritersMeantThem) {
         {"b c", MD5_BC, {md5}, ""},
         {"b c", SHA1_BC, {sha1}, ""},
         {"b c", SHA256_BC, {sha256}, ""}},
-       {},
-       none},
+       {}},
       {"xxhsum a 'b c' (XXH64) as files.xxh64",
        "files.xxh64",
        XXH64_A + "  a\n" + XXH64_BC + "  b c\n",
-       {{"a", XXH64_A, {}, "xxh64"}, {"b c", XXH64_BC, {}, "xxh64"}},
-       {},
-       none},
+       {{"a", XXH64_A, {xxh64}, ""}, {"b c", XXH64_BC, {xxh64}, ""}},
+       {}},
       {"xxhsum a 'b c' as a list whose name says nothing: the length alone is tried",
        "CHECKSUMS",
        XXH64_A + "  a\n" + XXH64_BC + "  b c\n",
-       {{"a", XXH64_A, {xxh364}, ""}, {"b c", XXH64_BC, {xxh364}, ""}},
-       {},
-       none},
+       {{"a", XXH64_A, of_length(16), ""}, {"b c", XXH64_BC, of_length(16), ""}},
+       {}},
       {"xxhsum -H2 a as a.XXH128",
        "a.XXH128",
        XXH128_A + "  a\n",
-       {{"a", XXH128_A, {}, "XXH128"}},
-       {},
-       none},
+       {{"a", XXH128_A, {xxh128}, ""}},
+       {}},
       {"xxhsum --tag -H0 a, xxhsum -H3 a",
        "CHECKSUMS",
        "XXH32 (a) = " + XXH32_A + "\nXXH3 (a) = " + XXH3_A + "\n",
-       {{"a", XXH32_A, {}, "XXH32"}, {"a", XXH3_A, {xxh364}, ""}},
-       {},
-       none},
+       {{"a", XXH32_A, {xxh32}, ""}, {"a", XXH3_A, {xxh364}, ""}},
+       {}},
       {"cksum -a sm3 a, cksum -a blake2b -l 256 a, rhash --bsd --crc32c --whirlpool a",
        "CHECKSUMS",
        "SM3 (a) = " + SM3_A + "\nBLAKE2b-256 (a) = " + BLAKE2B256_A + "\nCRC32C (a) = " + CRC32C_A +
            "\nWHIRLPOOL (a) = " + WHIRLPOOL_A + "\n",
-       {{"a", SM3_A, {}, "SM3"},
-        {"a", BLAKE2B256_A, {}, "BLAKE2b-256"},
-        {"a", CRC32C_A, {}, "CRC32C"},
+       {{"a", SM3_A, {sm3}, ""},
+        {"a", BLAKE2B256_A, {blake2b256}, ""},
+        {"a", CRC32C_A, {crc32c}, ""},
         {"a", WHIRLPOOL_A, {}, "WHIRLPOOL"}},
-       {},
-       none},
-      {"b2sum -l 256 a: B2SUMS of BLAKE2b-256, whose length the digest gives",
+       {}},
+      {"b2sum -l 160, -l 256, -l 384 and -l 512 a: B2SUMS, whose lengths the digests give",
        "B2SUMS",
-       BLAKE2B256_A + "  a\n",
-       {{"a", BLAKE2B256_A, {}, "BLAKE2b-256"}},
-       {},
-       none},
-      {"openssl dgst -sha512-256 a",
+       BLAKE2B160_A + "  a\n" + BLAKE2B256_A + "  a\n" + BLAKE2B384_A + "  a\n" + H128 + "  a\n",
+       {{"a", BLAKE2B160_A, {blake2b160}, ""},
+        {"a", BLAKE2B256_A, {blake2b256}, ""},
+        {"a", BLAKE2B384_A, {blake2b384}, ""},
+        {"a", H128, {blake2b512}, ""}},
+       {}},
+      {"b2sum -l 224 a, and --tag: a length no row computes",
+       "B2SUMS",
+       BLAKE2B224_A + "  a\nBLAKE2b-224 (a) = " + BLAKE2B224_A + "\nBLAKE2b (a) = " + BLAKE2B256_A +
+           "\n",
+       {{"a", BLAKE2B224_A, {}, "BLAKE2b-224"},
+        {"a", BLAKE2B224_A, {}, "BLAKE2b-224"},
+        {"a", BLAKE2B256_A, {blake2b256}, ""}},
+       {}},
+      {"openssl dgst -sha512-256 a, shasum -a 512256 --tag a",
        "CHECKSUMS",
-       "SHA2-512/256(a)= " + H64 + "\n",
-       {{"a", H64, {}, "SHA2-512/256"}},
-       {},
-       none},
-      {"an uncomputed tag with a digest of another length",
+       "SHA2-512/256(a)= " + SHA512256_A + "\nSHA512/256 (a) = " + SHA512256_A + "\n",
+       {{"a", SHA512256_A, {sha512256}, ""}, {"a", SHA512256_A, {sha512256}, ""}},
+       {}},
+      {"a tag with a digest of another length",
        "CHECKSUMS",
-       "XXH64 (a) = " + XXH128_A + "\n",
+       "XXH64 (a) = " + XXH128_A + "\nWHIRLPOOL (a) = " + H64 + "\n",
        {},
-       {1},
-       none},
-      {"cksum a 'b c'", "CHECKSUMS", "3650393976 6 a\n860132978 6 b c\n", {}, {}, cksum},
+       {1, 2}},
+      {"cksum a 'b c'",
+       "CHECKSUMS",
+       "3650393976 6 a\n860132978 6 b c\n",
+       {{"a", "d9949778", {cksum}, ""}, {"b c", "33449672", {cksum}, ""}},
+       {}},
       {"cksum a with a CRC of eight digits and a name like a CRC32",
        "CHECKSUMS",
        "12345678 6 deadbeef\n",
-       {},
-       {},
-       cksum},
-      {"sum a 'b c', sum -s a",
+       {{"deadbeef", "00bc614e", {cksum}, ""}},
+       {}},
+      {"sum a 'b c': BSD's layout pads",
        "CHECKSUMS",
-       "18540     1 a\n20597     1 b c\n528 1 a\n",
-       {},
-       {},
-       cksum},
-      {"cksum -z a", "CHECKSUMS", bytes("3650393976 6 a\0"), {}, {}, cksum},
+       "18540     1 a\n20597     1 b c\n",
+       {{"a", "486c", {bsd_sum}, ""}, {"b c", "5075", {bsd_sum}, ""}},
+       {}},
+      {"sum -s a 'b c': every checksum of 16 bits is a System V sum, not a CRC",
+       "CHECKSUMS",
+       "528 1 a\n548 1 b c\n",
+       {{"a", "0210", {sysv_sum}, ""}, {"b c", "0224", {sysv_sum}, ""}},
+       {}},
+      {"sum -s a in a list named for cksum's CRC",
+       "CKSUMS",
+       "528 1 a\n",
+       {{"a", "00000210", {cksum}, ""}},
+       {}},
+      {"sum and sum -s: the lines of two tools",
+       "CHECKSUMS",
+       "18540     1 a\n528 1 a\n",
+       {{"a", "486c", {bsd_sum}, ""}, {"a", "0210", {sysv_sum}, ""}},
+       {}},
+      {"sum of files of ten thousand blocks: BSD and System V lay them out alike",
+       "CHECKSUMS",
+       "18540 10000 a\n20597 12345 b c\n",
+       {{"a", "486c", {bsd_sum, sysv_sum}, ""}, {"b c", "5075", {bsd_sum, sysv_sum}, ""}},
+       {}},
+      {"cksum -z a", "CHECKSUMS", bytes("3650393976 6 a\0"), {{"a", "d9949778", {cksum}, ""}}, {}},
       {"a cksum line among sha256sum's",
        "CHECKSUMS",
        SHA256_A + "  a\n860132978 6 b c\n",
-       {{"a", SHA256_A, {sha256, blake3, sha3256, blake2s256}, ""}},
-       {2},
-       none},
-      {"md5sum a as a.sha256", "a.sha256", MD5_A + "  a\n", {}, {1}, none},
+       {{"a", SHA256_A, of_length(64), ""}, {"b c", "33449672", {cksum}, ""}},
+       {}},
+      {"decimals that no tool lays out so: a zero-padded CRC, sums too wide",
+       "CHECKSUMS",
+       "0123456789 6 a\n99999     1 b\n12345678901 6 c\n",
+       {},
+       {1, 2, 3}},
+      {"md5sum a as a.sha256", "a.sha256", MD5_A + "  a\n", {}, {1}},
       {"a digest alone in a list whose name holds a NUL",
        bytes("a\0b.sha256"),
        SHA256_A + "\n",
        {},
-       {1},
-       none},
-      {"md5sum a as SHA256SUMS", "SHA256SUMS", MD5_A + "  a\n", {}, {1}, none},
+       {1}},
+      {"md5sum a as SHA256SUMS", "SHA256SUMS", MD5_A + "  a\n", {}, {1}},
       {"sha256sum a 'b c' with TABs, one with the binary mark",
        "SHA256SUMS",
        SHA256_A + "\ta\n" + SHA256_BC + "\t*b c\n",
        {{"a", SHA256_A, {sha256}, ""}, {"b c", SHA256_BC, {sha256}, ""}},
-       {},
-       none},
+       {}},
   };
   for (const ToolCase& c : cases) {
     SCOPED_TRACE(c.what);
     const ChecksumList list = read_checksum_list(c.bytes, c.list_name);
-    EXPECT_EQ(list.refusal, c.refusal);
     ASSERT_EQ(list.entries.size(), c.entries.size());
     for (std::size_t i = 0; i < c.entries.size(); ++i) {
       SCOPED_TRACE(i);
@@ -420,12 +466,8 @@ TEST(ChecksumList, ReadsEveryRecordOfALongNulSeparatedList) {
   EXPECT_EQ(list.entries[499].line, 500u);
 }
 
-TEST(ChecksumList, ARefusedListSaysWhyAndStillReadsAsAList) {
-  const std::string cksum = "3650393976 6 a\n860132978 6 b c\n";
-  EXPECT_EQ(refusal_reason(ListRefusal::posix_cksum),
-            "The list holds decimal CRCs and sizes, as cksum and sum write them: Tarnvell does not "
-            "compute those checksums");
-  EXPECT_TRUE(reads_as_checksum_list(cksum, "CHECKSUMS"));
+TEST(ChecksumList, ListsOfCksumAndCutNulRecordsReadAsLists) {
+  EXPECT_TRUE(reads_as_checksum_list("3650393976 6 a\n860132978 6 b c\n", "CHECKSUMS"));
   EXPECT_TRUE(reads_as_checksum_list(
       SHA256_A + bytes("  a\0") + SHA256_BC + bytes("  b c\0") + SHA256_A.substr(0, 9),
       "SHA256SUMS"));  // cut mid-record
@@ -464,18 +506,18 @@ TEST(ChecksumList, MarksTheLinesReadWithATolerance) {
 }
 
 TEST(ChecksumList, UnreadableLinesSayWhy) {
-  const ChecksumList list = read_checksum_list(
-      std::string(10, 'a') + "  a\nFROBNICATE (a) = " + H128 + "\nhello\n" + H64 +
-          std::string("  a\0b\n", 6) + "XXH64 (a) = " + H32 + "\n" + "3650393976 6 a\n",
-      "CHECKSUMS");
+  const ChecksumList list =
+      read_checksum_list(std::string(10, 'a') + "  a\nFROBNICATE (a) = " + H128 + "\nhello\n" +
+                             H64 + std::string("  a\0b\n", 6) + "XXH64 (a) = " + H32 + "\n" +
+                             "WHIRLPOOL (a) = " + H64 + "\n",
+                         "CHECKSUMS");
   ASSERT_EQ(list.unreadable.size(), 6u);
   EXPECT_EQ(list.unreadable[0].reason, "A digest of 10 hexadecimal digits fits no algorithm");
   EXPECT_EQ(list.unreadable[1].reason, "Unknown algorithm \"FROBNICATE\"");
   EXPECT_EQ(list.unreadable[2].reason, "Not a checksum line");
   EXPECT_EQ(list.unreadable[3].reason, "The line holds a NUL byte, which no file name can");
   EXPECT_EQ(list.unreadable[4].reason, "A XXH64 digest has 16 hexadecimal digits, not 32");
-  EXPECT_EQ(list.unreadable[5].reason,
-            "A decimal CRC and size, as cksum writes them: Tarnvell does not compute that CRC");
+  EXPECT_EQ(list.unreadable[5].reason, "A WHIRLPOOL digest has 128 hexadecimal digits, not 64");
   EXPECT_EQ(read_checksum_list(H32 + "  a\n", "a.sha256").unreadable.at(0).reason,
             "A SHA-256 digest has 64 hexadecimal digits, not 32");
 }
@@ -507,10 +549,18 @@ TEST(ChecksumList, ListNamesPromiseTheirAlgorithm) {
       {"readme.txt", std::nullopt, false},
       {"file.iso", std::nullopt, false},
       {"lab3sums", std::nullopt, true},
+      {"files.xxh64", xxh64, true},
+      {"XXH128SUMS", xxh128, true},
+      {"a.sm3sum", sm3, true},
+      {"x.sha3-384", sha3384, true},
+      {"SHA512-256SUMS", sha512256, true},
+      {"CRC32CSUMS", crc32c, true},
+      {"x.crc32c", crc32c, true},
+      {"CKSUMS", cksum, true},
+      {"x.sysv", sysv_sum, true},
       // Lists of algorithms Tarnvell does not compute are lists, of no algorithm it could use.
-      {"files.xxh64", std::nullopt, true},
-      {"XXH128SUMS", std::nullopt, true},
-      {"a.sm3sum", std::nullopt, true},
+      {"files.whirlpool", std::nullopt, true},
+      {"GOST12-256SUMS", std::nullopt, true},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -549,6 +599,46 @@ TEST(ChecksumList, ReadsBackWhatTheWriterWrites) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       EXPECT_EQ(list.entries[i].path, names[i]);
       EXPECT_EQ(list.entries[i].candidates, std::vector<HashAlgorithm>{sha256});
+    }
+  }
+}
+
+// Every row's lists, in every format the row is written in, read back under the row's list name as
+// the same names and digests, of that algorithm (among those of its length where the list's name
+// settles nothing, as XXH364SUMS and CRC8SUMS do not).
+TEST(ChecksumList, EveryAlgorithmsListsReadBackAsThatAlgorithm) {
+  const std::vector<std::string> names = {"a",           "back\\slash", "new\nline",
+                                          "two  spaces", "*star",       "a) = b",
+                                          "cr\r",        " lead",       "r\xe9sum\xe9"};
+  for (const hasher::AlgorithmInfo& info : hasher::catalogue()) {
+    const std::string hex = std::string(info.hex_digits - 1, '0') + "7";
+    std::vector<ChecksumLine> lines;
+    for (const std::string& name : names) {
+      lines.push_back({name, hex, 1500});
+    }
+    for (const ChecksumFormat format :
+         {ChecksumFormat::gnu, ChecksumFormat::bsd, ChecksumFormat::sfv, ChecksumFormat::cksum}) {
+      const auto text = render_checksum_file(format, info.algorithm, lines);
+      if (!text) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(info.display_name) + " as " +
+                   std::to_string(static_cast<int>(format)));
+      const ChecksumList list = read_checksum_list(
+          text->text, format == ChecksumFormat::sfv ? "x.sfv" : std::string(info.lists.list_name));
+      EXPECT_TRUE(list.unreadable.empty());
+      ASSERT_EQ(list.entries.size() + text->left_out.size(), names.size());
+      std::size_t next = 0;
+      for (const ListEntry& entry : list.entries) {
+        while (std::find(text->left_out.begin(), text->left_out.end(), next) !=
+               text->left_out.end()) {
+          ++next;
+        }
+        EXPECT_EQ(entry.path, names[next++]);
+        EXPECT_EQ(entry.expected, hex);
+        EXPECT_NE(std::find(entry.candidates.begin(), entry.candidates.end(), info.algorithm),
+                  entry.candidates.end());
+      }
     }
   }
 }

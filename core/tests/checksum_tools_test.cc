@@ -1,7 +1,9 @@
 // Checksum lists written by save_checksum_file, read back by Tarnvell's own verify_checksum_list
-// and by the tools people check them with: sha*sum -c, md5sum -c, b2sum -c, b3sum --check and rhash
-// -c, run from the folder the list lies in. The tree holds every awkward name a file can have; the
-// digests come from calculate_files_hash over it, so the whole road is the program's own.
+// and by the tools people check them with: sha*sum -c, md5sum -c, b2sum -c, cksum -c, b3sum
+// --check, xxhsum -c, shasum -c and rhash -c, run from the folder the list lies in; and the lines
+// of cksum and sum, which no tool checks, written as those tools write them. The tree holds every
+// awkward name a file can have; the digests come from calculate_files_hash over it, so the whole
+// road is the program's own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -82,6 +84,7 @@ struct ToolLimit {
 };
 
 const std::set<std::string> ALL_FORMATS = {"gnu", "bsd", "sfv"};
+const std::set<std::string> TEXT_FORMATS = {"gnu", "bsd"};
 // SFV leaves out the names that start with a blank before any tool sees them.
 const std::set<std::string> ESCAPING_FORMATS = {"gnu", "bsd"};
 
@@ -103,7 +106,36 @@ const std::vector<ToolLimit> TOOL_LIMITS = {
      BLANKS_ONLY,
      "b3sum 1.2 refuses the binary mark, and without it a name of blanks after the two spaces "
      "would read as a digest alone"},
+    {"shasum", TEXT_FORMATS, CARRIAGE_RETURN,
+     "shasum 6 knows the \\\\ and \\n escapes but not \\r"},
+    {"shasum", TEXT_FORMATS, ENDS_IN_CR, "shasum 6 knows the \\\\ and \\n escapes but not \\r"},
 };
+
+// Lists whose readers take names as they stand cannot hold a line feed, nor a carriage return
+// that ends a GNU or decimal line, where it reads as a Windows line end.
+const std::set<std::string> UNESCAPED_CANNOT_HOLD = {NEW_LINE, ENDS_IN_CR};
+
+std::set<std::string> cannot_hold(const std::string& format, const std::string& key) {
+  if (format == "sfv") {
+    return SFV_CANNOT_HOLD;
+  }
+  const auto algorithm = hasher::algorithm_from_key(key);
+  if (algorithm && !hasher::algorithm_info(*algorithm).lists.escapes) {
+    return format == "bsd" ? std::set<std::string>{NEW_LINE} : UNESCAPED_CANNOT_HOLD;
+  }
+  return {};
+}
+
+// The reader a limit below names: coreutils' programs as one.
+std::string tool_of(const std::string& command) {
+  const std::string first = command.substr(0, command.find(' '));
+  for (const char* own : {"rhash", "b3sum", "xxhsum", "shasum"}) {
+    if (first == own) {
+      return first;
+    }
+  }
+  return "coreutils";
+}
 
 bool tool_can_read(const std::string& tool, const std::string& format, const std::string& name) {
   for (const ToolLimit& limit : TOOL_LIMITS) {
@@ -166,24 +198,26 @@ class ChecksumTools : public ::testing::Test {
     ASSERT_EQ(digests_.size(), FILES.size());
   }
 
+  // Every algorithm of the catalogue.
   static json hash_options_json() {
     json options;
-    for (const char* key :
-         {"md4", "md5", "sha1", "sha224", "sha256", "sha384", "sha512", "sha3256", "sha3512",
-          "ripemd160", "blake2b512", "blake2s256", "blake3", "crc32"}) {
-      options[key] = true;
+    for (const hasher::AlgorithmInfo& info : hasher::catalogue()) {
+      options[std::string(info.key)] = true;
     }
     return options;
   }
 
-  // The entries the page sends for `names` (relative to the tree), with the digests of `type`.
+  // The entries the page sends for `names` (relative to the tree), with the digests of `type` and
+  // the files' sizes.
   json entries_of(const std::vector<std::string>& names, const std::string& type) const {
     const std::size_t column =
         std::find(algorithms_.begin(), algorithms_.end(), type) - algorithms_.begin();
     EXPECT_LT(column, algorithms_.size()) << type;
     json entries = json::array();
     for (const std::string& name : names) {
-      entries.push_back({{"path", encode_page_path(name)}, {"hash", digests_.at(name).at(column)}});
+      entries.push_back({{"path", encode_page_path(name)},
+                         {"hash", digests_.at(name).at(column)},
+                         {"size", FILES.at(name).size()}});
     }
     return entries;
   }
@@ -235,6 +269,10 @@ class ChecksumTools : public ::testing::Test {
     std::multimap<std::string, std::string> verdicts;
     for (const std::string& message : platform_.fake_channel(2000 + id)->messages()) {
       const json parsed = json::parse(message);
+      if (parsed["kind"] == "signatures") {
+        EXPECT_EQ(parsed["checks"], json::array()) << list;
+        continue;
+      }
       if (parsed["kind"] == "listed") {
         EXPECT_EQ(parsed["unreadable"], json::array()) << list;
         for (const json& entry : parsed["entries"]) {
@@ -293,6 +331,26 @@ TEST_F(ChecksumTools, EveryNameSavedReadsBackToItsFileInTarnvellAndTheTools) {
       {"bsd", "md4", "MD4", "MD4SUMS", {"rhash -c --brief"}},
       {"bsd", "crc32", "CRC32", "CRC32SUMS", {"rhash -c --brief"}},
       {"sfv", "crc32", "CRC32", "tree.sfv", {"rhash -c --brief"}},
+      {"gnu", "sha3224", "SHA3-224", "SHA3-224SUMS", {"rhash --sha3-224 -c --brief"}},
+      {"bsd", "sha3384", "SHA3-384", "SHA3-384SUMS", {"rhash -c --brief"}},
+      {"gnu", "sha512224", "SHA-512/224", "SHA512-224SUMS", {"shasum -a 512224 -c"}},
+      {"bsd", "sha512256", "SHA-512/256", "SHA512-256SUMS", {"shasum -c"}},
+      {"gnu", "blake2b160", "BLAKE2b-160", "B2SUMS", {"b2sum -c --strict"}},
+      {"gnu", "blake2b256", "BLAKE2b-256", "B2SUMS", {"b2sum -c --strict"}},
+      {"bsd", "blake2b256", "BLAKE2b-256", "B2SUMS.tag", {"b2sum -c --strict"}},
+      {"bsd", "blake2b384", "BLAKE2b-384", "B2SUMS.tag", {"b2sum -c --strict"}},
+      {"gnu", "sm3", "SM3", "SM3SUMS", {"cksum -a sm3 -c --strict"}},
+      {"bsd", "sm3", "SM3", "SM3SUMS.tag", {"cksum -c --strict"}},
+      {"gnu", "xxh32", "XXH32", "XXH32SUMS", {"xxhsum -c"}},
+      {"gnu", "xxh64", "XXH64", "XXH64SUMS", {"xxhsum -c"}},
+      {"bsd", "xxh64", "XXH64", "XXH64SUMS.tag", {"xxhsum -c"}},
+      {"gnu", "xxh128", "XXH128", "XXH128SUMS", {"xxhsum -c"}},
+      {"bsd", "xxh128", "XXH128", "XXH128SUMS.tag", {"xxhsum -c"}},
+      {"gnu", "crc32c", "CRC32C", "CRC32CSUMS", {"rhash --crc32c -c --brief"}},
+      {"bsd", "crc32c", "CRC32C", "CRC32CSUMS.tag", {"rhash -c --brief"}},
+      {"cksum", "cksum", "CRC (cksum)", "CKSUMS", {}},
+      {"cksum", "bsdsum", "BSD sum", "BSDSUMS", {}},
+      {"cksum", "sysvsum", "SysV sum", "SYSVSUMS", {}},
   };
   std::vector<std::string> every_name;
   for (const auto& [name, bytes] : FILES) {
@@ -308,7 +366,7 @@ TEST_F(ChecksumTools, EveryNameSavedReadsBackToItsFileInTarnvellAndTheTools) {
     for (const json& path : answer["leftOut"]) {
       left_out.insert(*decode_page_path(path.get<std::string>()));
     }
-    EXPECT_EQ(left_out, c.format == "sfv" ? SFV_CANNOT_HOLD : std::set<std::string>());
+    EXPECT_EQ(left_out, cannot_hold(c.format, c.key));
 
     std::multimap<std::string, std::string> expected;
     for (const std::string& name : every_name) {
@@ -321,9 +379,7 @@ TEST_F(ChecksumTools, EveryNameSavedReadsBackToItsFileInTarnvellAndTheTools) {
 
     for (const std::string& tool : c.tools) {
       SCOPED_TRACE(tool);
-      const std::string tool_name = tool.starts_with("rhash") || tool.starts_with("b3sum")
-                                        ? tool.substr(0, tool.find(' '))
-                                        : "coreutils";
+      const std::string tool_name = tool_of(tool);
       std::vector<std::string> readable;
       for (const std::string& name : every_name) {
         if (tool_can_read(tool_name, c.format, name) && !left_out.contains(name)) {
@@ -346,13 +402,16 @@ TEST_F(ChecksumTools, EachToolLimitIsReal) {
     std::string key;
     std::string type;
     std::string list;
+    std::string check;
   };
 
   const std::map<std::pair<std::string, std::string>, Saved> lists = {
-      {{"rhash", "gnu"}, {"sha256", "SHA-256", "SHA256SUMS"}},
-      {{"rhash", "bsd"}, {"sha3256", "SHA3-256", "SHA3-256SUMS"}},
-      {{"rhash", "sfv"}, {"crc32", "CRC32", "tree.sfv"}},
-      {{"b3sum", "gnu"}, {"blake3", "BLAKE3", "B3SUMS"}},
+      {{"rhash", "gnu"}, {"sha256", "SHA-256", "SHA256SUMS", "rhash -c --brief"}},
+      {{"rhash", "bsd"}, {"sha3256", "SHA3-256", "SHA3-256SUMS", "rhash -c --brief"}},
+      {{"rhash", "sfv"}, {"crc32", "CRC32", "tree.sfv", "rhash -c --brief"}},
+      {{"b3sum", "gnu"}, {"blake3", "BLAKE3", "B3SUMS", "b3sum --check"}},
+      {{"shasum", "gnu"}, {"sha512224", "SHA-512/224", "SHA512-224SUMS", "shasum -a 512224 -c"}},
+      {{"shasum", "bsd"}, {"sha512256", "SHA-512/256", "SHA512-256SUMS", "shasum -c"}},
   };
   for (const ToolLimit& limit : TOOL_LIMITS) {
     for (const std::string& format : limit.formats) {
@@ -363,12 +422,54 @@ TEST_F(ChecksumTools, EachToolLimitIsReal) {
       ASSERT_EQ(answer["leftOut"], json::array());
       EXPECT_EQ(verify(tree_ / saved.list),
                 (std::multimap<std::string, std::string>{{limit.name, "ok"}}));
-      const auto [status, output] =
-          run(limit.tool == "rhash" ? "rhash -c --brief" : "b3sum --check", tree_, saved.list);
+      const auto [status, output] = run(saved.check, tree_, saved.list);
       EXPECT_NE(status, 0) << output;
       EXPECT_EQ(ok_count(output), 0u) << output;
       fs::remove(tree_ / saved.list);
     }
+  }
+}
+
+// cksum and sum check nothing: their lines, written by Tarnvell, are the very lines the tools write
+// for the same files, for every name those lines can hold.
+TEST_F(ChecksumTools, TheLinesOfCksumAndSumAreTheToolsOwn) {
+  struct Case {
+    std::string key;
+    std::string type;
+    std::string tool;
+  };
+
+  const Case cases[] = {
+      {"cksum", "CRC (cksum)", "cksum"}, {"cksum", "CRC (cksum)", "cksum -a crc"},
+      {"bsdsum", "BSD sum", "sum"},      {"bsdsum", "BSD sum", "cksum -a bsd"},
+      {"sysvsum", "SysV sum", "sum -s"}, {"sysvsum", "SysV sum", "cksum -a sysv"},
+  };
+  std::vector<std::string> held;
+  std::string quoted;
+  for (const auto& [name, bytes] : FILES) {
+    if (!UNESCAPED_CANNOT_HOLD.contains(name)) {
+      held.push_back(name);
+      std::string escaped;
+      for (const char c : name) {
+        escaped += c == '\'' ? std::string("'\\''") : std::string(1, c);
+      }
+      quoted += " '" + escaped + "'";
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    const json answer =
+        save("cksum", c.key, tree_.string(), entries_of(held, c.type), tree_ / "LIST");
+    ASSERT_EQ(answer["leftOut"], json::array());
+    const auto [status, output] = run(c.tool + quoted + " #", tree_, "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(testing::read_file(tree_ / "LIST"), output);
+    std::multimap<std::string, std::string> expected;
+    for (const std::string& name : held) {
+      expected.emplace(name, "ok");
+    }
+    EXPECT_EQ(verify(tree_ / "LIST"), expected);
+    fs::remove(tree_ / "LIST");
   }
 }
 

@@ -19,6 +19,7 @@
 #include "core/commands/command_args.h"
 #include "core/runtime/heap_memory.h"
 #include "core/testing/fakes.h"
+#include "hasher/catalogue.h"
 
 namespace tarnvell::core {
 namespace {
@@ -32,11 +33,14 @@ using testing::rejected;
 using testing::resolved;
 using testing::TempDir;
 
-const std::string ALL_OPTIONS =
-    R"({"md4":true,"md5":true,"sha1":true,"sha224":true,"sha256":true,"sha384":true,)"
-    R"("sha512":true,"sha3256":true,"sha3512":true,"ripemd160":true,"blake2b512":true,)"
-    R"("blake2s256":true,"blake3":true,"crc1":true,"crc8":true,"crc16":true,"crc24":true,)"
-    R"("crc32":true,"xxh364":true})";
+// Every key of the catalogue, on.
+const std::string ALL_OPTIONS = [] {
+  nlohmann::json options = nlohmann::json::object();
+  for (const hasher::AlgorithmInfo& info : hasher::catalogue()) {
+    options[std::string(info.key)] = true;
+  }
+  return options.dump();
+}();
 
 class CommandTable : public ::testing::Test {
  protected:
@@ -98,8 +102,9 @@ TEST_F(CommandTable, TakeOpenedPathsAnswersWhatWaitsOnceWithWhatEachNames) {
 }
 
 TEST_F(CommandTable, BackgroundCommandsRunOnAWorker) {
-  for (const char* name : {"calculate_file_hash", "calculate_text_hash", "export_hashes",
-                           "open_help_documentation", "take_opened_paths", "classify_paths"}) {
+  for (const char* name :
+       {"calculate_file_hash", "calculate_text_hash", "export_hashes", "open_help_documentation",
+        "take_opened_paths", "classify_paths", "open_containing_folder"}) {
     SCOPED_TRACE(name);
     const int before = workers_.spawned();
     EXPECT_TRUE(call(name).has_value());
@@ -142,11 +147,12 @@ TEST_F(CommandTable, MalformedArgumentsGetTheArgumentErrorAndChangeNothing) {
   };
 
   const std::string deep = std::string(5000, '[') + std::string(5000, ']');
-  std::string thirty_flags = "[true";
-  for (int i = 1; i < 30; ++i) {
-    thirty_flags += ",true";
+  // One flag more than the catalogue has rows.
+  std::string too_many_flags = "[true";
+  for (std::size_t i = 0; i < hasher::ALGORITHM_COUNT; ++i) {
+    too_many_flags += ",true";
   }
-  thirty_flags += "]";
+  too_many_flags += "]";
   const Case cases[] = {
       {"cancel_file_hash", R"({"calcId":-1})",
        "invalid args `calcId` for command `cancel_file_hash`: expected an unsigned 64-bit "
@@ -166,7 +172,7 @@ TEST_F(CommandTable, MalformedArgumentsGetTheArgumentErrorAndChangeNothing) {
        "invalid args `text` for command `calculate_text_hash`: "},
       {"calculate_text_hash", R"({"text":"a","options":{"md5":1},"calcId":1})",
        "invalid args `options` for command `calculate_text_hash`: "},
-      {"calculate_text_hash", R"({"text":"a","options":)" + thirty_flags + R"(,"calcId":1})",
+      {"calculate_text_hash", R"({"text":"a","options":)" + too_many_flags + R"(,"calcId":1})",
        "invalid args `options` for command `calculate_text_hash`: "},
       {"calculate_text_hash", R"({"text":"a","options":{},"calcId":-5})",
        "invalid args `calcId` for command `calculate_text_hash`: expected an unsigned 64-bit "
@@ -211,7 +217,7 @@ TEST_F(CommandTable, FileHashSendsProgressOnTheNamedChannel) {
   auto answer = call("calculate_file_hash", args);
   ASSERT_TRUE(answer && answer->resolved) << answer->text;
   const auto parsed = nlohmann::json::parse(answer->text);
-  EXPECT_EQ(parsed["hashes"].size(), 19u);
+  EXPECT_EQ(parsed["hashes"].size(), hasher::ALGORITHM_COUNT);
   EXPECT_EQ(parsed["totalBytes"], 200000);
   const auto messages = platform_.fake_channel(77)->messages();
   ASSERT_FALSE(messages.empty());
@@ -347,6 +353,46 @@ TEST_F(CommandTable, HelpThroughTheTable) {
   testing::write_file(dir_ / "res" / "docs" / "help.pdf", "%PDF");
   EXPECT_EQ(call("open_help_documentation"), resolved("null"));
   EXPECT_EQ(platform_.opened(), std::vector<fs::path>{dir_ / "res" / "docs" / "help.pdf"});
+}
+
+TEST_F(CommandTable, OpenContainingFolderOpensTheFolderNeverTheFile) {
+  struct Case {
+    std::string args;
+    std::optional<std::string> error;  // none: the folder is opened
+  };
+
+  fs::create_directories(dir_ / "photos");
+  testing::write_file(dir_ / "photos" / "a.jpg", "jpg");
+  testing::write_file(dir_ / "file", "not a folder");
+  const auto path_args = [](const fs::path& path) {
+    return nlohmann::json{{"path", path.string()}}.dump();
+  };
+  const Case cases[] = {
+      {path_args(dir_ / "photos" / "a.jpg"), std::nullopt},
+      // The file may be gone since the table was drawn; its folder is still worth showing.
+      {path_args(dir_ / "photos" / "gone.jpg"), std::nullopt},
+      {path_args(dir_ / "missing" / "a.jpg"),
+       "Failed to open folder: No such file or directory (os error 2)"},
+      {path_args(dir_ / "file" / "a.jpg"), "Failed to open folder: Not a directory (os error 20)"},
+      {path_args("photos/a.jpg"), "Not an absolute path: photos/a.jpg"},
+      {"{}", "invalid args `path` for command `open_containing_folder`: missing required key"},
+      {R"({"path":7})",
+       "invalid args `path` for command `open_containing_folder`: expected a path string, found "
+       "number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto before = platform_.opened().size();
+    if (c.error) {
+      const auto answer = call("open_containing_folder", c.args);
+      EXPECT_EQ(answer, rejected(*c.error)) << (answer ? answer->text : "no answer");
+      EXPECT_EQ(platform_.opened().size(), before);
+    } else {
+      EXPECT_EQ(call("open_containing_folder", c.args), resolved("null"));
+      ASSERT_EQ(platform_.opened().size(), before + 1);
+      EXPECT_EQ(platform_.opened().back(), dir_ / "photos");
+    }
+  }
 }
 
 TEST_F(CommandTable, AWorkerThatBreaksDownAnswersTheTaskFailure) {

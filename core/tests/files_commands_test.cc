@@ -346,8 +346,10 @@ TEST_F(FilesCommands, ClassifyPathsTellsAPathItMayNotExamineFromAMissingOne) {
   EXPECT_EQ(answer, R"(["unreadable","missing"])");
 }
 
-// The answer of a list written with every entry in it.
-constexpr const char* WRITTEN_WHOLE = R"({"written":true,"leftOut":[]})";
+// The answer of a list written at `path` with every entry in it.
+std::string written_whole(const fs::path& path) {
+  return R"({"written":true,"path":")" + path.string() + R"(","leftOut":[]})";
+}
 
 TEST_F(FilesCommands, SaveChecksumFileWritesWhereTheDialogSaysNamedFromThere) {
   fs::create_directories(dir_ / "photos");
@@ -360,7 +362,8 @@ TEST_F(FilesCommands, SaveChecksumFileWritesWhereTheDialogSaysNamedFromThere) {
       {"entries",
        {{{"path", "2026/a.jpg"}, {"hash", SHA256_ABC}},
         {{"path", encode_page_path("back\\slash\nand r\xe9sum\xe9")}, {"hash", SHA256_EMPTY}}}}};
-  EXPECT_EQ(call("save_checksum_file", args.dump()), resolved(WRITTEN_WHOLE));
+  EXPECT_EQ(call("save_checksum_file", args.dump()),
+            resolved(written_whole(dir_ / "photos" / "SHA256SUMS")));
   EXPECT_EQ(testing::read_file(dir_ / "photos" / "SHA256SUMS"),
             std::string(SHA256_ABC) + "  2026/a.jpg\n\\" + SHA256_EMPTY +
                 "  back\\\\slash\\nand r\xe9sum\xe9\n");
@@ -374,7 +377,7 @@ TEST_F(FilesCommands, SaveChecksumFileWritesWhereTheDialogSaysNamedFromThere) {
   json bsd = args;
   bsd["format"] = "bsd";
   bsd["entries"].erase(1);
-  EXPECT_EQ(call("save_checksum_file", bsd.dump()), resolved(WRITTEN_WHOLE));
+  EXPECT_EQ(call("save_checksum_file", bsd.dump()), resolved(written_whole(dir_ / "SUMS.bsd")));
   EXPECT_EQ(testing::read_file(dir_ / "SUMS.bsd"),
             "SHA256 (photos/2026/a.jpg) = " + std::string(SHA256_ABC) + "\n");
 
@@ -427,9 +430,10 @@ TEST_F(FilesCommands, SaveChecksumFileLeavesOutWhatSfvCannotHoldAndNamesIt) {
   platform_.save_answer = dir_ / "photos" / "photos.sfv";
   const auto inside = call("save_checksum_file", args.dump());
   ASSERT_TRUE(inside && inside->resolved) << (inside ? inside->text : "no answer");
-  EXPECT_EQ(
-      json::parse(inside->text),
-      json::parse(R"({"written":true,"leftOut":["two\nlines \u0000\u00e9",";semi"," blank"]})"));
+  json expected_inside =
+      json::parse(R"({"written":true,"leftOut":["two\nlines \u0000\u00e9",";semi"," blank"]})");
+  expected_inside["path"] = (dir_ / "photos" / "photos.sfv").string();
+  EXPECT_EQ(json::parse(inside->text), expected_inside);
   EXPECT_EQ(testing::read_file(dir_ / "photos" / "photos.sfv"),
             "a.jpg 0A1B2C3D\nends in a blank  00000004\n");
   ASSERT_EQ(platform_.dialogs().size(), 1u);
@@ -449,7 +453,8 @@ TEST_F(FilesCommands, ExportFileHashesWritesTheTableWithItsFileColumn) {
   const json files = json::parse(
       R"j([{"path":"a,b.txt","size":3,"status":"hashed",
             "hashes":[{"type":"MD5","hash":"900150983cd24fb0d6963f7d28e17f72"},
-                      {"type":"SHA-1","hash":"a9993e364706816aba3e25717850c26c9cd0d89d"}]},
+                      {"type":"SHA-1","hash":"a9993e364706816aba3e25717850c26c9cd0d89d"}],
+            "group":2},
            {"path":"r\u0000\u00e9<x>","size":null,"status":"failed",
             "reason":"Permission denied (os error 13)"},
            {"path":"pipe","size":0,"status":"skipped","reason":"Named pipe","hashes":[]},
@@ -462,12 +467,12 @@ TEST_F(FilesCommands, ExportFileHashesWritesTheTableWithItsFileColumn) {
 
   const Case cases[] = {
       {"csv",
-       "File,Size,Status,Algorithm,Hash\n"
-       "\"a,b.txt\",3,hashed,MD5,900150983cd24fb0d6963f7d28e17f72\n"
-       "\"a,b.txt\",3,hashed,SHA-1,a9993e364706816aba3e25717850c26c9cd0d89d\n"
-       "r\xef\xbf\xbd<x>,,failed (Permission denied (os error 13)),,\n"
-       "pipe,0,skipped (Named pipe),,\n"
-       "later,5,not hashed,,\n"},
+       "File,Size,Status,MD5,SHA-1,Identical group\n"
+       "\"a,b.txt\",3,hashed,900150983cd24fb0d6963f7d28e17f72,"
+       "a9993e364706816aba3e25717850c26c9cd0d89d,2\n"
+       "r\xef\xbf\xbd<x>,,failed (Permission denied (os error 13)),,,\n"
+       "pipe,0,skipped (Named pipe),,,\n"
+       "later,5,not hashed,,,\n"},
       {"txt",
        "a,b.txt\n"
        "  MD5: 900150983cd24fb0d6963f7d28e17f72\n"
@@ -494,6 +499,8 @@ TEST_F(FilesCommands, ExportFileHashesWritesTheTableWithItsFileColumn) {
   const json written = json::parse(testing::read_file(dir_ / "out.json"));
   EXPECT_EQ(written[0]["file"], "a,b.txt");
   EXPECT_EQ(written[0]["hashes"][1]["type"], "SHA-1");
+  EXPECT_EQ(written[0]["group"], 2);
+  EXPECT_FALSE(written[1].contains("group"));
   EXPECT_EQ(written[1], json::parse(R"j({"file":"r\ufffd<x>","size":null,"status":"failed",
                                          "reason":"Permission denied (os error 13)",
                                          "hashes":[]})j"));

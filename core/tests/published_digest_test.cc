@@ -17,6 +17,19 @@ using hasher::HashAlgorithm;
 const std::string H64(64, 'a');
 const std::string H128(128, 'b');
 
+// The candidates of a hexadecimal digest of `hex_digits` in a list that names no algorithm: every
+// algorithm of that length, by rank.
+std::vector<HashAlgorithm> of_length(std::size_t hex_digits) {
+  std::vector<HashAlgorithm> out;
+  for (const HashAlgorithm algorithm : hasher::algorithms_by_rank()) {
+    const hasher::AlgorithmInfo& info = hasher::algorithm_info(algorithm);
+    if (info.hex_digits == hex_digits && !info.lists.decimal.written()) {
+      out.push_back(algorithm);
+    }
+  }
+  return out;
+}
+
 TEST(PublishedDigest, FindsEachNamingPattern) {
   struct Case {
     const char* what;
@@ -60,13 +73,8 @@ TEST(PublishedDigest, FindsEachNamingPattern) {
        H128,
        {HashAlgorithm::sha512},
        1},
-      {"CHECKSUMS with ./X and no algorithm named",
-       "CHECKSUMS",
-       H64 + "  ./x.iso\n",
-       H64,
-       {HashAlgorithm::sha256, HashAlgorithm::blake3, HashAlgorithm::sha3256,
-        HashAlgorithm::blake2s256},
-       1},
+      {"CHECKSUMS with ./X and no algorithm named", "CHECKSUMS", H64 + "  ./x.iso\n", H64,
+       of_length(64), 1},
       {"a *.sha256sum list found by looking in the folder",
        "release-1.2.sha256sum",
        H64 + "  x.iso\n",
@@ -75,11 +83,22 @@ TEST(PublishedDigest, FindsEachNamingPattern) {
        1},
       {"rhash --bsd -a: the digests of algorithms Tarnvell does not compute are passed over",
        "CHECKSUMS",
-       "XXH64 (x.iso) = 0123456789abcdef\nSHA256 (x.iso) = " + H64 + "\n",
+       "WHIRLPOOL (x.iso) = " + H128 + "\nSHA256 (x.iso) = " + H64 + "\n",
        H64,
        {HashAlgorithm::sha256},
        2},
-      {"a list of xxhsum's only", "x.iso.xxh64", "0123456789abcdef  x.iso\n", "", {}, 0},
+      {"a list of xxhsum's",
+       "x.iso.xxh64",
+       "0123456789abcdef  x.iso\n",
+       "0123456789abcdef",
+       {HashAlgorithm::xxh64},
+       1},
+      {"a list of an algorithm Tarnvell does not compute",
+       "x.iso.whirlpool",
+       H128 + "  x.iso\n",
+       "",
+       {},
+       0},
       {"a list that does not name X", "SHA256SUMS", H64 + "  other.iso\n", "", {}, 0},
       {"a file with another name beside X", "notes.txt", H64 + "  x.iso\n", "", {}, 0},
       {"a list too large to read",

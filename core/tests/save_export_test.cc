@@ -78,7 +78,7 @@ TEST(ExportHashes, ADismissedDialogAnswersFalseAndWritesNothing) {
 // Every export takes the one road, so every one refuses a dialog's answer it cannot write to in
 // the same words.
 TEST(SaveExport, EveryExportRefusesAnEmptyOrRelativeAnswerInTheSameWords) {
-  const std::vector<ExportedFile> files = {{"a", 1, "hashed", "", {{"MD5", "ab"}}}};
+  const std::vector<ExportedFile> files = {{"a", 1, "hashed", "", {{"MD5", "ab"}}, std::nullopt}};
   const std::vector<ReportRow> report = {
       {1, "a", "MD5", ReportVerdict::ok, "ab", "ab", std::nullopt}};
   const std::vector<ChecksumEntry> entries = {{"a", "900150983cd24fb0d6963f7d28e17f72"}};

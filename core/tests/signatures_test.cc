@@ -116,6 +116,8 @@ struct World {
   std::string alice_secret;                             // a secret key file, armoured
   std::string system_dir;                               // a keyring folder holding Bob's key
   std::string bob;
+  // Carol signs with a subkey, as distributions' keys do; nobody has her key.
+  std::string carol, carol_subkey, carol_public, carol_detached;
 
   // Signatures over LIST unless named otherwise.
   std::string alice_detached, alice_armoured, alice_over_other, alice_clear, alice_clear_dashed,
@@ -235,6 +237,22 @@ struct World {
         return false;
       }
     }
+    carol = make_key("carol", "Carol Subkey <carol@example.org>", "never");
+    if (carol.empty() ||
+        !gpg(path("carol"), "--pinentry-mode loopback --passphrase '' --quick-add-key " + carol +
+                                " ed25519 sign never")) {
+      return false;
+    }
+    carol_subkey = capture(
+        "gpg --batch --homedir " + quote(path("carol")) +
+        " --with-colons --list-keys | awk -F: '/^fpr:/ {n++} /^fpr:/ && n == 2 {print $10}'");
+    carol_public = path("carol.asc");
+    carol_detached = sign(path("carol"), "--detach-sign", LIST);
+    if (carol_subkey.empty() || carol_detached.empty() ||
+        !gpg(path("carol"), "--armor --export " + carol + " > " + quote(carol_public))) {
+      return false;
+    }
+
     mallory_public = path("mallory.asc");
     alice_secret = path("alice-secret.asc");
     system_dir = path("keyrings");
@@ -727,6 +745,57 @@ TEST_F(Signatures, AKeyIsDescribedThenAddedThenUsed) {
   ASSERT_EQ(used.size(), 1u);
   EXPECT_EQ(used.front().state, SignatureState::good) << used.front().error;
   EXPECT_EQ(used.front().key_path, own + "/signify/" + signify->front().fingerprint + ".pub");
+
+  // Listed as they were described, and removed again one by one.
+  const auto listed = list_own_keys(keys, {});
+  ASSERT_TRUE(listed.has_value()) << listed.error();
+  EXPECT_EQ(*listed, (std::vector<KeyDescription>{described->front(), signify->front()}));
+  ASSERT_TRUE(remove_own_key(grouped, keys, {}));
+  EXPECT_EQ(check_signatures(dir + "/SHA256SUMS", keys, {}).front().state,
+            SignatureState::unknown_key);
+  ASSERT_TRUE(remove_own_key(signify->front().fingerprint, keys, {}));
+  EXPECT_EQ(check_signatures(dir + "/SHA256.sig", keys, {}).front().state,
+            SignatureState::unknown_key);
+  EXPECT_EQ(list_own_keys(keys, {}), std::vector<KeyDescription>{});
+  const auto again = remove_own_key(w.mallory, keys, {});
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error(), "Tarnvell's keyring holds no key " + w.mallory);
+}
+
+TEST_F(Signatures, AKeyringNeverMadeListsNothingAndIsNotMade) {
+  const std::string own = folder() + "/keyring";
+  const KeySources keys = world().keys(own);
+  EXPECT_EQ(list_own_keys(keys, {}), std::vector<KeyDescription>{});
+  EXPECT_FALSE(remove_own_key(world().alice, keys, {}).has_value());
+  EXPECT_FALSE(fs::exists(own));
+}
+
+TEST_F(Signatures, AKeyFileTellsTheSubkeyAnUnknownSignatureNames) {
+  const World& w = world();
+  const std::string dir = folder();
+  write_file(dir + "/SHA256SUMS", LIST);
+  write_file(dir + "/SHA256SUMS.gpg", w.carol_detached);
+  const std::string own = dir + "/keyring";
+  const KeySources keys = w.keys(own);
+
+  const auto unknown = check_signatures(dir + "/SHA256SUMS", keys, {});
+  ASSERT_EQ(unknown.size(), 1u);
+  EXPECT_EQ(unknown.front().state, SignatureState::unknown_key);
+  EXPECT_EQ(unknown.front().fingerprint, w.carol_subkey);
+
+  const auto described = describe_key_file(w.carol_public, keys, {});
+  ASSERT_TRUE(described.has_value()) << described.error();
+  ASSERT_EQ(described->size(), 1u);
+  EXPECT_EQ(described->front().fingerprint, w.carol);
+  EXPECT_EQ(described->front().subkeys, std::vector<std::string>{w.carol_subkey});
+
+  ASSERT_TRUE(add_key_file(w.carol_public, {w.carol}, keys, {}));
+  const auto good = check_signatures(dir + "/SHA256SUMS", keys, {});
+  EXPECT_EQ(good.front().state, SignatureState::good) << good.front().error;
+  EXPECT_EQ(good.front().fingerprint, w.carol) << "the primary key's, as the user knows it";
+  // A subkey names no key of the list: only the fingerprint the list shows removes one.
+  EXPECT_FALSE(remove_own_key(w.carol_subkey, keys, {}).has_value());
+  EXPECT_TRUE(remove_own_key(w.carol, keys, {}).has_value());
 }
 
 TEST_F(Signatures, KeyFilesThatCannotBeAddedSayWhy) {
@@ -914,6 +983,14 @@ TEST_F(Signatures, ASilentGpgIsGivenUpAndACancelLandsAtOnce) {
   EXPECT_EQ(given_up.front().state, SignatureState::error);
   EXPECT_NE(given_up.front().error.find("no answer"), std::string::npos) << given_up.front().error;
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+
+  // A clear-signed list given up still says which text is its list.
+  write_file(dir + "/DIGESTS", "A note before the block\n" + w.alice_clear);
+  const auto clear = check_signatures(dir + "/DIGESTS", keys, quiet);
+  ASSERT_EQ(clear.size(), 1u);
+  EXPECT_EQ(clear.front().state, SignatureState::error);
+  EXPECT_EQ(clear.front().signed_text, LIST);
+  EXPECT_TRUE(clear.front().text_outside_ignored);
 
   std::atomic<bool> cancelled{false};
   CheckStop stop;

@@ -65,6 +65,7 @@ struct Checked {
   std::vector<json> progress;
   std::map<std::size_t, json> verdicts;  // by entry index
   std::vector<std::string> paths;        // by entry index, as listed
+  json signatures;                       // the checks sent before the entries
 };
 
 class VerifyCommands : public ::testing::Test {
@@ -118,7 +119,13 @@ class VerifyCommands : public ::testing::Test {
     }
     for (const std::string& message : platform_.fake_channel(2 * id + 1)->messages()) {
       const json parsed = json::parse(message);
+      if (parsed["kind"] == "signatures") {
+        EXPECT_TRUE(out.signatures.is_null()) << "the signatures went out twice";
+        out.signatures = parsed["checks"];
+        continue;
+      }
       if (parsed["kind"] == "listed") {
+        EXPECT_FALSE(out.signatures.is_null()) << "the entries went out before the signatures";
         for (const json& entry : parsed["entries"]) {
           out.paths.push_back(entry["path"]);
         }
@@ -338,19 +345,22 @@ TEST_F(VerifyCommands, ANulByteNeverCutsANameShortAndNeverReachesThePage) {
 // without a look at its file; the file's other entries are checked as ever.
 TEST_F(VerifyCommands, AnAlgorithmTarnvellDoesNotComputeIsUnsupportedNeverGuessed) {
   testing::write_file(dir_ / "a", "alpha\n");
-  const std::string lines =
-      "XXH64 (a) = e56631e04077c052\nSHA256 (a) = " + digest_of(HashAlgorithm::sha256, "alpha\n") +
-      "\nSM3 (gone) = " + std::string(64, '0') + "\n";
+  const std::string lines = "WHIRLPOOL (a) = " + std::string(128, '0') +
+                            "\nSHA256 (a) = " + digest_of(HashAlgorithm::sha256, "alpha\n") +
+                            "\nBLAKE2b-224 (gone) = " + std::string(56, '0') +
+                            "\nXXH64 (a) = e56631e04077c052\n";
   testing::write_file(dir_ / "CHECKSUMS", lines);
   const Checked checked = verify(dir_ / "CHECKSUMS", 1);
-  ASSERT_EQ(checked.verdicts.size(), 3u);
+  ASSERT_EQ(checked.verdicts.size(), 4u);
   EXPECT_EQ(checked.verdicts.at(0), json::parse(R"({"index":0,"verdict":"unsupported",
-                                                    "algorithm":"XXH64"})"));
+                                                    "algorithm":"WHIRLPOOL"})"));
   EXPECT_EQ(checked.verdicts.at(1)["verdict"], "ok");
   EXPECT_EQ(checked.verdicts.at(2), json::parse(R"({"index":2,"verdict":"unsupported",
-                                                    "algorithm":"SM3"})"));
+                                                    "algorithm":"BLAKE2b-224"})"));
+  EXPECT_EQ(checked.verdicts.at(3)["verdict"], "ok");
+  EXPECT_EQ(checked.verdicts.at(3)["algorithm"], "XXH64");
   EXPECT_EQ(checked.answer["unsupported"], 2);
-  EXPECT_EQ(checked.answer["ok"], 1);
+  EXPECT_EQ(checked.answer["ok"], 2);
   EXPECT_EQ(checked.answer["totalBytes"], 6);
   EXPECT_EQ(checked.progress.back()["filesTotal"], 1);
 }

@@ -1,9 +1,10 @@
 // Verdicts of verify_checksum_list against those of the tools people check lists with, on a tree
-// the test builds: lists written by sha256sum, sha256sum --tag, md5sum, b2sum, b3sum, rhash --bsd
-// and rhash --sfv, then one file altered, one removed and one replaced by a folder, then checked
-// by sha256sum -c (and siblings), b3sum --check and rhash -c. Then lists of the forms and
-// algorithms those tools cannot check (sha256sum --zero, xxhsum, cksum -a sm3, cksum), each entry
-// of an intact tree OK or unsupported, and cksum's list refused.
+// the test builds: lists written by sha256sum, sha256sum --tag, md5sum, b2sum (-l too), b3sum,
+// cksum -a sm3, shasum, openssl dgst, rhash --bsd and rhash --sfv, then one file altered, one
+// removed and one replaced by a folder, then checked by sha256sum -c (and siblings), b3sum --check,
+// cksum -c, shasum -c and rhash -c. Then lists of the forms and algorithms no tool checks on such a
+// tree (sha256sum --zero; xxhsum, which stops at the folder; cksum and sum, which check nothing),
+// each entry of an intact tree OK, or unsupported for an algorithm Tarnvell does not compute.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -126,6 +127,10 @@ class VerifyTools : public ::testing::Test {
     std::map<std::string, std::string> verdicts;
     for (const std::string& message : platform_.fake_channel(calc_id_ + 100)->messages()) {
       const json parsed = json::parse(message);
+      if (parsed["kind"] == "signatures") {
+        EXPECT_EQ(parsed["checks"], json::array());
+        continue;
+      }
       if (parsed["kind"] == "listed") {
         for (const json& entry : parsed["entries"]) {
           paths.push_back(*decode_page_path(entry["path"].get<std::string>()));
@@ -186,6 +191,19 @@ TEST_F(VerifyTools, EveryVerdictIsTheToolsVerdict) {
       {"rhash --bsd --blake2s", "list.bsd", "rhash -c --brief", "BLAKE2s-256"},
       {"rhash --sfv", "tree.sfv", "rhash -c --brief", "CRC32"},
       {"sha256sum", "SHA256SUMS", "rhash -c --brief", "SHA-256"},
+      {"b2sum -l 256", "B2SUMS", "b2sum -c", "BLAKE2b-256"},
+      {"b2sum -l 160 --tag", "B2SUMS.tag", "b2sum -c", "BLAKE2b-160"},
+      // No name, no tag: 96 digits are SHA-384, SHA3-384 or BLAKE2b-384 until "b c" says which.
+      {"b2sum -l 384", "CHECKSUMS", "b2sum -c", "BLAKE2b-384"},
+      {"cksum -a sm3", "list.bsd", "cksum -c", "SM3"},
+      {"cksum -a sm3 --untagged", "SM3SUMS", "cksum -a sm3 -c", "SM3"},
+      {"rhash --crc32c", "CHECKSUMS", "rhash --crc32c -c --brief", "CRC32C"},
+      {"rhash --crc32c", "files.crc32c", "rhash --crc32c -c --brief", "CRC32C"},
+      {"rhash --bsd --sha3-224", "list.bsd", "rhash -c --brief", "SHA3-224"},
+      {"rhash --sha3-384", "x.sha3-384", "rhash --sha3-384 -c --brief", "SHA3-384"},
+      {"shasum -a 512224", "SHA512-224SUMS", "shasum -a 512224 -c", "SHA-512/224"},
+      {"shasum -a 512256 --tag", "list.bsd", "shasum -c", "SHA-512/256"},
+      {"openssl dgst -r -sha512-256", "CHECKSUMS", "shasum -a 512256 -c", "SHA-512/256"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list + " written by " + c.write + ", checked by " + c.check);
@@ -224,25 +242,34 @@ TEST_F(VerifyTools, EveryCommonListGetsVerdictsThatCanBeTrusted) {
     std::string verdict;    // every entry's
     std::string algorithm;  // every entry's, as its verdict names it; empty when they differ
     std::size_t unreadable_lines;
-    std::string refusal;  // the answer's, when the list is refused as a whole
   };
 
   const Case cases[] = {
-      {"sha256sum --zero NAMES", "SHA256SUMS", 5, "ok", "SHA-256", 0, ""},
-      {"sha256sum --zero --tag NAMES", "SHA256SUMS.tag", 5, "ok", "SHA-256", 0, ""},
-      {"sha256sum NAMES | sed 's/  /\t/'", "SHA256SUMS", 5, "ok", "SHA-256", 0, ""},
-      {"rhash --bsd --md5 --sha1 --sha256 NAMES", "CHECKSUMS", 15, "ok", "", 0, ""},
-      {"xxhsum -H3 NAMES", "CHECKSUMS", 5, "ok", "XXH3-64", 0, ""},
-      {"xxhsum NAMES", "files.xxh64", 5, "unsupported", "xxh64", 0, ""},
-      {"xxhsum -H2 NAMES", "files.xxh128", 5, "unsupported", "xxh128", 0, ""},
-      {"xxhsum --tag -H1 NAMES", "CHECKSUMS", 5, "unsupported", "XXH64", 0, ""},
-      {"cksum -a sm3 NAMES", "CHECKSUMS", 5, "unsupported", "SM3", 0, ""},
-      {"cksum -a blake2b -l 256 NAMES", "CHECKSUMS", 5, "unsupported", "BLAKE2b-256", 0, ""},
-      {"b2sum -l 256 NAMES", "B2SUMS", 5, "unsupported", "BLAKE2b-256", 0, ""},
-      {"rhash --bsd --crc32c NAMES", "CHECKSUMS", 5, "unsupported", "CRC32C", 0, ""},
-      {"md5sum NAMES", "release.sha256", 0, "", "", 5, ""},
-      {"cksum NAMES", "CHECKSUMS", 0, "", "", 0, "cksum"},
-      {"sum NAMES", "CHECKSUMS", 0, "", "", 0, "cksum"},
+      {"sha256sum --zero NAMES", "SHA256SUMS", 5, "ok", "SHA-256", 0},
+      {"sha256sum --zero --tag NAMES", "SHA256SUMS.tag", 5, "ok", "SHA-256", 0},
+      {"sha256sum NAMES | sed 's/  /\t/'", "SHA256SUMS", 5, "ok", "SHA-256", 0},
+      {"rhash --bsd --md5 --sha1 --sha256 NAMES", "CHECKSUMS", 15, "ok", "", 0},
+      {"xxhsum -H3 NAMES", "CHECKSUMS", 5, "ok", "XXH3-64", 0},
+      {"xxhsum NAMES", "files.xxh64", 5, "ok", "XXH64", 0},
+      // No name, no tag: 16 digits are XXH3-64 or XXH64 until "b c" says which.
+      {"xxhsum NAMES", "CHECKSUMS", 5, "ok", "XXH64", 0},
+      {"xxhsum -H0 NAMES", "files.xxh32", 5, "ok", "XXH32", 0},
+      {"xxhsum -H2 NAMES", "files.xxh128", 5, "ok", "XXH128", 0},
+      {"xxhsum --tag -H1 NAMES", "CHECKSUMS", 5, "ok", "XXH64", 0},
+      {"xxhsum --tag -H2 NAMES", "CHECKSUMS", 5, "ok", "XXH128", 0},
+      {"cksum -a sm3 NAMES", "CHECKSUMS", 5, "ok", "SM3", 0},
+      {"cksum -a blake2b -l 256 NAMES", "CHECKSUMS", 5, "ok", "BLAKE2b-256", 0},
+      {"b2sum -l 256 NAMES", "B2SUMS", 5, "ok", "BLAKE2b-256", 0},
+      {"b2sum -l 224 NAMES", "B2SUMS", 5, "unsupported", "BLAKE2b-224", 0},
+      {"rhash --bsd --crc32c NAMES", "CHECKSUMS", 5, "ok", "CRC32C", 0},
+      {"rhash --bsd --whirlpool NAMES", "CHECKSUMS", 5, "unsupported", "WHIRLPOOL", 0},
+      {"md5sum NAMES", "release.sha256", 0, "", "", 5},
+      {"cksum NAMES", "CHECKSUMS", 5, "ok", "CRC (cksum)", 0},
+      {"cksum -a crc NAMES", "CKSUMS", 5, "ok", "CRC (cksum)", 0},
+      {"sum NAMES", "CHECKSUMS", 5, "ok", "BSD sum", 0},
+      {"cksum -a bsd NAMES", "CHECKSUMS", 5, "ok", "BSD sum", 0},
+      {"sum -s NAMES", "CHECKSUMS", 5, "ok", "SysV sum", 0},
+      {"cksum -a sysv NAMES", "CHECKSUMS", 5, "ok", "SysV sum", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list + " written by " + c.write);
@@ -267,9 +294,21 @@ TEST_F(VerifyTools, EveryCommonListGetsVerdictsThatCanBeTrusted) {
       }
     }
     EXPECT_EQ(answer[c.verdict.empty() ? "ok" : c.verdict], c.entries);
-    const json refusal = answer.value("refusal", json::object());
-    EXPECT_EQ(refusal.value("id", ""), c.refusal);
-    EXPECT_EQ(refusal.value("reason", "").empty(), c.refusal.empty());
+    EXPECT_FALSE(answer.contains("refusal"));
+  }
+}
+
+// A file changed since cksum or sum listed it is a mismatch, however its line is laid out.
+TEST_F(VerifyTools, ListsOfCksumAndSumCatchAChangedFile) {
+  for (const std::string write : {"cksum", "sum", "sum -s"}) {
+    SCOPED_TRACE(write);
+    build_tree();
+    shell(write + " 'b c' a keep.bin > ../LIST && mv ../LIST .");
+    spoil_tree();
+    json answer;
+    const auto ours = our_verdicts("LIST", answer);
+    EXPECT_EQ(ours, (std::map<std::string, std::string>{
+                        {"b c", "ok"}, {"a", "mismatch"}, {"keep.bin", "ok"}}));
   }
 }
 
@@ -288,7 +327,8 @@ TEST_F(VerifyTools, ListsItCannotReadAreErrorsAndBadLinesAreNumbered) {
   const auto ours = our_verdicts("SHA256SUMS", answer);
   EXPECT_EQ(ours.at("b c"), "ok");
   EXPECT_EQ(answer["unreadableLines"], 1);
-  const std::string listed = platform_.fake_channel(calc_id_ + 100)->messages().front();
+  // Who signed the list goes first, then its entries.
+  const std::string listed = platform_.fake_channel(calc_id_ + 100)->messages().at(1);
   EXPECT_EQ(json::parse(listed)["unreadable"],
             json::parse(R"([{"line":2,"reason":"Not a checksum line"}])"));
 }

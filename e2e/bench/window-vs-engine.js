@@ -18,12 +18,16 @@ if (!file) {
 }
 const ROUNDS = Number(roundsArg ?? 4);
 
-// The options the page sends with its default selection: all nineteen keys, twelve of them on.
+// The options the File page sends with its default selection: the keys of every group but the
+// other tools' (which it sends only once on), twelve of them on.
 const CATALOGUE = JSON.parse(
   readFileSync(new URL('../../ui/src/lib/catalogue.json', import.meta.url), 'utf8'),
 );
 const DEFAULT_OPTIONS = Object.fromEntries(
-  CATALOGUE.map((row) => [row.key, DEFAULT_TYPES.includes(row.displayName)]),
+  CATALOGUE.filter((row) => row.group !== 'other').map((row) => [
+    row.key,
+    DEFAULT_TYPES.includes(row.displayName),
+  ]),
 );
 
 /** CPU seconds used so far by the web processes this run started (descendants of this one). */

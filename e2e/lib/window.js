@@ -2,7 +2,8 @@
 // ids, clicked once they are shown and free, texts and field values read as rendered, pages
 // reached through the navigation bar, the page's own dialogs, local storage, the colour
 // scheme, the web view's clipboard and screenshots. Every function takes the WebDriver first.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, until } from 'selenium-webdriver';
@@ -131,14 +132,25 @@ export async function fieldValue(driver, id) {
   );
 }
 
-/** Picks an option of an open drop-down list (the kit renders it outside the control). */
+/**
+ * Picks an option of an open drop-down list (the kit renders it outside the control). A list that
+ * was closed may stay in the document, hidden, with options of the same labels: only a shown
+ * option is the open list's.
+ */
 export async function chooseOption(driver, label) {
   const option = await driver.wait(
-    until.elementLocated(By.xpath(`//*[@role="option"][normalize-space(.)="${label}"]`)),
+    async () => {
+      const options = await driver.findElements(
+        By.xpath(`//*[@role="option"][normalize-space(.)="${label}"]`),
+      );
+      for (const candidate of options) {
+        if (await candidate.isDisplayed().catch(() => false)) return candidate;
+      }
+      return null;
+    },
     5000,
-    `no option "${label}"`,
+    `no option "${label}" is shown`,
   );
-  await driver.wait(until.elementIsVisible(option), 5000);
   await clickWhenFree(driver, option, `option "${label}"`);
 }
 
@@ -263,6 +275,9 @@ export async function keepScreenshot(driver, name) {
   if (!directory) return null;
   mkdirSync(directory, { recursive: true });
   const file = join(directory, name);
-  writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64'));
+  // The window sits on the suite's own virtual display, with no frame around it.
+  const { x, y, width, height } = await driver.manage().window().getRect();
+  const grab = new URL('./grab-screen.py', import.meta.url).pathname;
+  execFileSync('python3', [grab, file, ...[x, y, width, height].map(String)]);
   return file;
 }

@@ -151,10 +151,11 @@ describe('the file page on a large file', () => {
     const last = sha256.at(-1).toUpperCase();
     await input.sendKeys(Key.BACK_SPACE, last === '0' ? '1' : '0');
     await waitFor(async () => (await verdictMatched(driver)) === 'false');
-    // Of the four 64-digit algorithms only SHA3-256 is off by default.
+    // Of the nineteen's four 64-digit algorithms only SHA3-256 is off by default; the other
+    // tools' 64-digit ones stay off until Settings turns them on, so they are named too.
     assert.equal(
       await textOf(driver, 'verdict'),
-      'No matching hash found\nDisabled in Settings: SHA3-256',
+      'No matching hash found\nDisabled in Settings: SHA3-256, BLAKE2b-256, SHA-512/256, SM3',
     );
     assert.deepEqual(await matchedRows(driver), []);
 

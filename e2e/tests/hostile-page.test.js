@@ -4,11 +4,17 @@
 // injected runtime and so carry no token) are all refused with errors, nothing is opened or
 // saved, and the program keeps answering; the main frame never leaves the application's origin.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { invoke, launch, ORIGIN, readDialogFile, waitForDocument } from '../lib/app.js';
 
 const REFUSED = "Command refused: the caller is not the application's document";
+
+// One flag more than the catalogue has rows: the array form of the options is refused.
+const TOO_MANY_FLAGS =
+  JSON.parse(readFileSync(new URL('../../ui/src/lib/catalogue.json', import.meta.url), 'utf8'))
+    .length + 1;
 
 // Runs in the page: builds the malformed calls, sends them through the runtime in batches and
 // reports every answer that was not an error of the expected kind (the full error texts of the
@@ -36,8 +42,8 @@ const FLOOD_THROUGH_RUNTIME = `
   // Wrong values for every argument key, each refused by its key's decoder.
   const nonStrings = [5, -1, 1.5, true, null, [], [1], {}, { nested: { deeper: [] } }];
   const nonIntegers = [-1, 1.5, 'x', '7', true, [], {}, [1], 18446744073709551616];
-  const nonOptions = [5, 'x', true, null, 1.5, [1], ['true'], new Array(20).fill(false),
-    { sha256: 1 }];
+  const nonOptions = [5, 'x', true, null, 1.5, [1], ['true'],
+    new Array(${TOO_MANY_FLAGS}).fill(false), { sha256: 1 }];
   const nonChannels = [5, 'x', null, [], {}, { __channel__: -1 }, { __channel__: 'x' }, { id: 1 }];
   const nonLists = [5, 'x', true, null, {}, { type: 'a', hash: 'b' }];
   const nonResults = [5, 'x', null, [], ['a'], ['a', 'b', 'c'], [1, 2], {}, { type: 'a' },
@@ -81,8 +87,8 @@ const FLOOD_THROUGH_RUNTIME = `
   add('calculate_file_hash', {}, INVALID);
   add('calculate_text_hash', { text: 'abc' }, INVALID);
   add('calculate_text_hash', { text: 'abc', options: { sha256: 'true' }, calcId: nextId() }, INVALID);
-  add('calculate_text_hash', { text: 'abc', options: new Array(20).fill(true), calcId: nextId() },
-    INVALID);
+  add('calculate_text_hash',
+    { text: 'abc', options: new Array(${TOO_MANY_FLAGS}).fill(true), calcId: nextId() }, INVALID);
   add('export_hashes', { format: 'csv', defaultFileName: 'x', hashes: [{ type: 'SHA-256' }] },
     INVALID);
   add('export_hashes', { format: 'csv', defaultFileName: 'x', hashes: [['only one']] }, INVALID);

@@ -20,6 +20,7 @@ import {
   navigate,
   readPageClipboard,
   seedStorage,
+  textOf,
   waitGone,
 } from '../lib/window.js';
 
@@ -138,6 +139,31 @@ describe('the keyboard', () => {
     await waitGone(driver, 'file-progress', 20000);
     assert.equal(await isPresent(driver, 'result-list'), false);
     await waitFor(async () => (await focusedId(driver)) === 'calculate-button');
+  });
+
+  it("opens the page's own dialog with Ctrl+O on Many files and Verify, and starts the work", async () => {
+    await navigate(driver, 'files');
+    await find(driver, 'choose-folder');
+    await driver.executeScript('document.activeElement.blur()');
+    answerDialog(app, 'open-answer', small);
+    await press(driver, 'o', [Key.CONTROL]);
+    await waitFor(
+      async () => (await textOf(driver, 'count-hashed').catch(() => '')) === '1 hashed',
+    );
+    assert.equal(readDialogFile(app, 'open-request'), '1 0\n');
+    await waitFor(async () => (await focusedId(driver)) === 'files-results');
+
+    const list = join(app.root, 'SHA256SUMS');
+    execSync('sha256sum notes.txt > SHA256SUMS', { cwd: app.root });
+    await navigate(driver, 'verify');
+    await find(driver, 'choose-checksum-list');
+    await driver.executeScript('document.activeElement.blur()');
+    answerDialog(app, 'open-answer', list);
+    await press(driver, 'o', [Key.CONTROL]);
+    await find(driver, 'verify-all-good', 20000);
+    assert.equal(await textOf(driver, 'verify-list-path'), list);
+    await waitFor(async () => (await focusedId(driver)) === 'verify-results');
+    await navigate(driver, 'file');
   });
 
   it('opens the help document with F1', async () => {

@@ -2,6 +2,7 @@
 // dark theme applies at once, every switch and algorithm is written to local storage and found
 // again after a restart, and a confirmed reset brings the defaults back.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import { launch, waitFor } from '../lib/app.js';
 import {
@@ -30,30 +31,17 @@ const GENERAL_DEFAULTS = {
   uppercaseHashes: false,
   compactResults: true,
   autoCalculate: false,
+  compareClipboard: false,
+  // In the signing keys' section.
+  systemKeyrings: false,
 };
 
-// The catalogue's default selection, in catalogue order.
-const ALGORITHM_DEFAULTS = {
-  sha224: true,
-  sha256: true,
-  sha384: true,
-  sha512: true,
-  sha3256: false,
-  sha3512: false,
-  blake2b512: true,
-  blake2s256: true,
-  blake3: true,
-  md4: true,
-  md5: true,
-  sha1: true,
-  ripemd160: true,
-  crc1: false,
-  crc8: false,
-  crc16: false,
-  crc24: false,
-  crc32: true,
-  xxh364: false,
-};
+// The catalogue's default selection, in catalogue order, from the page's copy of the core's rows.
+const ALGORITHM_DEFAULTS = Object.fromEntries(
+  JSON.parse(readFileSync(new URL('../../ui/src/lib/catalogue.json', import.meta.url), 'utf8')).map(
+    (row) => [row.key, row.defaultEnabled],
+  ),
+);
 
 const COLOR_SCHEME_KEY = 'mantine-color-scheme-value';
 

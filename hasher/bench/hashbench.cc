@@ -28,8 +28,10 @@ bool parse_algos(std::string_view list, HashOptions& options) {
     options = HashOptions::all();
     return true;
   }
+  // The catalogue's default selection, twelve rows.
   if (list == "default12") {
-    list = "sha224,sha256,sha384,sha512,blake2b512,blake2s256,blake3,md4,md5,sha1,ripemd160,crc32";
+    options = HashOptions::defaults();
+    return true;
   }
   while (!list.empty()) {
     const auto comma = list.find(',');

@@ -1,9 +1,11 @@
 // The in-house checksums: CRC-8/SMBUS (slice-by-8 tables, or the carry-less fold of crc8_fold.cc
-// where the processor has it) and the 8-bit byte sum.
+// where the processor has it), the 8-bit byte sum, and the BSD and System V sums of `sum`.
 // Built at -O3: these loops are several times faster vectorised/unrolled than at -O2.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -59,7 +61,10 @@ std::uint8_t crc8_smbus_table(std::uint8_t crc, const std::uint8_t* data, std::s
 }
 
 std::uint8_t byte_sum_update(std::uint8_t sum, const std::uint8_t* data, std::size_t size) {
-  std::uint64_t total = sum;
+  return static_cast<std::uint8_t>(byte_total(sum, data, size));
+}
+
+std::uint64_t byte_total(std::uint64_t total, const std::uint8_t* data, std::size_t size) {
 #if defined(__SSE2__)
   // psadbw against zero adds 8 bytes into each 64-bit lane; lanes cannot overflow before
   // 2^56 bytes, far beyond any file.
@@ -84,7 +89,72 @@ std::uint8_t byte_sum_update(std::uint8_t sum, const std::uint8_t* data, std::si
   while (size-- > 0) {
     total += *data++;
   }
-  return static_cast<std::uint8_t>(total);
+  return total;
 }
+
+std::uint16_t bsd_sum_update(std::uint16_t sum, const std::uint8_t* data, std::size_t size) {
+  // Each byte waits for the rotation of the sum before it: a chain no table or vector shortens,
+  // so the loop is kept to a 16-bit rotate and an add.
+  for (std::size_t i = 0; i < size; ++i) {
+    sum = static_cast<std::uint16_t>(std::rotr(sum, 1) + data[i]);
+  }
+  return sum;
+}
+
+namespace {
+
+class ByteSumDigest final : public DigestImpl {
+ public:
+  void update(const std::uint8_t* data, std::size_t size) override {
+    sum_ = byte_sum_update(sum_, data, size);
+  }
+
+  void finish(std::uint8_t* out) override { out[0] = sum_; }
+
+ private:
+  std::uint8_t sum_ = 0;
+};
+
+class BsdSumDigest final : public DigestImpl {
+ public:
+  void update(const std::uint8_t* data, std::size_t size) override {
+    sum_ = bsd_sum_update(sum_, data, size);
+  }
+
+  void finish(std::uint8_t* out) override {
+    out[0] = static_cast<std::uint8_t>(sum_ >> 8);
+    out[1] = static_cast<std::uint8_t>(sum_);
+  }
+
+ private:
+  std::uint16_t sum_ = 0;
+};
+
+// The bytes added in 32 bits, as coreutils keeps them, then folded twice into 16.
+class SysvSumDigest final : public DigestImpl {
+ public:
+  void update(const std::uint8_t* data, std::size_t size) override {
+    total_ = byte_total(total_, data, size);
+  }
+
+  void finish(std::uint8_t* out) override {
+    const std::uint64_t s = total_ & 0xffffffff;
+    const std::uint64_t r = (s & 0xffff) + (s >> 16);
+    const std::uint64_t sum = (r & 0xffff) + (r >> 16);
+    out[0] = static_cast<std::uint8_t>(sum >> 8);
+    out[1] = static_cast<std::uint8_t>(sum);
+  }
+
+ private:
+  std::uint64_t total_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<DigestImpl> make_byte_sum_digest() { return std::make_unique<ByteSumDigest>(); }
+
+std::unique_ptr<DigestImpl> make_bsd_sum_digest() { return std::make_unique<BsdSumDigest>(); }
+
+std::unique_ptr<DigestImpl> make_sysv_sum_digest() { return std::make_unique<SysvSumDigest>(); }
 
 }  // namespace tarnvell::hasher::detail

@@ -1,7 +1,8 @@
 // The working state behind DigestState: one small class per library family.
 //
-// finish() writes exactly digest_bytes bytes; value digests (the checksums and XXH3) write their
-// value big-endian, so one hex routine gives the text of every algorithm.
+// finish() writes exactly digest_bytes bytes; value digests (the checksums, CRCs and XXH) write
+// their value big-endian, as their tools print it, so one hex routine gives the text of every
+// algorithm.
 #pragma once
 
 #include <cstddef>
@@ -56,10 +57,21 @@ constexpr DigestSource own(std::unique_ptr<DigestImpl> (*make)()) {
 
 std::unique_ptr<DigestImpl> make_blake3_digest();
 std::unique_ptr<DigestImpl> make_xxh3_digest();
+std::unique_ptr<DigestImpl> make_xxh32_digest();
+std::unique_ptr<DigestImpl> make_xxh64_digest();
+std::unique_ptr<DigestImpl> make_xxh128_digest();
 std::unique_ptr<DigestImpl> make_crc32_digest();
+std::unique_ptr<DigestImpl> make_crc32c_digest();
+std::unique_ptr<DigestImpl> make_cksum_digest();
 std::unique_ptr<DigestImpl> make_crc16_digest();
 std::unique_ptr<DigestImpl> make_crc8_digest();
 std::unique_ptr<DigestImpl> make_byte_sum_digest();
+std::unique_ptr<DigestImpl> make_bsd_sum_digest();
+std::unique_ptr<DigestImpl> make_sysv_sum_digest();
+// BLAKE2b with a digest of `Bytes` (1 to 64) bytes, which is not a cut of the longer digests: the
+// length enters the first state word. Made for 20, 32 and 48 (blake2b.cc).
+template <std::size_t Bytes>
+std::unique_ptr<DigestImpl> make_blake2b_digest();
 
 // Plain functions behind the in-house checksums, exposed for their own tests.
 std::uint8_t crc8_smbus_update(std::uint8_t crc, const std::uint8_t* data, std::size_t size);
@@ -69,5 +81,9 @@ std::uint8_t crc8_smbus_table(std::uint8_t crc, const std::uint8_t* data, std::s
 std::uint8_t crc8_smbus_fold(std::uint8_t crc, const std::uint8_t* data, std::size_t size);
 bool crc8_fold_supported() noexcept;
 std::uint8_t byte_sum_update(std::uint8_t sum, const std::uint8_t* data, std::size_t size);
+// The bytes added to `total`, wrapping at 2^64: the byte sum's and System V sum's running value.
+std::uint64_t byte_total(std::uint64_t total, const std::uint8_t* data, std::size_t size);
+// The BSD sum: rotated right by one bit, then the byte added, in 16 bits.
+std::uint16_t bsd_sum_update(std::uint16_t sum, const std::uint8_t* data, std::size_t size);
 
 }  // namespace tarnvell::hasher::detail

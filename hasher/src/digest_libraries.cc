@@ -1,5 +1,5 @@
-// Digest states backed by installed libraries: OpenSSL EVP, libgcrypt, BLAKE3, libxxhash, ISA-L
-// and libcrcutil.
+// Digest states backed by installed libraries: OpenSSL EVP, libgcrypt, BLAKE3, libxxhash (XXH3,
+// XXH32, XXH64, XXH128), ISA-L (CRC32, CRC32C, cksum's CRC) and libcrcutil.
 #include <blake3.h>
 #include <gcrypt.h>
 #include <isa-l/crc.h>
@@ -209,6 +209,85 @@ class Xxh3Digest final : public DigestImpl {
   XXH3_state_t* state_;
 };
 
+// XXH32 and XXH64 have no dispatching variant: their loops are scalar, and the plain call is the
+// one xxhsum makes.
+class Xxh32Digest final : public DigestImpl {
+ public:
+  Xxh32Digest() : state_(XXH32_createState()) {
+    if (state_ == nullptr) {
+      fatal("cannot allocate an XXH32 state");
+    }
+    XXH32_reset(state_, 0);
+  }
+
+  Xxh32Digest(const Xxh32Digest&) = delete;
+  Xxh32Digest& operator=(const Xxh32Digest&) = delete;
+
+  ~Xxh32Digest() override { XXH32_freeState(state_); }
+
+  void update(const std::uint8_t* data, std::size_t size) override {
+    XXH32_update(state_, data, size);
+  }
+
+  void finish(std::uint8_t* out) override { store_big_endian(XXH32_digest(state_), 4, out); }
+
+ private:
+  XXH32_state_t* state_;
+};
+
+class Xxh64Digest final : public DigestImpl {
+ public:
+  Xxh64Digest() : state_(XXH64_createState()) {
+    if (state_ == nullptr) {
+      fatal("cannot allocate an XXH64 state");
+    }
+    XXH64_reset(state_, 0);
+  }
+
+  Xxh64Digest(const Xxh64Digest&) = delete;
+  Xxh64Digest& operator=(const Xxh64Digest&) = delete;
+
+  ~Xxh64Digest() override { XXH64_freeState(state_); }
+
+  void update(const std::uint8_t* data, std::size_t size) override {
+    XXH64_update(state_, data, size);
+  }
+
+  void finish(std::uint8_t* out) override { store_big_endian(XXH64_digest(state_), 8, out); }
+
+ private:
+  XXH64_state_t* state_;
+};
+
+class Xxh128Digest final : public DigestImpl {
+ public:
+  Xxh128Digest() : state_(XXH3_createState()) {
+    if (state_ == nullptr) {
+      fatal("cannot allocate an XXH128 state");
+    }
+    XXH3_128bits_reset(state_);
+  }
+
+  Xxh128Digest(const Xxh128Digest&) = delete;
+  Xxh128Digest& operator=(const Xxh128Digest&) = delete;
+
+  ~Xxh128Digest() override { XXH3_freeState(state_); }
+
+  void update(const std::uint8_t* data, std::size_t size) override {
+    XXH3_128bits_update_dispatch(state_, data, size);
+  }
+
+  // The high half first, as xxhsum writes the canonical form.
+  void finish(std::uint8_t* out) override {
+    const XXH128_hash_t digest = XXH3_128bits_digest(state_);
+    store_big_endian(digest.high64, 8, out);
+    store_big_endian(digest.low64, 8, out + 8);
+  }
+
+ private:
+  XXH3_state_t* state_;
+};
+
 class Crc32Digest final : public DigestImpl {
  public:
   // crc32_gzip_refl takes and returns the finished value, so chaining needs no extra inversion.
@@ -220,6 +299,50 @@ class Crc32Digest final : public DigestImpl {
 
  private:
   std::uint32_t crc_ = 0;
+};
+
+// CRC-32C (Castagnoli, reflected, inverted in and out). crc32_iscsi neither inverts nor takes more
+// than an int's worth of bytes at once.
+class Crc32cDigest final : public DigestImpl {
+ public:
+  void update(const std::uint8_t* data, std::size_t size) override {
+    constexpr std::size_t LARGEST = 1u << 30;
+    while (size > 0) {
+      const std::size_t piece = size < LARGEST ? size : LARGEST;
+      crc_ = crc32_iscsi(const_cast<std::uint8_t*>(data), static_cast<int>(piece), crc_);
+      data += piece;
+      size -= piece;
+    }
+  }
+
+  void finish(std::uint8_t* out) override { store_big_endian(~crc_, 4, out); }
+
+ private:
+  std::uint32_t crc_ = 0xffffffff;
+};
+
+// POSIX cksum: the CRC-32 polynomial unreflected from zero, over the bytes and then the length in
+// as few bytes as hold it, least significant first; inverted at the end. crc32_ieee inverts on the
+// way in and out, so its value chains when the first call starts from all ones.
+class CksumDigest final : public DigestImpl {
+ public:
+  void update(const std::uint8_t* data, std::size_t size) override {
+    crc_ = crc32_ieee(crc_, data, size);
+    length_ += size;
+  }
+
+  void finish(std::uint8_t* out) override {
+    std::array<std::uint8_t, 8> length{};
+    std::size_t bytes = 0;
+    for (std::uint64_t rest = length_; rest != 0; rest >>= 8) {
+      length[bytes++] = static_cast<std::uint8_t>(rest);
+    }
+    store_big_endian(crc32_ieee(crc_, length.data(), bytes), 4, out);
+  }
+
+ private:
+  std::uint32_t crc_ = 0xffffffff;
+  std::uint64_t length_ = 0;
 };
 
 // CRC-16/ARC is the reflected polynomial 0x8005 (0xA001 reversed), init 0, no final xor.
@@ -255,18 +378,6 @@ class Crc8Digest final : public DigestImpl {
 
  private:
   std::uint8_t crc_ = 0;
-};
-
-class ByteSumDigest final : public DigestImpl {
- public:
-  void update(const std::uint8_t* data, std::size_t size) override {
-    sum_ = byte_sum_update(sum_, data, size);
-  }
-
-  void finish(std::uint8_t* out) override { out[0] = sum_; }
-
- private:
-  std::uint8_t sum_ = 0;
 };
 
 }  // namespace
@@ -308,12 +419,29 @@ std::unique_ptr<DigestImpl> make_xxh3_digest() {
   return std::make_unique<Xxh3Digest>();
 }
 
+std::unique_ptr<DigestImpl> make_xxh32_digest() { return std::make_unique<Xxh32Digest>(); }
+
+std::unique_ptr<DigestImpl> make_xxh64_digest() { return std::make_unique<Xxh64Digest>(); }
+
+std::unique_ptr<DigestImpl> make_xxh128_digest() {
+  static const bool dispatched = [] {
+    Xxh128Digest warm;
+    const std::array<std::uint8_t, 4096> zeros{};
+    warm.update(zeros.data(), zeros.size());
+    return true;
+  }();
+  (void)dispatched;
+  return std::make_unique<Xxh128Digest>();
+}
+
 std::unique_ptr<DigestImpl> make_crc32_digest() { return std::make_unique<Crc32Digest>(); }
+
+std::unique_ptr<DigestImpl> make_crc32c_digest() { return std::make_unique<Crc32cDigest>(); }
+
+std::unique_ptr<DigestImpl> make_cksum_digest() { return std::make_unique<CksumDigest>(); }
 
 std::unique_ptr<DigestImpl> make_crc16_digest() { return std::make_unique<Crc16Digest>(); }
 
 std::unique_ptr<DigestImpl> make_crc8_digest() { return std::make_unique<Crc8Digest>(); }
-
-std::unique_ptr<DigestImpl> make_byte_sum_digest() { return std::make_unique<ByteSumDigest>(); }
 
 }  // namespace tarnvell::hasher::detail

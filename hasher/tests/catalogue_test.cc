@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,55 +18,85 @@ using enum HashAlgorithm;
 using testing::options_of;
 using testing::pattern_bytes;
 
-TEST(Catalogue, RowsComeInResultOrderWithTheirNamesSizesAndWeights) {
-  struct Row {
-    const char* key;
-    const char* name;
-    std::size_t hex_digits;
-    unsigned weight;
-  };
-
-  const Row expected[] = {
-      {"sha224", "SHA-224", 56, 3},
-      {"sha256", "SHA-256", 64, 3},
-      {"sha384", "SHA-384", 96, 2},
-      {"sha512", "SHA-512", 128, 2},
-      {"sha3256", "SHA3-256", 64, 4},
-      {"sha3512", "SHA3-512", 128, 6},
-      {"blake2b512", "BLAKE2b-512", 128, 1},
-      {"blake2s256", "BLAKE2s-256", 64, 2},
-      {"blake3", "BLAKE3", 64, 1},
-      {"md4", "MD4", 32, 1},
-      {"md5", "MD5", 32, 2},
-      {"sha1", "SHA-1", 40, 2},
-      {"ripemd160", "RIPEMD-160", 40, 5},
-      {"crc1", "CRC1", 2, 1},
-      {"crc8", "CRC8", 2, 1},
-      {"crc16", "CRC16", 4, 1},
-      {"crc24", "CRC24", 6, 1},
-      {"crc32", "CRC32", 8, 1},
-      {"xxh364", "XXH3-64", 16, 1},
-  };
+// What holds of every row, so that a row added is checked with no line here.
+TEST(Catalogue, EveryRowIsFoundByItsKeyAndTheGroupsStayTogether) {
   const auto rows = catalogue();
-  ASSERT_EQ(rows.size(), std::size(expected));
+  ASSERT_EQ(rows.size(), ALGORITHM_COUNT);
+  std::set<std::string_view> keys;
+  std::set<std::string_view> names;
+  std::set<AlgorithmGroup> closed;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(expected[i].key);
-    EXPECT_EQ(rows[i].key, expected[i].key);
-    EXPECT_EQ(rows[i].display_name, expected[i].name);
-    EXPECT_EQ(rows[i].hex_digits, expected[i].hex_digits);
-    EXPECT_EQ(rows[i].digest_bytes * 2, expected[i].hex_digits);
-    EXPECT_EQ(rows[i].weight, expected[i].weight);
-    EXPECT_EQ(algorithm_from_key(expected[i].key), rows[i].algorithm);
-    EXPECT_EQ(&algorithm_info(rows[i].algorithm), &rows[i]);
+    const AlgorithmInfo& info = rows[i];
+    SCOPED_TRACE(info.key);
+    EXPECT_TRUE(keys.insert(info.key).second);
+    EXPECT_TRUE(names.insert(info.display_name).second);
+    EXPECT_EQ(algorithm_from_key(info.key), info.algorithm);
+    EXPECT_EQ(&algorithm_info(info.algorithm), &info);
+    EXPECT_EQ(info.digest_bytes * 2, info.hex_digits);
+    EXPECT_GT(info.weight, 0u);
+    // Result order keeps each group's rows together: the pages list them group by group.
+    EXPECT_FALSE(closed.contains(info.group));
+    if (i > 0 && rows[i - 1].group != info.group) {
+      closed.insert(rows[i - 1].group);
+    }
+    // What the settings offer for lists only is off until chosen.
+    if (info.group == AlgorithmGroup::other) {
+      EXPECT_FALSE(info.on_by_default);
+    }
+    EXPECT_EQ(HashOptions::defaults().is_selected(info.algorithm), info.on_by_default);
   }
   EXPECT_FALSE(algorithm_from_key("sha3").has_value());
 }
 
+TEST(Catalogue, RowsHaveTheirNamesSizesAndWeights) {
+  struct Row {
+    HashAlgorithm algorithm;
+    const char* key;
+    const char* name;
+    std::size_t hex_digits;
+    unsigned weight;
+    AlgorithmGroup group;
+    bool on_by_default;
+  };
+
+  using enum AlgorithmGroup;
+  const Row expected[] = {
+      {sha224, "sha224", "SHA-224", 56, 3, sha2, true},
+      {sha3256, "sha3256", "SHA3-256", 64, 4, sha3, false},
+      {blake2b512, "blake2b512", "BLAKE2b-512", 128, 1, blake, true},
+      {ripemd160, "ripemd160", "RIPEMD-160", 40, 5, legacy, true},
+      {crc24, "crc24", "CRC24", 6, 1, crc, false},
+      {crc32, "crc32", "CRC32", 8, 1, crc, true},
+      {xxh364, "xxh364", "XXH3-64", 16, 1, fast, false},
+      {sha512224, "sha512224", "SHA-512/224", 56, 2, other, false},
+      {blake2b256, "blake2b256", "BLAKE2b-256", 64, 1, other, false},
+      {xxh128, "xxh128", "XXH128", 32, 1, other, false},
+      {cksum, "cksum", "CRC (cksum)", 8, 1, other, false},
+      {bsd_sum, "bsdsum", "BSD sum", 4, 2, other, false},
+  };
+  for (const Row& row : expected) {
+    const AlgorithmInfo& info = algorithm_info(row.algorithm);
+    SCOPED_TRACE(row.key);
+    EXPECT_EQ(info.key, row.key);
+    EXPECT_EQ(info.display_name, row.name);
+    EXPECT_EQ(info.hex_digits, row.hex_digits);
+    EXPECT_EQ(info.weight, row.weight);
+    EXPECT_EQ(info.group, row.group);
+    EXPECT_EQ(info.on_by_default, row.on_by_default);
+  }
+  EXPECT_EQ(catalogue().front().algorithm, sha224);
+  std::size_t on = 0;
+  for (const AlgorithmInfo& info : catalogue()) {
+    on += info.on_by_default ? 1 : 0;
+  }
+  EXPECT_EQ(on, 12u);
+}
+
 TEST(Catalogue, RanksPutTheMostPublishedFirstAndNamesTheirLists) {
   const std::vector<HashAlgorithm> ranked(algorithms_by_rank().begin(), algorithms_by_rank().end());
-  EXPECT_EQ(ranked, (std::vector<HashAlgorithm>{
-                        sha256, sha512, sha1, md5, blake3, blake2b512, sha3256, sha3512, blake2s256,
-                        sha224, sha384, ripemd160, md4, crc32, xxh364, crc24, crc16, crc8, crc1}));
+  ASSERT_EQ(ranked.size(), ALGORITHM_COUNT);
+  EXPECT_EQ(std::vector<HashAlgorithm>(ranked.begin(), ranked.begin() + 6),
+            (std::vector<HashAlgorithm>{sha256, sha512, sha1, md5, blake3, blake2b512}));
   for (std::size_t rank = 0; rank < ranked.size(); ++rank) {
     EXPECT_EQ(algorithm_info(ranked[rank]).rank, rank);
   }
@@ -75,17 +106,23 @@ TEST(Catalogue, RanksPutTheMostPublishedFirstAndNamesTheirLists) {
     std::string_view list_name;
     std::string_view bsd_tag;
     bool sfv;
+    bool escapes;
   };
 
-  // As sha256sum --tag, b2sum, b3sum and rhash --bsd/--sfv write them.
+  // As sha256sum --tag, b2sum, b3sum, xxhsum, shasum, cksum and rhash --bsd/--sfv write them.
   const Case cases[] = {
-      {sha256, "SHA256SUMS", "SHA256", false},
-      {blake2b512, "B2SUMS", "BLAKE2b", false},
-      {blake3, "B3SUMS", "", false},
-      {ripemd160, "RMD160SUMS", "RMD160", false},
-      {sha3256, "SHA3-256SUMS", "SHA3-256", false},
-      {crc32, "CRC32SUMS", "CRC32", true},
-      {xxh364, "XXH364SUMS", "", false},
+      {sha256, "SHA256SUMS", "SHA256", false, true},
+      {blake2b512, "B2SUMS", "BLAKE2b", false, true},
+      {blake2b256, "B2SUMS", "BLAKE2b-256", false, true},
+      {blake3, "B3SUMS", "", false, true},
+      {ripemd160, "RMD160SUMS", "RMD160", false, true},
+      {sha3256, "SHA3-256SUMS", "SHA3-256", false, true},
+      {sha512256, "SHA512-256SUMS", "SHA512/256", false, true},
+      {crc32, "CRC32SUMS", "CRC32", true, true},
+      {crc32c, "CRC32CSUMS", "CRC32C", false, true},
+      {xxh364, "XXH364SUMS", "", false, true},
+      {xxh64, "XXH64SUMS", "XXH64", false, false},
+      {cksum, "CKSUMS", "", false, false},
   };
   for (const Case& c : cases) {
     const ListNaming& lists = algorithm_info(c.algorithm).lists;
@@ -93,7 +130,15 @@ TEST(Catalogue, RanksPutTheMostPublishedFirstAndNamesTheirLists) {
     EXPECT_EQ(lists.list_name, c.list_name);
     EXPECT_EQ(lists.bsd_tag, c.bsd_tag);
     EXPECT_EQ(lists.sfv, c.sfv);
+    EXPECT_EQ(lists.escapes, c.escapes);
   }
+  // b2sum -l names every length BLAKE2b; the decimal lines of cksum and sum.
+  EXPECT_EQ(algorithm_info(blake2b160).lists.family, blake2b512);
+  EXPECT_EQ(algorithm_info(blake2b512).lists.family, std::nullopt);
+  EXPECT_EQ(algorithm_info(cksum).lists.decimal.block, 1u);
+  EXPECT_EQ(algorithm_info(bsd_sum).lists.decimal.block, 1024u);
+  EXPECT_EQ(algorithm_info(sysv_sum).lists.decimal.block, 512u);
+  EXPECT_FALSE(algorithm_info(sha256).lists.decimal.written());
 }
 
 TEST(BuildDigestList, FollowsResultOrderWhateverTheSelection) {

@@ -106,7 +106,7 @@ void expect_progress_invariants(const std::vector<Message>& messages, std::uint6
   }
 }
 
-TEST(HashFile, HashesAllNineteenLikeTheDigestsThemselves) {
+TEST(HashFile, HashesEveryAlgorithmLikeTheDigestsThemselves) {
   ScratchDir dir;
   const std::string bytes = pattern_bytes(200'003);
   const auto path = dir.write("pattern", bytes);

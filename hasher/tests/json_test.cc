@@ -15,6 +15,16 @@ std::string options_error(std::string_view text) {
   return result ? "(decoded)" : result.error();
 }
 
+// A JSON array of `count` copies of `flag`.
+std::string flags_json(std::size_t count, bool flag) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < count; ++i) {
+    out += i == 0 ? "" : ",";
+    out += flag ? "true" : "false";
+  }
+  return out + "]";
+}
+
 std::string result_error(std::string_view text) {
   const auto result = parse_hash_result(text);
   return result ? "(decoded)" : result.error();
@@ -40,11 +50,14 @@ TEST(HashOptionsJson, ArrayTakesFlagsInDeclarationOrder) {
   const auto options = parse_hash_options("[true, false, true]");
   ASSERT_TRUE(options.has_value());
   EXPECT_EQ(*options, HashOptions{}.select(md4).select(sha1));
-  const auto all = parse_hash_options(
-      "[true,true,true,true,true,true,true,true,true,true,true,true,true,true,true,true,true,true,"
-      "true]");
+  const auto all = parse_hash_options(flags_json(ALGORITHM_COUNT, true));
   ASSERT_TRUE(all.has_value());
   EXPECT_EQ(*all, HashOptions::all());
+  // Arrays sent before the catalogue grew keep their meaning: nineteen flags are the first rows'.
+  const auto nineteen = parse_hash_options(flags_json(19, true));
+  ASSERT_TRUE(nineteen.has_value());
+  EXPECT_TRUE(nineteen->is_selected(xxh364));
+  EXPECT_FALSE(nineteen->is_selected(sha3224));
 }
 
 TEST(HashOptionsJson, MalformedValuesNameWhatWasFoundAndExpected) {
@@ -53,14 +66,15 @@ TEST(HashOptionsJson, MalformedValuesNameWhatWasFoundAndExpected) {
     const char* error;
   };
 
+  const std::string too_long = flags_json(ALGORITHM_COUNT + 1, false);
+  const std::string too_long_error = "invalid length " + std::to_string(ALGORITHM_COUNT + 1) +
+                                     ", expected fewer elements in array";
   const Case cases[] = {
       {R"({"md5": "true"})", R"(invalid type: string "true", expected a boolean)"},
       {R"({"md5": 1})", "invalid type: integer `1`, expected a boolean"},
       {R"({"md5": null})", "invalid type: null, expected a boolean"},
       {"[true, 0.5]", "invalid type: floating point `0.5`, expected a boolean"},
-      {"[false,false,false,false,false,false,false,false,false,false,false,false,false,false,"
-       "false,false,false,false,false,false]",
-       "invalid length 20, expected fewer elements in array"},
+      {too_long.c_str(), too_long_error.c_str()},
       {"5", "invalid type: integer `5`, expected struct HashOptions"},
       {R"("md5")", R"(invalid type: string "md5", expected struct HashOptions)"},
       {"null", "invalid type: null, expected struct HashOptions"},

@@ -6,8 +6,9 @@
 //   tarnvell-catalogue-json --check FILE   fails, naming the command that fixes it, when FILE
 //                                          differs (a CTest test runs this)
 //
-// One object per algorithm in result order, with the names checksum lists give it and its rank,
-// laid out as the page's formatter lays out JSON.
+// One object per algorithm in result order: its key and name, where the settings offer it and
+// whether it is on by default, its rank, and the names and lines checksum lists give it, laid out
+// as the page's formatter lays out JSON. The page builds its algorithm table from it.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,26 @@ std::string spellings_json(const Spellings& spellings) {
   return out + "]";
 }
 
+std::string_view group_id(AlgorithmGroup group) {
+  switch (group) {
+    case AlgorithmGroup::sha2:
+      return "sha2";
+    case AlgorithmGroup::sha3:
+      return "sha3";
+    case AlgorithmGroup::blake:
+      return "blake";
+    case AlgorithmGroup::legacy:
+      return "legacy";
+    case AlgorithmGroup::crc:
+      return "crc";
+    case AlgorithmGroup::fast:
+      return "fast";
+    case AlgorithmGroup::other:
+      return "other";
+  }
+  return "other";
+}
+
 std::string catalogue_json() {
   std::ostringstream out;
   out << "[\n";
@@ -51,11 +72,14 @@ std::string catalogue_json() {
         << "    \"displayName\": " << quoted(info.display_name) << ",\n"
         << "    \"hexDigits\": " << info.hex_digits << ",\n"
         << "    \"rank\": " << info.rank << ",\n"
+        << "    \"group\": " << quoted(group_id(info.group)) << ",\n"
+        << "    \"defaultEnabled\": " << (info.on_by_default ? "true" : "false") << ",\n"
         << "    \"listName\": " << quoted(lists.list_name) << ",\n"
         << "    \"listSpellings\": " << spellings_json(lists.spellings) << ",\n"
         << "    \"bsdTag\": " << (lists.bsd_tag.empty() ? "null" : quoted(lists.bsd_tag)) << ",\n"
         << "    \"tagSpellings\": " << spellings_json(lists.tags) << ",\n"
-        << "    \"sfv\": " << (lists.sfv ? "true" : "false") << "\n"
+        << "    \"sfv\": " << (lists.sfv ? "true" : "false") << ",\n"
+        << "    \"decimalLines\": " << (lists.decimal.written() ? "true" : "false") << "\n"
         << "  }" << (i + 1 < rows.size() ? "," : "") << "\n";
   }
   out << "]\n";

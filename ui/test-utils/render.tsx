@@ -14,7 +14,7 @@ import { VerifyProvider } from '../src/state/verify';
 import { FakeStorage } from './storage';
 
 export interface AppRenderOptions extends Omit<RenderOptions, 'wrapper'> {
-  /** The store both providers read and write; a fresh, empty one when not given. */
+  /** The store the providers read and write; a fresh, empty one when not given. */
   storage?: FakeStorage;
   /** The router's starting address. */
   route?: string;
@@ -30,7 +30,7 @@ function AppProviders({ children, storage, route }: AppProvidersProps) {
   return (
     <SettingsProvider storage={storage}>
       <HashProvider storage={storage}>
-        <FilesProvider>
+        <FilesProvider storage={storage}>
           <VerifyProvider>
             <MantineProvider env="test">
               <MemoryRouter initialEntries={[route]}>{children}</MemoryRouter>

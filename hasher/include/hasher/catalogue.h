@@ -1,6 +1,6 @@
-// The algorithm catalogue: the nineteen algorithms, their keys, display names, digest sizes, cost
-// weights and the names checksum lists give them, and the two records exchanged with the user
-// interface (HashOptions, HashResult).
+// The algorithm catalogue: every algorithm Tarnvell computes, its key, display name, digest size,
+// cost weight, where the settings offer it and the names checksum lists give it, and the two
+// records exchanged with the user interface (HashOptions, HashResult).
 //
 // Everything here is immutable data or plain values; safe to use from any thread.
 #pragma once
@@ -36,9 +36,25 @@ enum class HashAlgorithm : std::uint8_t {
   crc24,
   crc32,
   xxh364,
+  sha3224,
+  sha3384,
+  sha512224,
+  sha512256,
+  blake2b160,
+  blake2b256,
+  blake2b384,
+  sm3,
+  xxh32,
+  xxh64,
+  xxh128,
+  crc32c,
+  cksum,
+  bsd_sum,
+  sysv_sum,
 };
 
-inline constexpr std::size_t ALGORITHM_COUNT = 19;
+// The catalogue's rows; a compile-time check holds it to the enumerators.
+inline constexpr std::size_t ALGORITHM_COUNT = 34;
 
 // Up to three spellings of one name, in lower case; the unused places are empty.
 using Spellings = std::array<std::string_view, 3>;
@@ -46,6 +62,17 @@ using Spellings = std::array<std::string_view, 3>;
 // Where the digest published for a download is looked for: beside the file ("x.iso.sha256") and
 // in its folder's list (SHA256SUMS), in the folder's list only, or nowhere by its name.
 enum class PublishedAs : std::uint8_t { nowhere, folder_list, beside_and_folder_list };
+
+// The line of cksum and sum: the checksum in decimal, then the file's size counted in blocks, then
+// its name ("1219131554 3 a" from cksum, "16556     1 a" from sum). An algorithm whose lists are
+// written this way has a `block`; the others' lists hold hexadecimal digests.
+struct DecimalLine {
+  unsigned block = 0;        // bytes a counted block holds: 1 (the size in bytes), 512, 1024
+  unsigned sum_width = 0;    // digits the checksum is zero-padded to, 0 for none
+  unsigned count_width = 0;  // columns the count is right-aligned in, 0 for none
+
+  constexpr bool written() const noexcept { return block != 0; }
+};
 
 // How checksum lists and the tools that write them name an algorithm.
 struct ListNaming {
@@ -55,7 +82,18 @@ struct ListNaming {
   Spellings spellings;         // "sha256" in SHA256SUMS, x.sha256 and x.sha256sum
   bool sfv;                    // the SFV format holds it, and an x.sfv list is of its digests
   PublishedAs published;       // the first of `spellings` names the file beside a download
+  // The algorithm whose list names and tags stand for this one too when a digest has this one's
+  // length: B2SUMS and the tag BLAKE2b hold BLAKE2b-256 digests as b2sum -l 256 writes them.
+  std::optional<HashAlgorithm> family;
+  // Whether the tools that read its lists take GNU's escaped names ("\\" and "\n" after a
+  // leading backslash); xxhsum, cksum and sum read names as they stand.
+  bool escapes;
+  DecimalLine decimal;
 };
+
+// Where the settings page offers an algorithm: the File and Text pages compute what is selected
+// there, and `other` holds the algorithms offered for checksum lists, off by default.
+enum class AlgorithmGroup : std::uint8_t { sha2, sha3, blake, legacy, crc, fast, other };
 
 struct AlgorithmInfo {
   HashAlgorithm algorithm;
@@ -67,29 +105,31 @@ struct AlgorithmInfo {
   // Where a digest's length alone fits several algorithms, the lower rank goes first: the one
   // people publish most, tried first and named first. 0 to ALGORITHM_COUNT - 1, each once.
   unsigned rank;
+  AlgorithmGroup group;
+  bool on_by_default;  // selected until the user chooses otherwise
   ListNaming lists;
 };
 
-// The nineteen rows in result order (SHA-224 first, XXH3-64 last).
+// The rows in result order (SHA-224 first).
 std::span<const AlgorithmInfo> catalogue() noexcept;
 
 // An algorithm checksum lists name that has no row: recognised by its name, so that a list of its
 // digests is never read as another algorithm's, but not computed. A name a row takes resolves to
 // the row first: a row that lands makes its line here dead, to be struck.
 struct UncomputedAlgorithm {
-  // As the tools that write it spell it ("XXH64", "SM3"), compared ignoring case, in tags and in
-  // list names alike. A name ending in '-' is a family whose members add their length in bits
-  // ("BLAKE2b-" for BLAKE2b-256), a multiple of 8 up to four times `hex_digits`.
+  // As the tools that write it spell it ("CRC64", "WHIRLPOOL"), compared ignoring case, in tags
+  // and in list names alike. A name ending in '-' is a family whose members add their length in
+  // bits ("BLAKE2b-" for BLAKE2b-224), a multiple of 8 up to four times `hex_digits`.
   std::string_view name;
   std::size_t hex_digits;  // the digest's length; 0 when it has any (an extendable output)
   // The row of the family's longest member, when its tag and list names stand for any member and
-  // the digest's length says which (b2sum -l 256 writes B2SUMS of BLAKE2b-256 digests).
+  // the digest's length says which (b2sum -l 224 writes B2SUMS of BLAKE2b-224 digests).
   std::optional<HashAlgorithm> longest;
 };
 
 std::span<const UncomputedAlgorithm> uncomputed_algorithms() noexcept;
 
-// The nineteen algorithms by rank (SHA-256 first).
+// Every algorithm by rank (SHA-256 first).
 std::span<const HashAlgorithm> algorithms_by_rank() noexcept;
 
 const AlgorithmInfo& algorithm_info(HashAlgorithm algorithm) noexcept;
@@ -100,11 +140,11 @@ std::optional<HashAlgorithm> algorithm_from_key(std::string_view key) noexcept;
 struct HashOptions {
   std::array<bool, ALGORITHM_COUNT> flags{};
 
-  bool is_selected(HashAlgorithm algorithm) const noexcept {
+  constexpr bool is_selected(HashAlgorithm algorithm) const noexcept {
     return flags[static_cast<std::size_t>(algorithm)];
   }
 
-  HashOptions& select(HashAlgorithm algorithm, bool on = true) noexcept {
+  constexpr HashOptions& select(HashAlgorithm algorithm, bool on = true) noexcept {
     flags[static_cast<std::size_t>(algorithm)] = on;
     return *this;
   }
@@ -114,6 +154,9 @@ struct HashOptions {
     options.flags.fill(true);
     return options;
   }
+
+  // The rows on by default.
+  static HashOptions defaults() noexcept;
 
   bool operator==(const HashOptions&) const = default;
 };

@@ -4,6 +4,7 @@
 // Rendered inside the stores (main.tsx), which outlive every page change.
 
 import { AppShell, Center, Loader, MantineProvider } from '@mantine/core';
+import { useMediaQuery } from '@mantine/hooks';
 import { type ReactNode, Suspense, useCallback, useState } from 'react';
 import { BrowserRouter, Navigate, Route, Routes } from 'react-router-dom';
 import { ErrorDialog } from '../components/ErrorDialog';
@@ -67,6 +68,9 @@ function PathsIntake({ children }: { children: ReactNode }) {
   );
 }
 
+const NARROW_WINDOW = '(max-width: 900px) and (min-width: 48em)';
+const NARROW_NAV_WIDTH = 64;
+
 /** The layout inside the router; split from App so tests can render it under a memory router. */
 export function Shell() {
   const { t } = useLocale();
@@ -75,6 +79,9 @@ export function Shell() {
   const [shellError, setShellError] = useState<string | null>(null);
   const [pendingUpdate, setPendingUpdate] = useState<UpdateInfo | null>(null);
 
+  // Below about 900 px the navigation keeps only its icons, so the page keeps the width; below the
+  // small breakpoint it hides behind the burger as before.
+  const narrow = useMediaQuery(NARROW_WINDOW) ?? false;
   const closeNav = useCallback(() => setNavOpened(false), []);
   const toggleNav = useCallback(() => setNavOpened((opened) => !opened), []);
 
@@ -84,14 +91,18 @@ export function Shell() {
       <ScrollToTop />
       <KeyboardShortcuts registry={shortcuts} onError={setShellError} />
       <AppShell
-        header={{ height: 56 }}
-        navbar={{ width: 240, breakpoint: 'sm', collapsed: { mobile: !navOpened } }}
+        header={{ height: narrow ? 48 : 56 }}
+        navbar={{
+          width: narrow ? NARROW_NAV_WIDTH : 240,
+          breakpoint: 'sm',
+          collapsed: { mobile: !navOpened },
+        }}
       >
         <AppShell.Header>
           <AppHeader navOpened={navOpened} onToggleNav={toggleNav} />
         </AppShell.Header>
         <AppShell.Navbar p="sm">
-          <NavigationMenu onNavigate={closeNav} onError={setShellError} />
+          <NavigationMenu onNavigate={closeNav} onError={setShellError} iconsOnly={narrow} />
         </AppShell.Navbar>
         <AppShell.Main>
           <ErrorDialog

@@ -73,6 +73,36 @@ describe('keyboard shortcuts', () => {
     );
   });
 
+  it.each([
+    {
+      route: '/verify',
+      ready: 'choose-checksum-list',
+      dialog: { multiple: false, directory: false },
+      answer: '/isos/SHA256SUMS',
+      run: 'verify_checksum_list',
+      cancel: 'cancel_verify',
+    },
+    {
+      route: '/files',
+      ready: 'choose-folder',
+      dialog: { multiple: true, directory: false },
+      answer: ['/photos/a.jpg', '/photos/b.jpg'],
+      run: 'calculate_files_hash',
+      cancel: 'cancel_files_hash',
+    },
+  ])('Ctrl+O on $route opens its own dialog, the choice starts, Escape cancels', async (page) => {
+    show(page.route);
+    expect(await screen.findByTestId(page.ready, {}, LAZY)).toBeInTheDocument();
+    expect(press('o', { ctrlKey: true }, 'KeyO')).toBe(true);
+    const dialog = core.last(DIALOG);
+    expect(dialog.args).toEqual(page.dialog);
+    await core.answer(dialog, page.answer);
+    expect(screen.getByTestId('location')).toHaveTextContent(page.route);
+    const call = core.last(page.run);
+    expect(press('Escape', {}, 'Escape')).toBe(true);
+    expect(core.cancels).toEqual([[page.cancel, call.args.calcId]]);
+  });
+
   it('Ctrl+Enter in the text area calculates the text', async () => {
     show('/text');
     const area = await screen.findByTestId('text-input', {}, LAZY);

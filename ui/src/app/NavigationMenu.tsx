@@ -1,4 +1,4 @@
-import { Divider, NavLink, Stack } from '@mantine/core';
+import { Divider, NavLink, Stack, Tooltip } from '@mantine/core';
 import { IconHelpCircle, IconKey } from '@tabler/icons-react';
 import { type MouseEvent, useRef, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router-dom';
@@ -9,9 +9,11 @@ import { type NavigationGroup, PAGES, type PageRow, pageAt } from './routes';
 export interface NavigationMenuProps {
   onNavigate: () => void;
   onError: (message: string) => void;
+  /** A narrow window: each entry is its icon alone, named for screen readers and in a tooltip. */
+  iconsOnly?: boolean;
 }
 
-export function NavigationMenu({ onNavigate, onError }: NavigationMenuProps) {
+export function NavigationMenu({ onNavigate, onError, iconsOnly = false }: NavigationMenuProps) {
   const { t } = useLocale();
   const { pathname } = useLocation();
   const navigate = useNavigate();
@@ -41,17 +43,55 @@ export function NavigationMenu({ onNavigate, onError }: NavigationMenuProps) {
 
   // Entries folded under Cryptography have the smaller icon of a second level.
   const entries = (group: NavigationGroup, iconSize: number) =>
-    PAGES.filter((row) => row.group === group).map((row: PageRow) => (
-      <NavLink
-        key={row.id}
-        href={row.path}
-        label={t[row.label]}
-        leftSection={<row.icon size={iconSize} />}
-        active={shown === row.id}
-        onClick={goTo(row)}
-        data-testid={row.testId}
-      />
-    ));
+    PAGES.filter((row) => row.group === group).map((row: PageRow) =>
+      iconsOnly ? (
+        <Tooltip key={row.id} label={t[row.label]} position="right" withArrow>
+          <NavLink
+            href={row.path}
+            aria-label={t[row.label]}
+            label={null}
+            leftSection={<row.icon size={20} />}
+            active={shown === row.id}
+            onClick={goTo(row)}
+            data-testid={row.testId}
+            styles={{ section: { marginInlineEnd: 0 } }}
+          />
+        </Tooltip>
+      ) : (
+        <NavLink
+          key={row.id}
+          href={row.path}
+          label={t[row.label]}
+          leftSection={<row.icon size={iconSize} />}
+          active={shown === row.id}
+          onClick={goTo(row)}
+          data-testid={row.testId}
+        />
+      ),
+    );
+
+  if (iconsOnly) {
+    return (
+      <Stack gap="xs" data-testid="nav-icons">
+        {entries('cryptography', 20)}
+        <Divider />
+        {entries('settings', 20)}
+        <Divider />
+        <Tooltip label={t.help} position="right" withArrow>
+          <NavLink
+            component="button"
+            aria-label={t.help}
+            label={null}
+            leftSection={<IconHelpCircle size={20} />}
+            onClick={openHelp}
+            data-testid="nav-help"
+            styles={{ section: { marginInlineEnd: 0 } }}
+          />
+        </Tooltip>
+        {entries('help', 20)}
+      </Stack>
+    );
+  }
 
   return (
     <Stack gap="xs">

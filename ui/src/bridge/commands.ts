@@ -42,9 +42,10 @@ export function errorText(reason: unknown): string {
   return String(reason);
 }
 
+/** `options`: the keys to compute are true; an absent key is false. */
 export async function calculateFileHash(
   path: string,
-  options: AlgorithmSelection,
+  options: Partial<AlgorithmSelection>,
   onProgress: (progress: HashProgress) => void,
   calcId: number,
 ): Promise<FileHashAnswer> {
@@ -63,7 +64,7 @@ export function cancelFileHash(calcId?: number | null): Promise<unknown> {
 
 export function calculateTextHash(
   text: string,
-  options: AlgorithmSelection,
+  options: Partial<AlgorithmSelection>,
   calcId: number,
 ): Promise<TextHashAnswer> {
   return invoke<TextHashAnswer>('calculate_text_hash', { text, options, calcId });

@@ -72,11 +72,14 @@ export function pathKindOf(value: unknown): PathKind | null {
   return PATH_KINDS.has(value) ? (value as PathKind) : null;
 }
 
-export type ChecksumFormat = 'gnu' | 'bsd' | 'sfv';
+/** `cksum`: the decimal lines of cksum and sum, for their own checksums only. */
+export type ChecksumFormat = 'gnu' | 'bsd' | 'sfv' | 'cksum';
 
 export interface ChecksumEntry {
   path: string;
   hash: string;
+  /** In bytes: the lines of cksum and sum count it. */
+  size?: number;
 }
 
 export type ExportedFileStatus = 'hashed' | 'failed' | 'skipped' | 'pending';
@@ -87,6 +90,8 @@ export interface ExportedFile {
   status: ExportedFileStatus;
   reason?: string;
   hashes: HashResult[];
+  /** The identical-files group, when another file has the same content. */
+  group?: number;
 }
 
 function pathsOf(answer: unknown): string[] | null {
@@ -110,7 +115,7 @@ export async function selectFolders(): Promise<string[] | null> {
 
 export function calculateFilesHash(
   paths: readonly string[],
-  options: AlgorithmSelection,
+  options: Partial<AlgorithmSelection>,
   onProgress: (progress: FilesProgress) => void,
   onResult: (message: FilesResultMessage) => void,
   calcId: number,
@@ -136,6 +141,8 @@ export async function classifyPaths(paths: readonly string[]): Promise<(PathKind
 
 /** A checksum list the core wrote. */
 export interface SavedChecksumList {
+  /** Where the list was written, in page form; null from a core that does not say. */
+  path: string | null;
   /** The entries' paths (page form) the format cannot name: the list was written without them. */
   leftOut: string[];
 }
@@ -143,9 +150,14 @@ export interface SavedChecksumList {
 /** The core's answer to a save, or false for a dismissed dialog or an answer it does not know. */
 export function savedChecksumListOf(answer: unknown): SavedChecksumList | false {
   if (typeof answer !== 'object' || answer === null) return false;
-  const { written, leftOut } = answer as { written?: unknown; leftOut?: unknown };
+  const { written, path, leftOut } = answer as {
+    written?: unknown;
+    path?: unknown;
+    leftOut?: unknown;
+  };
   if (written !== true) return false;
   return {
+    path: typeof path === 'string' ? path : null,
     leftOut: Array.isArray(leftOut)
       ? leftOut.filter((path): path is string => typeof path === 'string')
       : [],
@@ -176,4 +188,9 @@ export function exportFileHashes(
   files: readonly ExportedFile[],
 ): Promise<boolean> {
   return exportThrough('export_file_hashes', 'Files', format, { files });
+}
+
+/** Shows the folder that holds `path` (page form) in the system's file manager. */
+export async function openContainingFolder(path: string): Promise<void> {
+  await invoke<unknown>('open_containing_folder', { path });
 }

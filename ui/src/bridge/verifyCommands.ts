@@ -5,10 +5,11 @@ import type { ExportFormat } from '../state/settings/exportFormats';
 import { exportThrough } from './commands';
 import type { FilesProgress } from './filesCommands';
 import { createChannel, invoke } from './native';
+import type { SignatureCheck } from './signatureCommands';
 
 export type Verdict = 'ok' | 'mismatch' | 'missing' | 'unreadable' | 'notRegular' | 'unsupported';
 
-export type ListFormat = 'gnu' | 'bsd' | 'sfv' | 'digest';
+export type ListFormat = 'gnu' | 'bsd' | 'sfv' | 'digest' | 'decimal';
 
 export type AlgorithmSource = 'tag' | 'name' | 'length';
 
@@ -49,7 +50,9 @@ export type VerifyResultMessage =
       entries: VerifyListedEntry[];
       unreadable: UnreadableLine[];
     }
-  | { kind: 'verdicts'; rows: VerdictRow[] };
+  | { kind: 'verdicts'; rows: VerdictRow[] }
+  /** Who signed the list, the most telling check first; before its entries. */
+  | { kind: 'signatures'; checks: SignatureCheck[] };
 
 export interface AlgorithmChoice {
   candidates: string[];
@@ -82,6 +85,7 @@ export interface VerifyAnswer {
   choices?: AlgorithmChoice[];
   /** Only for a list refused as a whole, which then has no entries. */
   refusal?: ListRefusal;
+  signatures?: SignatureCheck[];
 }
 
 /** One line of an exported verification report; digests in the letter case shown. */
@@ -118,10 +122,12 @@ export function verifyChecksumList(
   onProgress: (progress: FilesProgress) => void,
   onResult: (message: VerifyResultMessage) => void,
   calcId: number,
+  systemKeyrings = false,
 ): Promise<VerifyAnswer> {
   return invoke<VerifyAnswer>('verify_checksum_list', {
     listPath,
     calcId,
+    systemKeyrings,
     onProgress: createChannel<FilesProgress>(onProgress),
     onResult: createChannel<VerifyResultMessage>(onResult),
   });

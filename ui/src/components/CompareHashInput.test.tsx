@@ -38,7 +38,7 @@ describe('hints', () => {
     );
     type('a'.repeat(64));
     expect(screen.getByTestId('compare-hint-length')).toHaveTextContent(
-      '64 hex characters (SHA-256, BLAKE3, SHA3-256, BLAKE2s-256)',
+      '64 hex characters (SHA-256, BLAKE3, SHA3-256, BLAKE2s-256, BLAKE2b-256, SHA-512/256, SM3)',
     );
     expect(screen.queryByTestId('compare-hint-disabled')).toBeNull();
     expect(screen.queryByTestId('compare-hint-unknown-length')).toBeNull();
@@ -53,7 +53,7 @@ describe('hints', () => {
     });
     render(<Harness initial={'b'.repeat(64)} />, { storage });
     expect(screen.getByTestId('compare-hint-disabled')).toHaveTextContent(
-      'Disabled in Settings: SHA-256, BLAKE3, SHA3-256, BLAKE2s-256',
+      'Disabled in Settings: SHA-256, BLAKE3, SHA3-256, BLAKE2s-256, BLAKE2b-256, SHA-512/256, SM3',
     );
   });
 

@@ -31,11 +31,27 @@ describe('ErrorDialog', () => {
     expect(screen.getByTestId('error-detail')).toHaveTextContent(MISSING);
   });
 
-  it('shows a failure without a known cause as its text alone', async () => {
+  it('explains a failure without a known cause in general words above its text', async () => {
     show('Hash task failed: worker ended abnormally');
     expect(await screen.findByTestId('error-detail')).toHaveTextContent(
       'Hash task failed: worker ended abnormally',
     );
+    expect(screen.getByTestId('error-explanation')).toHaveTextContent(
+      'Tarnvell could not finish this. What the system reported follows.',
+    );
+  });
+
+  it('shows a notice as its text alone', async () => {
+    render(
+      <ErrorDialog
+        opened
+        title="No updates"
+        message="You are up to date"
+        onClose={() => {}}
+        notice
+      />,
+    );
+    expect(await screen.findByTestId('error-detail')).toHaveTextContent('You are up to date');
     expect(screen.queryByTestId('error-explanation')).toBeNull();
   });
 });

@@ -1,4 +1,5 @@
 import { Button, Group, Modal, Stack, Text } from '@mantine/core';
+import type { MessageKey } from '../i18n/messages';
 import { ERROR_CAUSE_MESSAGES, errorCauseOf } from '../lib/errorCause';
 import { useLocale } from '../state/settings';
 
@@ -7,27 +8,40 @@ export interface ErrorDialogProps {
   title: string;
   message: string;
   onClose: () => void;
+  /** The explanation when the message names no common cause; a general one if absent. */
+  fallback?: MessageKey;
+  /** A notice, not a failure: the message alone, with no explanation above it. */
+  notice?: boolean;
 }
 
 /**
  * The centred dialog every page shows its failures in; the kit's own ways of closing count.
- * A failure with a common cause (a missing file, a full disk, ...) is explained first in the
- * user's language; the message itself follows, untranslated, as the detail.
+ * A failure is explained first in the user's language, by its cause when it has a common one (a
+ * missing file, a full disk, ...); the message itself follows, untranslated, as the detail.
  */
-export function ErrorDialog({ opened, title, message, onClose }: ErrorDialogProps) {
+export function ErrorDialog({
+  opened,
+  title,
+  message,
+  onClose,
+  fallback,
+  notice = false,
+}: ErrorDialogProps) {
   const { t } = useLocale();
   const cause = errorCauseOf(message);
+  const explanation =
+    cause === null ? (fallback ?? 'errorCauseUnknown') : ERROR_CAUSE_MESSAGES[cause];
   return (
     <Modal opened={opened} onClose={onClose} title={title} centered data-testid="error-dialog">
       <Stack gap={6} mb="lg">
-        {cause !== null && (
+        {!notice && (
           <Text size="sm" data-testid="error-explanation">
-            {t[ERROR_CAUSE_MESSAGES[cause]]}
+            {t[explanation]}
           </Text>
         )}
         <Text
-          size={cause === null ? 'sm' : 'xs'}
-          c={cause === null ? undefined : 'dimmed'}
+          size={notice ? 'sm' : 'xs'}
+          c={notice ? undefined : 'dimmed'}
           style={{ overflowWrap: 'anywhere', whiteSpace: 'pre-wrap' }}
           data-testid="error-detail"
         >

@@ -1,4 +1,5 @@
 import { Box, Container, Divider, Stack, Text, Title } from '@mantine/core';
+import { useMediaQuery } from '@mantine/hooks';
 import { useSettings } from '../state/settings';
 
 export interface PageHeaderProps {
@@ -8,13 +9,15 @@ export interface PageHeaderProps {
 
 export function PageHeader({ title, subtitle }: PageHeaderProps) {
   const { showPageHeaders } = useSettings();
+  // A narrow window keeps its height for the page: the title alone, smaller.
+  const narrow = useMediaQuery('(max-width: 900px)') ?? false;
   if (!showPageHeaders) return null;
   return (
     <>
-      <Box py="lg" px="md" data-testid="page-header">
+      <Box py={narrow ? 'xs' : 'lg'} px="md" data-testid="page-header">
         <Container size="sm">
           <Stack gap={4}>
-            <Title order={2} ta="center">
+            <Title order={narrow ? 4 : 2} ta="center">
               <Text
                 component="span"
                 inherit
@@ -24,9 +27,11 @@ export function PageHeader({ title, subtitle }: PageHeaderProps) {
                 {title}
               </Text>
             </Title>
-            <Text size="md" c="dimmed" ta="center">
-              {subtitle}
-            </Text>
+            {!narrow && (
+              <Text size="md" c="dimmed" ta="center">
+                {subtitle}
+              </Text>
+            )}
           </Stack>
         </Container>
       </Box>

@@ -79,11 +79,11 @@ const ProgressFigures = memo(function ProgressFigures({
   rowId,
   cancelId,
 }: ProgressFiguresProps) {
-  const { t } = useLocale();
+  const { t, locale } = useLocale();
   const { progress } = frame;
   const percentage = progress?.percentage ?? 0;
   const files = progress?.files;
-  const rate = frame.rate === null ? null : formatRate(frame.rate, 1000);
+  const rate = frame.rate === null ? null : formatRate(frame.rate, 1000, locale);
   const remaining = frame.remainingMs === null ? null : formatRemaining(frame.remainingMs);
 
   return (
@@ -110,7 +110,7 @@ const ProgressFigures = memo(function ProgressFigures({
               </Text>
             )}
             <Text size="xs" c="dimmed" data-testid="progress-bytes">
-              {`${formatBytes(progress?.bytesDone ?? 0)} / ${formatBytes(progress?.bytesTotal ?? 0)}`}
+              {`${formatBytes(progress?.bytesDone ?? 0, locale)} / ${formatBytes(progress?.bytesTotal ?? 0, locale)}`}
             </Text>
           </Group>
           <Group gap={12} wrap="nowrap">

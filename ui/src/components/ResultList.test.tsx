@@ -75,11 +75,19 @@ describe('verdict', () => {
     );
   });
 
-  it('names switched-off candidates in the disabled hint', () => {
+  it('names the one enabled algorithm of the length, not those switched off', () => {
     show({ compareHash: 'f'.repeat(32) }, new FakeStorage({ md4: 'false' }));
     const verdict = screen.getByTestId('verdict');
-    expect(verdict).toHaveTextContent('Disabled in Settings: MD4');
+    expect(verdict).toHaveTextContent(
+      'MD5 differs from the expected digest: the file is damaged or is not the file you expected',
+    );
+    expect(verdict).not.toHaveTextContent('Disabled in Settings');
     expect(verdict).not.toHaveTextContent('recalculate');
+  });
+
+  it('names switched-off candidates when several enabled ones could be meant', () => {
+    show({ compareHash: 'f'.repeat(64) });
+    expect(screen.getByTestId('verdict')).toHaveTextContent('Disabled in Settings: SHA3-256');
   });
 
   it.each([null, '', '   '])('shows no verdict for the expected hash %j', (compareHash) => {

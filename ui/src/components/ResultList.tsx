@@ -41,13 +41,33 @@ export interface ResultListProps {
   hashes: readonly HashResult[] | null;
   compareHash: string | null;
   stats?: HashStats | null;
+  /** The checksum list the expected digest was read from, with the algorithms it may be. */
+  expectedFrom?: { source: string; candidates: readonly string[] } | null;
   onError: (message: string) => void;
+}
+
+/**
+ * The one algorithm a failed comparison was made with, when that is known: the list's own, or
+ * the only algorithm of the digest's length that was computed. Null when several could be meant.
+ */
+function comparedAlgorithm(
+  hashes: readonly HashResult[],
+  enabledCandidates: readonly string[],
+  listCandidates: readonly string[] | undefined,
+): string | null {
+  const computed = new Set(hashes.map((result) => result.type));
+  if (listCandidates !== undefined) {
+    const fitting = listCandidates.filter((label) => computed.has(label));
+    return fitting.length === 1 ? (fitting[0] ?? null) : null;
+  }
+  const only = enabledCandidates.length === 1 ? enabledCandidates[0] : undefined;
+  return only !== undefined && computed.has(only) ? only : null;
 }
 
 const joinLabels = (entries: readonly { label: string }[]) =>
   entries.map((entry) => entry.label).join(', ');
 
-export function ResultList({ hashes, compareHash, stats, onError }: ResultListProps) {
+export function ResultList({ hashes, compareHash, stats, expectedFrom, onError }: ResultListProps) {
   const { t } = useLocale();
   const { uppercaseHashes, compactResults } = useHashDisplay();
   const { setUppercaseHashes, setCompactResults } = useSettingsActions();
@@ -62,6 +82,16 @@ export function ResultList({ hashes, compareHash, stats, onError }: ResultListPr
   const matchedTypes = useMemo(() => new Set(comparison?.matchedTypes ?? []), [comparison]);
 
   if (hashes === null || hashes.length === 0) return null;
+  const compared =
+    comparison !== null && !comparison.matched
+      ? comparedAlgorithm(
+          hashes,
+          comparison.analysis.candidates
+            .filter((entry) => !comparison.analysis.disabledCandidates.includes(entry))
+            .map((entry) => entry.label),
+          expectedFrom?.candidates,
+        )
+      : null;
 
   const copyAll = () =>
     copyFeedback.track(writeClipboardText(formatHashLines(hashes, uppercaseHashes)), hashes);
@@ -143,6 +173,15 @@ export function ResultList({ hashes, compareHash, stats, onError }: ResultListPr
             {!comparison.analysis.isValidHex ? (
               <Text size="xs" mt={4}>
                 {t.compareInvalidHex}
+              </Text>
+            ) : compared !== null ? (
+              <Text size="sm" mt={4} data-testid="verdict-cause">
+                {expectedFrom
+                  ? formatMessage(t.compareDiffersFromList, {
+                      algorithm: compared,
+                      list: expectedFrom.source,
+                    })
+                  : formatMessage(t.compareDiffers, { algorithm: compared })}
               </Text>
             ) : (
               <>

@@ -2,6 +2,7 @@ import { Badge } from '@mantine/core';
 import { IconBolt, IconClock, IconFile } from '@tabler/icons-react';
 import type { ReactNode } from 'react';
 import { formatBytes, formatDuration, formatRate } from '../lib/format';
+import { useLocale } from '../state/settings';
 
 export interface RunStatsProps {
   /** The bytes the run read; its badge is left out when not given (a verification counts files). */
@@ -29,16 +30,17 @@ function StatBadge({
 
 /** The figures of a finished run: its size, its time and its rate, as badges in a row. */
 export function RunStats({ totalBytes, rateBytes, elapsedMs }: RunStatsProps) {
-  const rate = formatRate(rateBytes ?? totalBytes ?? 0, elapsedMs);
+  const { locale } = useLocale();
+  const rate = formatRate(rateBytes ?? totalBytes ?? 0, elapsedMs, locale);
   return (
     <>
       {totalBytes !== undefined && (
         <StatBadge icon={<IconFile size={13} />} testId="stat-size">
-          {formatBytes(totalBytes)}
+          {formatBytes(totalBytes, locale)}
         </StatBadge>
       )}
       <StatBadge icon={<IconClock size={13} />} testId="stat-time">
-        {formatDuration(elapsedMs)}
+        {formatDuration(elapsedMs, locale)}
       </StatBadge>
       {rate !== null && (
         <StatBadge icon={<IconBolt size={13} />} testId="stat-rate">

@@ -29,10 +29,12 @@ export function UpdateCheckDialogs({
         title={noBuild ? t.noBuildAvailableTitle : t.noUpdatesTitle}
         message={noBuild ? t.noBuildAvailableMessage : t.noUpdatesMessage}
         onClose={onClearResult}
+        notice
       />
       <ErrorDialog
         opened={error !== null && error !== ''}
         title={t.errorTitle}
+        fallback="errorCauseUpdateFailed"
         message={error ?? ''}
         onClose={onClearError}
       />

@@ -1,111 +1,147 @@
-// The web document's own table of the nineteen algorithms the core computes. Labels must stay
-// identical to the display names the core writes into each result's `type`: comparison and the
-// missing-algorithm hints look results up by them.
+// The web document's table of the algorithms the core computes, built from the core's catalogue
+// (catalogue.json, which a CTest test keeps equal to the core's rows): names, groups, defaults and
+// digest lengths all come from there. Labels are the display names the core writes into each
+// result's `type`: comparison and the missing-algorithm hints look results up by them.
 
 import type { MessageKey } from '../i18n/locales/en';
 import CORE_CATALOGUE from './catalogue.json';
 
-export type AlgorithmKey =
-  | 'sha224'
-  | 'sha256'
-  | 'sha384'
-  | 'sha512'
-  | 'sha3256'
-  | 'sha3512'
-  | 'blake2b512'
-  | 'blake2s256'
-  | 'blake3'
-  | 'md4'
-  | 'md5'
-  | 'sha1'
-  | 'ripemd160'
-  | 'crc1'
-  | 'crc8'
-  | 'crc16'
-  | 'crc24'
-  | 'crc32'
-  | 'xxh364';
+/** Every key of the catalogue, in result order (its test checks it against catalogue.json). */
+export const ALGORITHM_KEYS = [
+  'sha224',
+  'sha256',
+  'sha384',
+  'sha512',
+  'sha3256',
+  'sha3512',
+  'blake2b512',
+  'blake2s256',
+  'blake3',
+  'md4',
+  'md5',
+  'sha1',
+  'ripemd160',
+  'crc1',
+  'crc8',
+  'crc16',
+  'crc24',
+  'crc32',
+  'xxh364',
+  'sha3224',
+  'sha3384',
+  'sha512224',
+  'sha512256',
+  'blake2b160',
+  'blake2b256',
+  'blake2b384',
+  'sm3',
+  'xxh32',
+  'xxh64',
+  'xxh128',
+  'crc32c',
+  'cksum',
+  'bsdsum',
+  'sysvsum',
+] as const;
+
+export type AlgorithmKey = (typeof ALGORITHM_KEYS)[number];
+
+/** Where the settings offer an algorithm, as the core's catalogue groups them. */
+export type AlgorithmGroupId = 'sha2' | 'sha3' | 'blake' | 'legacy' | 'crc' | 'fast' | 'other';
 
 export interface AlgorithmEntry {
   readonly key: AlgorithmKey;
   readonly label: string;
+  readonly group: AlgorithmGroupId;
   readonly defaultEnabled: boolean;
 }
 
 export type AlgorithmGroup =
   | {
-      readonly id: string;
+      readonly id: AlgorithmGroupId;
       readonly label: string;
       readonly labelKey?: undefined;
       readonly algorithms: readonly AlgorithmEntry[];
     }
   | {
-      readonly id: string;
+      readonly id: AlgorithmGroupId;
       readonly label?: undefined;
       readonly labelKey: MessageKey;
       readonly algorithms: readonly AlgorithmEntry[];
     };
 
-/** One boolean per algorithm key; sent whole as the `options` of every calculation. */
+/** One boolean per algorithm key. */
 export type AlgorithmSelection = Record<AlgorithmKey, boolean>;
 
-export const ALGORITHM_GROUPS: readonly AlgorithmGroup[] = [
-  {
-    id: 'sha2',
-    label: 'SHA-2',
-    algorithms: [
-      { key: 'sha224', label: 'SHA-224', defaultEnabled: true },
-      { key: 'sha256', label: 'SHA-256', defaultEnabled: true },
-      { key: 'sha384', label: 'SHA-384', defaultEnabled: true },
-      { key: 'sha512', label: 'SHA-512', defaultEnabled: true },
-    ],
-  },
-  {
-    id: 'sha3',
-    label: 'SHA-3',
-    algorithms: [
-      { key: 'sha3256', label: 'SHA3-256', defaultEnabled: false },
-      { key: 'sha3512', label: 'SHA3-512', defaultEnabled: false },
-    ],
-  },
-  {
-    id: 'blake',
-    label: 'BLAKE',
-    algorithms: [
-      { key: 'blake2b512', label: 'BLAKE2b-512', defaultEnabled: true },
-      { key: 'blake2s256', label: 'BLAKE2s-256', defaultEnabled: true },
-      { key: 'blake3', label: 'BLAKE3', defaultEnabled: true },
-    ],
-  },
-  {
-    id: 'legacy',
-    labelKey: 'legacy',
-    algorithms: [
-      { key: 'md4', label: 'MD4', defaultEnabled: true },
-      { key: 'md5', label: 'MD5', defaultEnabled: true },
-      { key: 'sha1', label: 'SHA-1', defaultEnabled: true },
-      { key: 'ripemd160', label: 'RIPEMD-160', defaultEnabled: true },
-    ],
-  },
+// The names of the groups, in the order the pages show them; the rows come from the catalogue.
+const GROUP_NAMES: readonly (
+  | { id: AlgorithmGroupId; label: string }
+  | { id: AlgorithmGroupId; labelKey: MessageKey }
+)[] = [
+  { id: 'sha2', label: 'SHA-2' },
+  { id: 'sha3', label: 'SHA-3' },
+  { id: 'blake', label: 'BLAKE' },
+  { id: 'legacy', labelKey: 'legacy' },
+  { id: 'crc', labelKey: 'cyclicRedundancyCheck' },
+  { id: 'fast', labelKey: 'nonCryptographic' },
+  { id: 'other', labelKey: 'otherAlgorithms' },
 ];
 
-export const CRC_ALGORITHMS: readonly AlgorithmEntry[] = [
-  { key: 'crc1', label: 'CRC1', defaultEnabled: false },
-  { key: 'crc8', label: 'CRC8', defaultEnabled: false },
-  { key: 'crc16', label: 'CRC16', defaultEnabled: false },
-  { key: 'crc24', label: 'CRC24', defaultEnabled: false },
-  { key: 'crc32', label: 'CRC32', defaultEnabled: true },
-];
+const KEYS: ReadonlySet<string> = new Set(ALGORITHM_KEYS);
 
-export const NON_CRYPTOGRAPHIC_ALGORITHMS: readonly AlgorithmEntry[] = [
-  { key: 'xxh364', label: 'XXH3-64', defaultEnabled: false },
-];
+export function isAlgorithmKey(key: string): key is AlgorithmKey {
+  return KEYS.has(key);
+}
 
-export const ALL_ALGORITHMS: readonly AlgorithmEntry[] = [
-  ...ALGORITHM_GROUPS.flatMap((group) => group.algorithms),
-  ...CRC_ALGORITHMS,
-  ...NON_CRYPTOGRAPHIC_ALGORITHMS,
-];
+function isGroupId(id: string): id is AlgorithmGroupId {
+  return GROUP_NAMES.some((group) => group.id === id);
+}
+
+/** Every algorithm in the core's result order. */
+export const ALL_ALGORITHMS: readonly AlgorithmEntry[] = CORE_CATALOGUE.flatMap((row) =>
+  isAlgorithmKey(row.key) && isGroupId(row.group)
+    ? [
+        {
+          key: row.key,
+          label: row.displayName,
+          group: row.group,
+          defaultEnabled: row.defaultEnabled,
+        },
+      ]
+    : [],
+);
+
+/** Every group with its rows, in the order the pages show them. */
+export const ALL_GROUPS: readonly AlgorithmGroup[] = GROUP_NAMES.map((name) => ({
+  ...name,
+  algorithms: ALL_ALGORITHMS.filter((entry) => entry.group === name.id),
+}));
+
+function groupsOf(ids: readonly AlgorithmGroupId[]): readonly AlgorithmGroup[] {
+  return ALL_GROUPS.filter((group) => ids.includes(group.id));
+}
+
+function entriesOf(id: AlgorithmGroupId): readonly AlgorithmEntry[] {
+  return ALL_ALGORITHMS.filter((entry) => entry.group === id);
+}
+
+/** The cryptographic hashes the File and Text pages offer, group by group. */
+export const ALGORITHM_GROUPS: readonly AlgorithmGroup[] = groupsOf([
+  'sha2',
+  'sha3',
+  'blake',
+  'legacy',
+]);
+
+export const CRC_ALGORITHMS: readonly AlgorithmEntry[] = entriesOf('crc');
+
+export const NON_CRYPTOGRAPHIC_ALGORITHMS: readonly AlgorithmEntry[] = entriesOf('fast');
+
+/**
+ * What the common checksum-list writers write besides: off by default, offered for lists on the
+ * Many files page and in their own group in Settings.
+ */
+export const OTHER_ALGORITHMS: readonly AlgorithmEntry[] = entriesOf('other');
 
 export const DEFAULT_ALGORITHM_SELECTION: Readonly<AlgorithmSelection> = Object.fromEntries(
   ALL_ALGORITHMS.map((entry) => [entry.key, entry.defaultEnabled]),
@@ -115,8 +151,24 @@ export const ALGORITHMS_BY_KEY: Readonly<Record<AlgorithmKey, AlgorithmEntry>> =
   ALL_ALGORITHMS.map((entry) => [entry.key, entry]),
 ) as Record<AlgorithmKey, AlgorithmEntry>;
 
-export function isAlgorithmKey(key: string): key is AlgorithmKey {
-  return Object.hasOwn(ALGORITHMS_BY_KEY, key);
+/**
+ * The options a File or Text calculation sends: every key of the groups those pages always
+ * offered, and an algorithm of the other group only while it is on, so that the request of someone
+ * who never turns one on stays what it always was.
+ */
+export function pageOptions(selection: Readonly<AlgorithmSelection>): Partial<AlgorithmSelection> {
+  return Object.fromEntries(
+    ALL_ALGORITHMS.filter((entry) => entry.group !== 'other' || selection[entry.key]).map(
+      (entry) => [entry.key, selection[entry.key]],
+    ),
+  );
+}
+
+/** Every key, on for those in `keys`: the options of a run that computes exactly those. */
+export function selectionOf(keys: readonly AlgorithmKey[]): AlgorithmSelection {
+  return Object.fromEntries(
+    ALL_ALGORITHMS.map((entry) => [entry.key, keys.includes(entry.key)]),
+  ) as AlgorithmSelection;
 }
 
 /**

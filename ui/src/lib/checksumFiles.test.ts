@@ -8,6 +8,11 @@ describe('checksumFormatsFor', () => {
     ['ripemd160', ['gnu', 'bsd']],
     ['crc32', ['gnu', 'bsd', 'sfv']],
     ['xxh364', ['gnu']],
+    ['xxh64', ['gnu', 'bsd']],
+    ['blake2b256', ['gnu', 'bsd']],
+    ['crc32c', ['gnu', 'bsd']],
+    ['cksum', ['cksum']],
+    ['bsdsum', ['cksum']],
   ] as const)('%s can be saved as %j', (key, formats) => {
     expect(checksumFormatsFor(key)).toEqual(formats);
   });
@@ -23,6 +28,10 @@ describe('proposedChecksumName', () => {
     ['gnu', 'crc16', '/x', 'CRC16SUMS'],
     ['sfv', 'crc32', '/home/ann/photos', 'photos.sfv'],
     ['sfv', 'crc32', '/', 'checksums.sfv'],
+    ['gnu', 'blake2b256', '/x', 'B2SUMS'],
+    ['bsd', 'xxh128', '/x', 'XXH128SUMS'],
+    ['cksum', 'cksum', '/x', 'CKSUMS'],
+    ['cksum', 'sysvsum', '/x', 'SYSVSUMS'],
   ] as const)('%s list of %s in %s is %s', (format, key, root, name) => {
     expect(proposedChecksumName(format, key, root)).toBe(name);
   });

@@ -16,6 +16,7 @@ const NAMING = Object.fromEntries(CORE_CATALOGUE.map((row) => [row.key, row])) a
 
 /** The formats a list of this algorithm can be saved in, in menu order. */
 export function checksumFormatsFor(key: AlgorithmKey): ChecksumFormat[] {
+  if (NAMING[key].decimalLines) return ['cksum'];
   const formats: ChecksumFormat[] = ['gnu'];
   if (NAMING[key].bsdTag !== null) formats.push('bsd');
   if (NAMING[key].sfv) formats.push('sfv');
@@ -29,8 +30,8 @@ function lastComponent(path: string): string {
 }
 
 /**
- * The proposed file name: SHA256SUMS and its siblings for the GNU and BSD formats, the folder's
- * name with .sfv for SFV.
+ * The proposed file name: SHA256SUMS and its siblings for the GNU, BSD and cksum formats, the
+ * folder's name with .sfv for SFV.
  */
 export function proposedChecksumName(
   format: ChecksumFormat,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatBytes, formatDuration, formatRate, formatRemaining } from './format';
+import { formatBytes, formatCount, formatDuration, formatRate, formatRemaining } from './format';
 
 describe('formatBytes', () => {
   it.each([
@@ -77,5 +77,25 @@ describe('formatRemaining', () => {
     [3600000, '60m 0s'],
   ])('%s ms to go read %s', (ms, text) => {
     expect(formatRemaining(ms)).toBe(text);
+  });
+});
+
+describe('numbers in the page language', () => {
+  it.each([
+    ['de', 41_313_894, 2000, '39,4 MB', '1,50 s', '2.000'],
+    ['fr', 41_313_894, 2000, '39,4 MB', '1,50 s', '2\u202f000'],
+    ['ja', 41_313_894, 2000, '39.4 MB', '1.50 s', '2,000'],
+    ['en', 1023, 1_234_567, '1023 B', '1.50 s', '1,234,567'],
+  ])(
+    '%s writes %d bytes, 1.5 s and %d files its own way',
+    (locale, bytes, count, size, time, files) => {
+      expect(formatBytes(bytes, locale)).toBe(size);
+      expect(formatDuration(1500, locale)).toBe(time);
+      expect(formatCount(count, locale)).toBe(files);
+    },
+  );
+
+  it('writes a rate with the same marks as a size', () => {
+    expect(formatRate(10 * 1024 * 1024, 4000, 'de')).toBe('2,50 MB/s');
   });
 });

@@ -1,5 +1,6 @@
 // Human-readable sizes, durations and transfer rates for the statistics badges and the progress
-// row. Units step by 1024; every rounding is to the nearest with ties going up.
+// row. Units step by 1024; every rounding is to the nearest with ties going up. The digits are
+// written the way the page's language writes them ("39,4 MB" in German); English when not told.
 
 const BYTE_UNITS = ['B', 'KB', 'MB', 'GB', 'TB'] as const;
 const LAST_UNIT = BYTE_UNITS.length - 1;
@@ -15,6 +16,29 @@ function roundHalfUp(value: number, decimals: number): number {
   return shift(Math.round(shift(value, decimals)), -decimals);
 }
 
+const numberFormats = new Map<string, Intl.NumberFormat>();
+
+/** `value`, already rounded, with exactly `decimals` places, in `locale`'s digits and marks. */
+function digits(value: number, decimals: number, locale: string): string {
+  const key = `${locale}:${decimals}`;
+  let format = numberFormats.get(key);
+  if (format === undefined) {
+    format = new Intl.NumberFormat(locale, {
+      minimumFractionDigits: decimals,
+      maximumFractionDigits: decimals,
+      // Sizes stay below 1024 in their unit; a separator there would only read as a decimal mark.
+      useGrouping: false,
+    });
+    numberFormats.set(key, format);
+  }
+  return format.format(value);
+}
+
+/** A count in `locale`'s way, thousands grouped ("2.000" in German, "2,000" in English). */
+export function formatCount(count: number, locale = 'en'): string {
+  return new Intl.NumberFormat(locale).format(count);
+}
+
 function decimalsFor(value: number): number {
   let decimals = value >= 100 ? 0 : value >= 10 ? 1 : 2;
   if (decimals === 2 && roundHalfUp(value, 2) >= 10) decimals = 1;
@@ -22,7 +46,7 @@ function decimalsFor(value: number): number {
   return decimals;
 }
 
-export function formatBytes(bytes: number): string {
+export function formatBytes(bytes: number, locale = 'en'): string {
   if (!Number.isFinite(bytes) || bytes <= 0) return '0 B';
 
   // Dividing stepwise rather than taking a logarithm keeps exact powers of 1024 in the right
@@ -37,7 +61,7 @@ export function formatBytes(bytes: number): string {
   if (unit === 0) {
     if (value < 1) {
       const rounded = roundHalfUp(value, 2);
-      return rounded >= 1 ? '1 B' : `${rounded.toFixed(2)} B`;
+      return rounded >= 1 ? '1 B' : `${digits(rounded, 2, locale)} B`;
     }
     const whole = roundHalfUp(value, 0);
     if (whole < 1024) return `${whole} B`;
@@ -48,12 +72,12 @@ export function formatBytes(bytes: number): string {
   const decimals = decimalsFor(value);
   const rounded = roundHalfUp(value, decimals);
   if (rounded >= 1024 && unit < LAST_UNIT) {
-    return `${roundHalfUp(rounded / 1024, 2).toFixed(2)} ${BYTE_UNITS[unit + 1]}`;
+    return `${digits(roundHalfUp(rounded / 1024, 2), 2, locale)} ${BYTE_UNITS[unit + 1]}`;
   }
-  return `${rounded.toFixed(decimals)} ${BYTE_UNITS[unit]}`;
+  return `${digits(rounded, decimals, locale)} ${BYTE_UNITS[unit]}`;
 }
 
-export function formatDuration(ms: number): string {
+export function formatDuration(ms: number, locale = 'en'): string {
   if (!Number.isFinite(ms) || ms < 0) return '0 ms';
   if (ms < 1) return '< 1 ms';
 
@@ -64,7 +88,7 @@ export function formatDuration(ms: number): string {
     const seconds = ms / 1000;
     const decimals = seconds < 10 ? 2 : 1;
     const rounded = roundHalfUp(seconds, decimals);
-    if (rounded < 60) return `${rounded.toFixed(decimals)} s`;
+    if (rounded < 60) return `${digits(rounded, decimals, locale)} s`;
   }
 
   const totalSeconds = roundHalfUp(ms / 1000, 0);
@@ -73,9 +97,9 @@ export function formatDuration(ms: number): string {
 }
 
 /** Bytes per second, or null when either input gives no meaningful rate. */
-export function formatRate(bytes: number, ms: number): string | null {
+export function formatRate(bytes: number, ms: number, locale = 'en'): string | null {
   if (!Number.isFinite(bytes) || !Number.isFinite(ms) || bytes <= 0 || ms <= 0) return null;
-  return `${formatBytes((bytes * 1000) / ms)}/s`;
+  return `${formatBytes((bytes * 1000) / ms, locale)}/s`;
 }
 
 /**

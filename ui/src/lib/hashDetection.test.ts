@@ -54,7 +54,15 @@ describe('analyzeHashInput', () => {
       {
         isValidHex: true,
         length: 64,
-        candidates: ['SHA-256', 'BLAKE3', 'SHA3-256', 'BLAKE2s-256'],
+        candidates: [
+          'SHA-256',
+          'BLAKE3',
+          'SHA3-256',
+          'BLAKE2s-256',
+          'BLAKE2b-256',
+          'SHA-512/256',
+          'SM3',
+        ],
         disabled: [],
         all: false,
       },
@@ -87,7 +95,13 @@ describe('analyzeHashInput', () => {
       'a map without the key counts as off',
       hex(16),
       {},
-      { isValidHex: true, length: 16, candidates: ['XXH3-64'], disabled: ['XXH3-64'], all: true },
+      {
+        isValidHex: true,
+        length: 16,
+        candidates: ['XXH3-64', 'XXH64'],
+        disabled: ['XXH3-64', 'XXH64'],
+        all: true,
+      },
     ],
   ])('%s', (_name, input, map, expected) => {
     const analysis = analyzeHashInput(input, map);
@@ -141,9 +155,10 @@ describe('compareHashes', () => {
     expect(compareHashes(results, md5.toUpperCase())?.matchedTypes).toEqual(['MD5']);
   });
 
+  // XXH128, of the same length, is off by default.
   it.each([
-    ['on now', true, [], ['MD4']],
-    ['still off', false, ['MD4'], []],
+    ['on now', true, ['XXH128'], ['MD4']],
+    ['still off', false, ['MD4', 'XXH128'], []],
   ])('splits an uncomputed MD4 by the current map (%s)', (_name, md4, disabled, uncalculated) => {
     const comparison = compareHashes(results, hex(32, 'b'), withMd4(md4));
     expect(comparison?.matched).toBe(false);

@@ -57,6 +57,7 @@ export default function AboutPage() {
       <ErrorDialog
         opened={error !== null}
         title={t.errorTitle}
+        fallback="errorCauseUpdateFailed"
         message={error ?? ''}
         onClose={() => setError(null)}
       />

@@ -2,6 +2,7 @@ import { Button, Card, Checkbox, Container, Group, Stack, Text } from '@mantine/
 import { useEffect, useRef, useState } from 'react';
 import { errorText, exportHashes, selectFile } from '../bridge/commands';
 import { findPublishedDigest, type PublishedDigest } from '../bridge/verifyCommands';
+import { ClipboardOffer } from '../components/ClipboardOffer';
 import { CompareHashInput } from '../components/CompareHashInput';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
@@ -10,6 +11,7 @@ import { PathField } from '../components/PathField';
 import { ProgressRow } from '../components/ProgressRow';
 import { ResultList } from '../components/ResultList';
 import { ResultsRegion } from '../components/ResultsRegion';
+import { FileSignatures } from '../components/signatures/FileSignatures';
 import { useMountedRef } from '../components/useMountedRef';
 import { useResultsFocus } from '../components/useResultsFocus';
 import { VirusTotalButton } from '../components/VirusTotalButton';
@@ -139,6 +141,13 @@ export function FileHashPage() {
                   onError={setFileError}
                 />
               )}
+              <ClipboardOffer
+                current={file.comparing ? file.compareHash : ''}
+                onUse={(digest) => {
+                  setFileComparing(true);
+                  setFileCompareHash(digest);
+                }}
+              />
               {publishedSource !== null && (
                 <Text size="xs" c="dimmed" mt={-8} data-testid="published-digest-source">
                   {formatMessage(t.publishedDigestFrom, { x: displayPath(publishedSource) })}
@@ -146,6 +155,7 @@ export function FileHashPage() {
               )}
             </Stack>
           </Card>
+          <FileSignatures path={file.path} />
           {!hasEnabledAlgorithms && (
             <Text size="sm" c="orange" data-testid="no-algorithms">
               {t.noAlgorithmsEnabled}
@@ -188,6 +198,11 @@ export function FileHashPage() {
               hashes={file.hashes}
               compareHash={file.comparing ? file.compareHash : null}
               stats={file.stats}
+              expectedFrom={
+                publishedSource !== null && published !== null
+                  ? { source: publishedSource, candidates: published.found.candidates }
+                  : null
+              }
               onError={setFileError}
             />
           </ResultsRegion>

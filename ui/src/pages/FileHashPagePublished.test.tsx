@@ -50,6 +50,25 @@ describe('the digest published next to a chosen file', () => {
     expect(screen.queryByTestId('published-digest-source')).toBeNull();
   });
 
+  it('names the list as the cause of a mismatch, not the algorithms switched off', async () => {
+    render(<FileHashPage />);
+    await choose('/isos/x.iso');
+    await core.answer(core.last(FIND), found(A, 'SHA256SUMS'));
+    fireEvent.click(screen.getByTestId('calculate-button'));
+    await core.answer(core.last('calculate_file_hash'), {
+      status: 'completed',
+      hashes: [{ type: 'SHA-256', hash: B }],
+      totalBytes: 1,
+      elapsedMs: 1,
+    });
+    const verdict = screen.getByTestId('verdict');
+    expect(verdict).toHaveAttribute('data-matched', 'false');
+    expect(screen.getByTestId('verdict-cause')).toHaveTextContent(
+      'SHA-256 differs from the one in SHA256SUMS: the file is damaged or is not the file the list names',
+    );
+    expect(verdict.textContent).not.toMatch(/Settings/);
+  });
+
   it('keeps a value the user typed', async () => {
     render(<FileHashPage />);
     fireEvent.click(screen.getByTestId('compare-checkbox'));

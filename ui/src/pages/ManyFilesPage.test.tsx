@@ -2,6 +2,8 @@ import type { ReactNode } from 'react';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
 import { act, fireEvent, render, screen, waitFor, within } from '../../test-utils/render';
+import { FakeStorage } from '../../test-utils/storage';
+import { selectionOf } from '../lib/algorithms';
 import { useFilesActions } from '../state/files';
 import { ManyFilesPage } from './ManyFilesPage';
 
@@ -59,17 +61,16 @@ async function chooseFolder(paths: string[] = ['/home/ann/photos']) {
   await core.answer(dialog, paths);
 }
 
-/** Chooses a folder, calculates, and streams the listing and three finished rows. */
+/** Chooses a folder, calculates SHA-256 and MD5, and streams the listing and three finished rows. */
 async function calculated(answer = true, beside: ReactNode = null) {
   render(
     <>
       <ManyFilesPage />
       {beside}
     </>,
-    { route: '/files' },
+    { route: '/files', storage: new FakeStorage({ filesAlgorithms: 'sha256,md5' }) },
   );
   await chooseFolder();
-  fireEvent.click(screen.getByTestId('files-calculate-button'));
   const call = core.last('calculate_files_hash');
   core.send(call, 'onResult', LISTED);
   core.send(call, 'onResult', {
@@ -99,10 +100,50 @@ function Dropper() {
   );
 }
 
+/** The algorithms the choice shows as picked. */
+const picked = () =>
+  [...document.querySelectorAll('.mantine-MultiSelect-pill')].map((pill) => pill.textContent);
+
 describe('ManyFilesPage', () => {
   it('starts with nothing chosen and Calculate off', () => {
     render(<ManyFilesPage />, { route: '/files' });
     expect(screen.getByTestId('files-selection')).toHaveTextContent('No files or folders chosen');
+    expect(screen.getByTestId('files-calculate-button')).toBeDisabled();
+  });
+
+  it('shows the algorithms to compute before Calculate: SHA-256 alone at first, any other offered', async () => {
+    const { storage } = render(<ManyFilesPage />, { route: '/files' });
+    expect(picked()).toEqual(['SHA-256']);
+    fireEvent.click(screen.getByTestId('files-algorithms'));
+    expect(await screen.findByRole('option', { name: 'XXH64' })).toBeInTheDocument();
+    expect(screen.getByRole('option', { name: 'CRC (cksum)' })).toBeInTheDocument();
+    expect(screen.getByText('Other algorithms')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('option', { name: 'BLAKE2b-256' }));
+    expect(picked()).toEqual(['SHA-256', 'BLAKE2b-256']);
+    expect(storage.getItem('filesAlgorithms')).toBe('sha256,blake2b256');
+
+    // Choosing the folder starts the run with the algorithms chosen before it.
+    await chooseFolder();
+    expect(core.last('calculate_files_hash').args.options).toEqual(
+      selectionOf(['sha256', 'blake2b256']),
+    );
+  });
+
+  it('keeps the choice it was given, and with none chosen turns Calculate off and says why', async () => {
+    render(<ManyFilesPage />, {
+      route: '/files',
+      storage: new FakeStorage({ filesAlgorithms: 'xxh64,frobnicate' }),
+    });
+    expect(picked()).toEqual(['XXH64']);
+    await chooseFolder();
+    const call = core.last('calculate_files_hash');
+    expect(call.args.options).toEqual(selectionOf(['xxh64']));
+    await core.answer(call, { status: 'completed', totalBytes: 0, elapsedMs: 1 });
+    expect(screen.getByTestId('files-calculate-button')).toBeEnabled();
+    fireEvent.click(screen.getByTestId('files-algorithms'));
+    fireEvent.click(await screen.findByRole('option', { name: 'XXH64' }));
+    expect(picked()).toEqual([]);
+    expect(screen.getByText('Choose at least one algorithm to calculate.')).toBeInTheDocument();
     expect(screen.getByTestId('files-calculate-button')).toBeDisabled();
   });
 
@@ -115,13 +156,17 @@ describe('ManyFilesPage', () => {
     const selection = screen.getByTestId('files-selection');
     expect(selection).toHaveTextContent('/x/1');
     expect(selection).toHaveTextContent('and 2 more');
-    expect(screen.getByTestId('files-calculate-button')).toBeEnabled();
+    // Choosing starts the run with what was chosen.
+    expect(core.last('calculate_files_hash').args).toMatchObject({
+      paths: ['/x/1', '/x/2', '/x/3', '/x/4', '/x/r\u0000\u00e9'],
+    });
+    expect(screen.getByTestId('files-progress')).toBeInTheDocument();
   });
 
-  it('sends the chosen paths and the selection, and shows rows, groups and counts', async () => {
+  it('sends the chosen paths and algorithms, and shows rows, groups and counts', async () => {
     const call = await calculated();
     expect(call.args).toMatchObject({ paths: ['/home/ann/photos'] });
-    expect(call.args.options).toMatchObject({ sha256: true, md5: true });
+    expect(call.args.options).toEqual(selectionOf(['sha256', 'md5']));
     expect(typeof call.args.calcId).toBe('number');
 
     expect(rows()).toHaveLength(5);
@@ -141,10 +186,82 @@ describe('ManyFilesPage', () => {
     expect(screen.queryByTestId('files-partial')).toBeNull();
   });
 
+  it.each([
+    { second: A, verdict: 'These two files are identical', identical: 'true' },
+    { second: B, verdict: 'These two files differ', identical: 'false' },
+  ])('says of two files: $verdict', async ({ second, verdict, identical }) => {
+    render(<ManyFilesPage />, { route: '/files' });
+    await chooseFolder(['/x/one', '/x/two']);
+    const call = core.last('calculate_files_hash');
+    core.send(call, 'onResult', {
+      ...LISTED,
+      root: '/x',
+      entries: [
+        { path: 'one', size: 3, status: 'queued' },
+        { path: 'two', size: 3, status: 'queued' },
+      ],
+    });
+    core.send(call, 'onResult', {
+      kind: 'hashed',
+      rows: [
+        { index: 0, bytes: 3, hashes: [A, '1'.repeat(32)] },
+        { index: 1, bytes: 3, hashes: [second, '1'.repeat(32)] },
+      ],
+    });
+    await core.answer(call, { status: 'completed', totalBytes: 6, elapsedMs: 2 });
+    expect(screen.getByTestId('files-pair')).toHaveTextContent(verdict);
+    expect(screen.getByTestId('files-pair')).toHaveAttribute('data-identical', identical);
+    expect(screen.queryByTestId('files-duplicates')).toBeNull();
+  });
+
+  it('sorts by a column, filters by name, and acts on a row from its menu', async () => {
+    await calculated();
+    const paths = () => rows().map((row) => within(row).getByTestId('file-row-path').textContent);
+    fireEvent.click(screen.getByTestId('sort-size'));
+    expect(paths()).toEqual(['pipe', '2026/a.jpg', 'a copy.jpg', 'b.jpg', 'r\ufffdsumé']);
+    fireEvent.click(screen.getByTestId('sort-size'));
+    expect(paths()[0]).toBe('r\ufffdsumé');
+    expect(screen.getByTestId('sort-size').closest('th')).toHaveAttribute(
+      'aria-sort',
+      'descending',
+    );
+    fireEvent.change(screen.getByTestId('files-filter'), { target: { value: 'COPY' } });
+    expect(paths()).toEqual(['a copy.jpg']);
+
+    fireEvent.contextMenu(rowOf('a copy.jpg') as HTMLElement, { clientX: 40, clientY: 40 });
+    fireEvent.click(await screen.findByTestId('row-menu-copy-line'));
+    const write = vi.mocked(navigator.clipboard.writeText);
+    expect(write).toHaveBeenLastCalledWith(`${A}  a copy.jpg`);
+    fireEvent.keyDown(rowOf('a copy.jpg') as HTMLElement, { key: 'ContextMenu' });
+    fireEvent.click(await screen.findByTestId('row-menu-open-folder'));
+    expect(core.last('open_containing_folder').args).toEqual({
+      path: '/home/ann/photos/a copy.jpg',
+    });
+  });
+
+  it('walks the rows with the arrow keys', async () => {
+    await calculated();
+    const first = rows()[0] as HTMLElement;
+    expect(first).toHaveAttribute('tabindex', '0');
+    expect(rows()[1]).toHaveAttribute('tabindex', '-1');
+    first.focus();
+    fireEvent.keyDown(first, { key: 'ArrowDown' });
+    await waitFor(() => expect(document.activeElement).toBe(rows()[1]));
+    fireEvent.keyDown(rows()[1] as HTMLElement, { key: 'End' });
+    await waitFor(() => expect(document.activeElement).toBe(rows().at(-1)));
+  });
+
   it('shows identical files as groups and problems on their own', async () => {
     await calculated();
     fireEvent.click(screen.getByRole('radio', { name: 'Identical' }));
     expect(rows().map((row) => row.getAttribute('data-group'))).toEqual(['1', '1']);
+    expect(
+      within(rowOf('a copy.jpg') as HTMLElement).getByTestId('file-row-group'),
+    ).toHaveTextContent('same as 1 other');
+    expect(screen.getByTestId('files-duplicates')).toHaveTextContent(
+      '2 files in 1 group of identical files, 3 B duplicated',
+    );
+    expect(screen.queryByTestId('files-pair')).toBeNull();
     fireEvent.click(screen.getByRole('radio', { name: 'Problems' }));
     expect(rows().map((row) => row.getAttribute('data-status'))).toEqual(['skipped', 'failed']);
   });
@@ -174,14 +291,60 @@ describe('ManyFilesPage', () => {
       defaultFileName: 'SHA256SUMS',
       root: '/home/ann/photos',
       entries: [
-        { path: '2026/a.jpg', hash: A },
-        { path: 'a copy.jpg', hash: A },
-        { path: 'b.jpg', hash: B },
+        { path: '2026/a.jpg', hash: A, size: 3 },
+        { path: 'a copy.jpg', hash: A, size: 3 },
+        { path: 'b.jpg', hash: B, size: 4 },
       ],
     });
-    await core.answer(save, { written: true, leftOut: [] });
+    await core.answer(save, {
+      written: true,
+      path: '/home/ann/photos/SHA256SUMS',
+      leftOut: [],
+    });
     expect(screen.getByTestId('save-checksum-button')).toHaveAttribute('data-saved', 'true');
     expect(screen.queryByTestId('checksum-left-out')).toBeNull();
+    // Where it went, and the file that could not be read, named.
+    expect(screen.getByTestId('checksum-saved-path')).toHaveTextContent(
+      'Saved to /home/ann/photos/SHA256SUMS',
+    );
+    expect(screen.getByTestId('checksum-unread')).toHaveTextContent(
+      '1 file could not be read and is not in the list:',
+    );
+    expect(screen.getAllByTestId('checksum-unread-name').map((name) => name.textContent)).toEqual([
+      'r\ufffdsum\u00e9',
+    ]);
+    fireEvent.click(screen.getByTestId('checksum-saved-open'));
+    const open = core.last('open_containing_folder');
+    expect(open.args).toEqual({ path: '/home/ann/photos/SHA256SUMS' });
+    await core.fail(open, 'Failed to open folder: No such file or directory (os error 2)');
+    expect(await screen.findByTestId('error-dialog')).toHaveTextContent(/does not exist/);
+  });
+
+  it("saves cksum's CRCs in cksum's own lines, with each file's size", async () => {
+    render(<ManyFilesPage />, {
+      route: '/files',
+      storage: new FakeStorage({ filesAlgorithms: 'cksum' }),
+    });
+    await chooseFolder();
+    const call = core.last('calculate_files_hash');
+    core.send(call, 'onResult', { ...LISTED, algorithms: ['CRC (cksum)'] });
+    core.send(call, 'onResult', {
+      kind: 'hashed',
+      rows: [{ index: 2, bytes: 4, hashes: ['48aa78a2'] }],
+    });
+    await core.answer(call, { status: 'completed', totalBytes: 4, elapsedMs: 2 });
+    fireEvent.click(screen.getByTestId('save-checksum-button'));
+    expect(await screen.findByTestId('save-checksum-cksum')).toHaveTextContent(
+      'cksum lines (CKSUMS)',
+    );
+    expect(screen.queryByTestId('save-checksum-gnu')).toBeNull();
+    fireEvent.click(screen.getByTestId('save-checksum-cksum'));
+    expect(core.last('save_checksum_file').args).toMatchObject({
+      format: 'cksum',
+      algorithm: 'cksum',
+      defaultFileName: 'CKSUMS',
+      entries: [{ path: 'b.jpg', hash: '48aa78a2', size: 4 }],
+    });
   });
 
   it('says which files a saved list had to leave out, until a list holds them all', async () => {
@@ -274,7 +437,6 @@ describe('ManyFilesPage', () => {
   it('shows a failed run in the error dialog', async () => {
     render(<ManyFilesPage />, { route: '/files' });
     await chooseFolder();
-    fireEvent.click(screen.getByTestId('files-calculate-button'));
     await core.fail(core.last('calculate_files_hash'), 'Hash task failed: out of memory');
     expect(await screen.findByText('Hash task failed: out of memory')).toBeInTheDocument();
   });

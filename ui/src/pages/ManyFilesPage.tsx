@@ -1,6 +1,7 @@
-// Many files and whole folders at once: choose them, hash them on every core, watch the rows
-// stream in, spot identical files, and save a checksum list or export the table. The state lives
-// in FilesProvider above the router, so leaving the page keeps a running calculation going.
+// Many files and whole folders at once: choose them and the algorithms to compute, hash them on
+// every core, watch the rows stream in, spot identical files, and save a checksum list or export
+// the table. The state lives in FilesProvider above the router, so leaving the page keeps a running
+// calculation going.
 
 import {
   ActionIcon,
@@ -11,30 +12,56 @@ import {
   Card,
   Container,
   Group,
+  MultiSelect,
   SegmentedControl,
   Select,
   Stack,
   Text,
+  TextInput,
   Tooltip,
 } from '@mantine/core';
-import { IconCheck, IconCopy, IconFiles, IconFolder, IconInfoCircle } from '@tabler/icons-react';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import {
+  IconCheck,
+  IconCopy,
+  IconFiles,
+  IconFolder,
+  IconFolderOpen,
+  IconInfoCircle,
+  IconListDetails,
+  IconSearch,
+} from '@tabler/icons-react';
+import { type RefObject, useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '../bridge/commands';
-import type { ChecksumEntry, ExportedFile } from '../bridge/filesCommands';
-import { exportFileHashes, selectFiles, selectFolders } from '../bridge/filesCommands';
+import type { ChecksumEntry, ExportedFile, SavedChecksumList } from '../bridge/filesCommands';
+import {
+  exportFileHashes,
+  openContainingFolder,
+  selectFiles,
+  selectFolders,
+} from '../bridge/filesCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
-import { FileTable, type FileTableColumn } from '../components/files/FileTable';
+import { DigestText } from '../components/files/DigestText';
+import {
+  FileTable,
+  type FileTableColumn,
+  type FileTableMenuItem,
+  type FileTableSort,
+  ROW_HEIGHT,
+  TALL_ROW_HEIGHT,
+} from '../components/files/FileTable';
 import { SaveChecksumMenu } from '../components/files/SaveChecksumMenu';
 import { PageHeader } from '../components/PageHeader';
+import { PlainReason, reasonIsExplained } from '../components/PlainReason';
 import { ProgressRow } from '../components/ProgressRow';
 import { RunStats } from '../components/RunStats';
 import { useBriefSuccess } from '../components/useBriefSuccess';
 import { useMountedRef } from '../components/useMountedRef';
+import { useResultsFocus } from '../components/useResultsFocus';
 import type { MessageKey } from '../i18n/messages';
-import { ALL_ALGORITHMS, type AlgorithmKey } from '../lib/algorithms';
+import { ALL_ALGORITHMS, ALL_GROUPS, type AlgorithmKey, isAlgorithmKey } from '../lib/algorithms';
 import { writeClipboardText } from '../lib/clipboard';
-import { formatBytes } from '../lib/format';
+import { formatBytes, formatCount } from '../lib/format';
 import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
 import { displayPath, displayPathOnOneLine } from '../lib/pagePath';
@@ -45,9 +72,9 @@ import {
   useFiles,
   useFilesActions,
 } from '../state/files';
-import { useHashAlgorithms } from '../state/hash';
+import { usePageShortcuts } from '../state/pageShortcuts';
 import { useHashDisplay, useLocale } from '../state/settings';
-import { useTableView } from '../state/table';
+import { pathFilter, useArrangedView, useTableView } from '../state/table';
 
 const STATUS_LOOK: Record<FileRowStatus, { key: MessageKey; color: string }> = {
   queued: { key: 'filesStatusQueued', color: 'gray' },
@@ -75,6 +102,29 @@ const SHOWN_CHOICES = 3;
 /** The digest column shown first: SHA-256 when computed, else the first in result order. */
 function preferredColumn(algorithms: readonly string[]): string | null {
   return algorithms.includes('SHA-256') ? 'SHA-256' : (algorithms[0] ?? null);
+}
+
+const STATUS_ORDER: Record<FileRow['status'], number> = {
+  failed: 0,
+  skipped: 1,
+  notHashed: 2,
+  queued: 3,
+  hashed: 4,
+};
+
+/** How the sortable columns order two rows, ascending. */
+const FILE_SORTS: Record<string, (a: FileRow, b: FileRow, collator: Intl.Collator) => number> = {
+  path: (a, b, collator) => collator.compare(a.path, b.path),
+  size: (a, b) => a.size - b.size,
+  status: (a, b) => STATUS_ORDER[a.status] - STATUS_ORDER[b.status],
+  // Files without a twin last, whichever way.
+  identical: (a, b) => (a.group ?? Number.MAX_SAFE_INTEGER) - (b.group ?? Number.MAX_SAFE_INTEGER),
+};
+
+/** The full path of a row, for the opener: the table's root and the row's path under it. */
+function fullPath(root: string | null, path: string): string {
+  if (root === null || path.startsWith('/')) return path;
+  return root.endsWith('/') ? `${root}${path}` : `${root}/${path}`;
 }
 
 /** "HEX  path": the GNU list line, in the shown case, as copies take a row. */
@@ -131,12 +181,26 @@ function PathCell({ path }: { path: string }) {
 }
 
 export function ManyFilesPage() {
-  const { t } = useLocale();
-  const { hasEnabledAlgorithms } = useHashAlgorithms();
+  const { t, locale } = useLocale();
   const { uppercaseHashes } = useHashDisplay();
-  const { files, table, runFilesCalculation } = useFiles();
-  const { setFilesSelection, clearFiles, cancelFilesCalculation, setFilesError } =
-    useFilesActions();
+  const { files, algorithms: chosen, table, runFilesCalculation } = useFiles();
+  const {
+    setFilesSelection,
+    setFilesAlgorithms,
+    clearFiles,
+    cancelFilesCalculation,
+    setFilesError,
+  } = useFilesActions();
+  const hasEnabledAlgorithms = chosen.length > 0;
+  // Every algorithm the core computes, in the settings' groups: a list is saved in the ones chosen.
+  const algorithmChoices = useMemo(
+    () =>
+      ALL_GROUPS.map((group) => ({
+        group: group.labelKey === undefined ? group.label : t[group.labelKey],
+        items: group.algorithms.map((entry) => ({ value: entry.key, label: entry.label })),
+      })),
+    [t],
+  );
 
   const mounted = useMountedRef();
   const dialogBusy = useRef(false);
@@ -146,21 +210,47 @@ export function ManyFilesPage() {
   });
 
   const [view, setView] = useState<FilesView>('all');
-  const rows = useTableView(table, view);
+  const [filter, setFilter] = useState('');
+  const [sort, setSort] = useState<FileTableSort | null>(null);
+  const collator = useMemo(() => new Intl.Collator(locale, { numeric: true }), [locale]);
+  const matches = useMemo(() => pathFilter<FileRow>(filter, displayPath), [filter]);
+  const compare = useMemo(() => {
+    if (sort === null) return null;
+    const order = FILE_SORTS[sort.column];
+    if (order === undefined) return null;
+    const sign = sort.descending ? -1 : 1;
+    return (a: FileRow, b: FileRow) => sign * order(a, b, collator);
+  }, [sort, collator]);
+  const rows = useArrangedView(useTableView(table, view), { matches, compare });
   const { version, rowCount, indexAt, rowAt } = rows;
+  const onSort = (column: string) =>
+    setSort((current) =>
+      current?.column === column
+        ? { column, descending: !current.descending }
+        : { column, descending: false },
+    );
   const [chosenColumn, setChosenColumn] = useState<string | null>(null);
   // A copy's look belongs to the row (or all rows) at the table's version it was made at.
   const copyFeedback = useBriefSuccess(setFilesError);
   const copySubject = (what: number | 'all') => `${version}:${what}`;
   // The names the last saved checksum list had to leave out, for the rows it was saved from.
-  const [leftOut, setLeftOut] = useState<{ version: number; paths: string[] } | null>(null);
+  // The last list saved, for the rows it was saved from: where it went and what it lacks.
+  const [saved, setSaved] = useState<{
+    version: number;
+    path: string | null;
+    leftOut: string[];
+    unread: string[];
+  } | null>(null);
 
   const openDialog = (select: () => Promise<string[] | null>) => {
     if (files.loading || dialogBusy.current) return;
     dialogBusy.current = true;
     select()
       .then((paths) => {
-        if (paths !== null && mounted.current && !loadingMirror.current) setFilesSelection(paths);
+        if (paths === null || !mounted.current || loadingMirror.current) return;
+        // Choosing is asking: the run starts with the items just chosen.
+        setFilesSelection(paths);
+        void runFilesCalculation();
       })
       .catch((reason: unknown) => {
         if (mounted.current) setFilesError(errorText(reason));
@@ -169,6 +259,14 @@ export function ManyFilesPage() {
         dialogBusy.current = false;
       });
   };
+
+  const focus = useResultsFocus(files.loading, table.rows.length > 0);
+  const canCalculate = files.selection.length > 0 && hasEnabledAlgorithms;
+  usePageShortcuts({
+    chooseFile: files.loading ? undefined : () => openDialog(selectFiles),
+    calculate: canCalculate && !files.loading ? () => void runFilesCalculation() : undefined,
+    cancel: files.loading && !files.cancelling ? cancelFilesCalculation : undefined,
+  });
 
   const algorithms = table.algorithms;
   const columnLabel =
@@ -189,6 +287,7 @@ export function ManyFilesPage() {
     return [
       {
         id: 'path',
+        sortable: true,
         header: t.filesColumnPath,
         width: 'minmax(0, 5fr)',
         render: (position) => {
@@ -198,6 +297,7 @@ export function ManyFilesPage() {
       },
       {
         id: 'size',
+        sortable: true,
         header: t.filesColumnSize,
         width: '84px',
         align: 'right',
@@ -206,13 +306,14 @@ export function ManyFilesPage() {
           if (!current || current.status === 'skipped' || current.status === 'failed') return null;
           return (
             <Text size="sm" c="dimmed">
-              {formatBytes(current.size)}
+              {formatBytes(current.size, locale)}
             </Text>
           );
         },
       },
       {
         id: 'status',
+        sortable: true,
         header: t.filesColumnStatus,
         width: '112px',
         render: (position) => {
@@ -238,21 +339,23 @@ export function ManyFilesPage() {
       },
       {
         id: 'identical',
+        sortable: true,
         header: t.filesColumnIdentical,
-        width: '84px',
+        width: '136px',
         render: (position) => {
           const group = row(position)?.group;
           if (group === undefined) return null;
+          const twins = table.twinsOf(indexAt(position));
           return (
             <Badge
               size="sm"
-              variant="filled"
+              variant="light"
+              tt="none"
               color={GROUP_COLORS[(group - 1) % GROUP_COLORS.length]}
-              aria-label={formatMessage(t.filesIdenticalGroup, { x: group })}
               title={formatMessage(t.filesIdenticalGroup, { x: group })}
               data-testid="file-row-group"
             >
-              {`= ${group}`}
+              {twins === 1 ? t.filesSameAsOne : formatMessage(t.filesSameAsOthers, { x: twins })}
             </Badge>
           );
         },
@@ -264,6 +367,9 @@ export function ManyFilesPage() {
         render: (position) => {
           const current = row(position);
           if (!current) return null;
+          if (current.status === 'failed' && current.reason !== undefined) {
+            return <PlainReason reason={current.reason} testId="file-row-reason" />;
+          }
           if (current.status === 'failed' || current.status === 'skipped') {
             const text =
               current.status === 'skipped' && current.skip
@@ -277,9 +383,10 @@ export function ManyFilesPage() {
           }
           const digest = current.hashes?.[column];
           return (
-            <Text size="xs" ff="monospace" truncate="end" data-testid="file-row-digest">
-              {digest === undefined ? '' : applyHashCase(digest, uppercaseHashes)}
-            </Text>
+            <DigestText
+              digest={digest === undefined ? '' : applyHashCase(digest, uppercaseHashes)}
+              testId="file-row-digest"
+            />
           );
         },
       },
@@ -315,12 +422,13 @@ export function ManyFilesPage() {
   const hasDigests = counts.hashed > 0 && column >= 0;
   const canClear = files.selection.length > 0 || hasRows;
   const summary = files.summary;
+  const duplicates = table.duplicateSummary();
 
   const checksumEntries = (): ChecksumEntry[] =>
     table.rows.flatMap((current) => {
       const digest = current.hashes?.[column];
       return current.status === 'hashed' && digest !== undefined
-        ? [{ path: current.path, hash: digest }]
+        ? [{ path: current.path, hash: digest, size: current.size }]
         : [];
     });
   const exportedFiles = (uppercase: boolean): ExportedFile[] =>
@@ -337,6 +445,7 @@ export function ManyFilesPage() {
         type: algorithms[at] ?? '',
         hash: applyHashCase(hash, uppercase),
       })),
+      group: current.group,
     }));
   const copyAll = () => {
     const lines: string[] = [];
@@ -350,18 +459,24 @@ export function ManyFilesPage() {
 
   const shownChoices = files.selection.slice(0, SHOWN_CHOICES).map(displayPath);
   const moreChoices = files.selection.length - shownChoices.length;
+  const shownSaved = saved !== null && saved.version === version ? saved : null;
   const shownLeftOut =
-    leftOut !== null && leftOut.version === version && leftOut.paths.length > 0
-      ? leftOut.paths
-      : null;
-  const onChecksumSaved = (paths: string[]) => {
-    if (mounted.current) setLeftOut({ version, paths });
+    shownSaved !== null && shownSaved.leftOut.length > 0 ? shownSaved.leftOut : null;
+  const onChecksumSaved = ({ path, leftOut }: SavedChecksumList) => {
+    if (!mounted.current) return;
+    const unread = table.rows.filter((current) => current.status === 'failed');
+    setSaved({ version, path, leftOut, unread: unread.map((current) => current.path) });
+  };
+  const openSavedFolder = (path: string) => {
+    openContainingFolder(path).catch((reason: unknown) => {
+      if (mounted.current) setFilesError(errorText(reason));
+    });
   };
 
   return (
     <>
       <PageHeader title={t.manyFiles} subtitle={t.manyFilesSubtitle} />
-      <Container size="lg" py="md">
+      <Container fluid py="md">
         <ErrorDialog
           opened={files.error !== null}
           title={t.errorTitle}
@@ -389,6 +504,19 @@ export function ManyFilesPage() {
                   {t.chooseFolder}
                 </Button>
               </Group>
+              <MultiSelect
+                label={t.filesAlgorithms}
+                data={algorithmChoices}
+                value={[...chosen]}
+                onChange={(keys) => setFilesAlgorithms(keys.filter(isAlgorithmKey))}
+                disabled={files.loading}
+                searchable
+                hidePickedOptions={false}
+                comboboxProps={{ withinPortal: true }}
+                maxDropdownHeight={320}
+                error={hasEnabledAlgorithms ? undefined : t.filesNoAlgorithm}
+                data-testid="files-algorithms"
+              />
               <Box data-testid="files-selection">
                 {files.selection.length === 0 ? (
                   <Text size="sm" c="dimmed">
@@ -411,11 +539,6 @@ export function ManyFilesPage() {
               </Box>
             </Stack>
           </Card>
-          {!hasEnabledAlgorithms && (
-            <Text size="sm" c="orange" data-testid="no-algorithms">
-              {t.noAlgorithmsEnabled}
-            </Text>
-          )}
           {files.loading ? (
             <ProgressRow
               run="files"
@@ -450,8 +573,9 @@ export function ManyFilesPage() {
                 )}
               </Group>
               <Button
+                ref={focus.idle}
                 onClick={() => void runFilesCalculation()}
-                disabled={files.selection.length === 0 || !hasEnabledAlgorithms}
+                disabled={!canCalculate}
                 data-testid="files-calculate-button"
               >
                 {t.calculate}
@@ -459,14 +583,22 @@ export function ManyFilesPage() {
             </Group>
           )}
           {hasRows && (
-            <Stack gap={10} data-testid="files-results">
+            <Stack
+              gap={10}
+              ref={focus.results as RefObject<HTMLDivElement>}
+              tabIndex={-1}
+              aria-label={t.output}
+              data-testid="files-results"
+            >
               <Group gap={8} data-testid="files-counts">
                 <Badge variant="light" color="green" tt="none" data-testid="count-hashed">
-                  {formatMessage(t.filesCountHashed, { x: counts.hashed })}
+                  {formatMessage(t.filesCountHashed, { x: formatCount(counts.hashed, locale) })}
                 </Badge>
                 {counts.identical > 0 && (
                   <Badge variant="light" color="blue" tt="none" data-testid="count-identical">
-                    {formatMessage(t.filesCountIdentical, { x: counts.identical })}
+                    {formatMessage(t.filesCountIdentical, {
+                      x: formatCount(counts.identical, locale),
+                    })}
                   </Badge>
                 )}
                 {counts.failed > 0 && (
@@ -483,6 +615,29 @@ export function ManyFilesPage() {
                   <RunStats totalBytes={summary.totalBytes} elapsedMs={summary.elapsedMs} />
                 )}
               </Group>
+              {summary && counts.listed === 2 && counts.hashed === 2 && (
+                <Alert
+                  variant="light"
+                  color={counts.identical === 2 ? 'green' : 'orange'}
+                  icon={<IconInfoCircle size={18} />}
+                  data-testid="files-pair"
+                  data-identical={counts.identical === 2}
+                >
+                  {counts.identical === 2 ? t.filesPairIdentical : t.filesPairDiffer}
+                </Alert>
+              )}
+              {summary && counts.listed > 2 && duplicates.groups > 0 && (
+                <Text size="sm" data-testid="files-duplicates">
+                  {formatMessage(
+                    duplicates.groups === 1 ? t.filesDuplicateSummaryOne : t.filesDuplicateSummary,
+                    {
+                      size: formatBytes(duplicates.wastedBytes, locale),
+                      files: formatCount(duplicates.files, locale),
+                      groups: formatCount(duplicates.groups, locale),
+                    },
+                  )}
+                </Text>
+              )}
               {summary?.partial && (
                 <Alert
                   variant="light"
@@ -491,6 +646,68 @@ export function ManyFilesPage() {
                   data-testid="files-partial"
                 >
                   {formatMessage(t.filesPartial, { x: counts.notHashed })}
+                </Alert>
+              )}
+              {shownSaved !== null && (
+                <Alert
+                  variant="light"
+                  color="green"
+                  icon={<IconCheck size={18} />}
+                  data-testid="checksum-saved"
+                  role="status"
+                >
+                  <Group justify="space-between" wrap="nowrap" gap={12}>
+                    <Text
+                      size="sm"
+                      style={{ overflowWrap: 'anywhere' }}
+                      data-testid="checksum-saved-path"
+                    >
+                      {shownSaved.path === null
+                        ? t.checksumSaved
+                        : formatMessage(t.checksumSavedTo, { path: displayPath(shownSaved.path) })}
+                    </Text>
+                    {shownSaved.path !== null && (
+                      <Button
+                        size="xs"
+                        variant="default"
+                        leftSection={<IconFolderOpen size={14} />}
+                        onClick={() => shownSaved.path !== null && openSavedFolder(shownSaved.path)}
+                        data-testid="checksum-saved-open"
+                      >
+                        {t.openFolder}
+                      </Button>
+                    )}
+                  </Group>
+                  {shownSaved.unread.length > 0 && (
+                    <Stack gap={2} mt={8} data-testid="checksum-unread">
+                      <Text size="sm">
+                        {formatMessage(
+                          shownSaved.unread.length === 1
+                            ? t.checksumUnreadOne
+                            : t.checksumUnreadMany,
+                          { x: shownSaved.unread.length },
+                        )}
+                      </Text>
+                      {shownSaved.unread.slice(0, SHOWN_CHOICES).map((path) => (
+                        <Text
+                          key={path}
+                          size="sm"
+                          ff="monospace"
+                          style={{ overflowWrap: 'anywhere' }}
+                          data-testid="checksum-unread-name"
+                        >
+                          {displayPathOnOneLine(path)}
+                        </Text>
+                      ))}
+                      {shownSaved.unread.length > SHOWN_CHOICES && (
+                        <Text size="sm" c="dimmed">
+                          {formatMessage(t.filesChosenMore, {
+                            x: shownSaved.unread.length - SHOWN_CHOICES,
+                          })}
+                        </Text>
+                      )}
+                    </Stack>
+                  )}
                 </Alert>
               )}
               {shownLeftOut !== null && (
@@ -524,16 +741,28 @@ export function ManyFilesPage() {
                 </Alert>
               )}
               <Group justify="space-between" align="flex-end" gap={10}>
-                <SegmentedControl
-                  value={view}
-                  onChange={(value) => setView(value as FilesView)}
-                  data={[
-                    { value: 'all', label: t.filesViewAll },
-                    { value: 'identical', label: t.filesViewIdentical },
-                    { value: 'problems', label: t.filesViewProblems },
-                  ]}
-                  data-testid="files-view"
-                />
+                <Group gap={10} align="flex-end">
+                  <SegmentedControl
+                    value={view}
+                    onChange={(value) => setView(value as FilesView)}
+                    data={[
+                      { value: 'all', label: t.filesViewAll },
+                      { value: 'identical', label: t.filesViewIdentical },
+                      { value: 'problems', label: t.filesViewProblems },
+                    ]}
+                    data-testid="files-view"
+                  />
+                  <TextInput
+                    size="xs"
+                    w={200}
+                    leftSection={<IconSearch size={14} />}
+                    placeholder={t.filterByName}
+                    aria-label={t.filterByName}
+                    value={filter}
+                    onChange={(event) => setFilter(event.currentTarget.value)}
+                    data-testid="files-filter"
+                  />
+                </Group>
                 <Group gap={10} align="flex-end">
                   {algorithms.length > 1 && (
                     <Select
@@ -574,7 +803,46 @@ export function ManyFilesPage() {
                   columns={columns}
                   version={version}
                   label={t.manyFiles}
-                  height="max(280px, calc(100vh - 460px))"
+                  sort={sort}
+                  onSort={onSort}
+                  rowMenu={(position) => {
+                    const current = rowAt(position);
+                    if (!current) return [];
+                    const digest = current.hashes?.[column];
+                    const line = rowLine(current, column, uppercaseHashes);
+                    const items: FileTableMenuItem[] = [];
+                    if (digest !== undefined && line !== null) {
+                      items.push(
+                        {
+                          label: t.copyDigest,
+                          testId: 'row-menu-copy-digest',
+                          icon: <IconCopy size={14} />,
+                          onClick: () =>
+                            copyText(applyHashCase(digest, uppercaseHashes), indexAt(position)),
+                        },
+                        {
+                          label: t.copyChecksumLine,
+                          testId: 'row-menu-copy-line',
+                          icon: <IconListDetails size={14} />,
+                          onClick: () => copyText(line, indexAt(position)),
+                        },
+                      );
+                    }
+                    items.push({
+                      label: t.openContainingFolder,
+                      testId: 'row-menu-open-folder',
+                      icon: <IconFolderOpen size={14} />,
+                      onClick: () => openSavedFolder(fullPath(table.root, current.path)),
+                    });
+                    return items;
+                  }}
+                  height="max(380px, calc(100vh - 460px))"
+                  rowHeight={(position) => {
+                    const current = rowAt(position);
+                    return current?.status === 'failed' && reasonIsExplained(current.reason)
+                      ? TALL_ROW_HEIGHT
+                      : ROW_HEIGHT;
+                  }}
                   rowProps={(position) => {
                     const current = rowAt(position);
                     return {

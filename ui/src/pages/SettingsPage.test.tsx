@@ -13,7 +13,7 @@ import {
 import { FakeStorage } from '../../test-utils/storage';
 import { serviceAnswer } from '../../test-utils/versionService';
 import de from '../i18n/locales/de';
-import { ALL_ALGORITHMS, DEFAULT_ALGORITHM_SELECTION } from '../lib/algorithms';
+import { ALL_ALGORITHMS, DEFAULT_ALGORITHM_SELECTION, OTHER_ALGORITHMS } from '../lib/algorithms';
 import SettingsPage from './SettingsPage';
 
 const COLOR_SCHEME_KEY = 'mantine-color-scheme-value';
@@ -86,6 +86,7 @@ describe('SettingsPage general section', () => {
     ['setting-uppercaseHashes', 'uppercaseHashes', false],
     ['setting-autoCalculate', 'autoCalculate', false],
     ['setting-compactResults', 'compactResults', true],
+    ['setting-compareClipboard', 'compareClipboard', false],
   ])('%s shows and writes %s', async (testId, key, initial) => {
     const { storage } = await setup();
     expect(checkbox(testId).checked).toBe(initial);
@@ -210,6 +211,7 @@ describe('SettingsPage algorithms', () => {
     ['md5', '2', '4'],
     ['crc32', '2', '5'],
     ['xxh364', '2', '3'],
+    ['xxh64', '2', '4'],
   ])(
     'lays out the grid of %s in %s columns, %s from the small breakpoint',
     async (key, narrow, wide) => {
@@ -224,6 +226,23 @@ describe('SettingsPage algorithms', () => {
       );
     },
   );
+
+  it('offers what the other checksum tools write in a group of its own, every one off', async () => {
+    await setup({ stored: { locale: 'de' } });
+    await screen.findByText(de.general);
+    const group = screen.getByTestId('algorithm-group-other');
+    expect(screen.getByText(de.otherAlgorithms)).toBeInTheDocument();
+    expect(within(group).getByText(de.otherAlgorithmsNote)).toBeInTheDocument();
+    expect(labelsIn(group)).toEqual(OTHER_ALGORITHMS.map(({ label }) => label));
+    expect(labelsIn(group)).toEqual(
+      expect.arrayContaining(['XXH64', 'BLAKE2b-256', 'CRC (cksum)']),
+    );
+    expect(
+      within(group)
+        .getAllByRole<HTMLInputElement>('checkbox')
+        .filter((box) => box.checked),
+    ).toEqual([]);
+  });
 
   it('translates only the Legacy caption', async () => {
     await setup({ stored: { locale: 'de' } });
@@ -391,6 +410,8 @@ describe('SettingsPage reset', () => {
       'exportFormat=csv',
       'autoCalculate=false',
       'compactResults=true',
+      'systemKeyrings=false',
+      'compareClipboard=false',
       'fileManagerAlgorithms=sha256',
     ];
     const algorithmWrites = ALL_ALGORITHMS.map(

@@ -21,6 +21,7 @@ import { Fragment, type ReactNode, useState } from 'react';
 import { errorText, saveFileManagerSettings } from '../bridge/commands';
 import { ConfirmDialog } from '../components/ConfirmDialog';
 import { PageHeader } from '../components/PageHeader';
+import { KeysSection } from '../components/signatures/KeysSection';
 import { UpdateCheckDialogs } from '../components/UpdateCheckDialogs';
 import { LANGUAGES } from '../i18n/languages';
 import {
@@ -30,6 +31,7 @@ import {
   type AlgorithmKey,
   CRC_ALGORITHMS,
   NON_CRYPTOGRAPHIC_ALGORITHMS,
+  OTHER_ALGORITHMS,
 } from '../lib/algorithms';
 import { formatMessage } from '../lib/formatMessage';
 import { useUpdateCheck } from '../lib/update/useUpdateCheck';
@@ -81,10 +83,13 @@ interface FileManagerGridProps {
 }
 
 /** What a file's Properties in the file manager show; SHA-256 alone unless changed. */
+// A file's Properties offer what the File page offers; the other tools' algorithms are for lists.
+const FILE_PAGE_ALGORITHMS = ALL_ALGORITHMS.filter((entry) => entry.group !== 'other');
+
 function FileManagerGrid({ chosen, onChange }: FileManagerGridProps) {
   return (
     <SimpleGrid cols={{ base: 2, sm: 4 }} spacing="sm">
-      {ALL_ALGORITHMS.map(({ key, label }) => (
+      {FILE_PAGE_ALGORITHMS.map(({ key, label }) => (
         <Checkbox
           key={key}
           label={label}
@@ -173,6 +178,13 @@ export default function SettingsPage() {
       set: settings.setAutoCalculate,
       shown: true,
     },
+    {
+      key: 'compareClipboard',
+      label: t.compareClipboard,
+      value: settings.compareClipboard,
+      set: settings.setCompareClipboard,
+      shown: true,
+    },
   ];
 
   // The core writes the file managers' copy after every change; the page's own copy is kept
@@ -240,6 +252,10 @@ export default function SettingsPage() {
           </Stack>
         </Section>
 
+        <Section title={t.keysTitle}>
+          <KeysSection />
+        </Section>
+
         <Section title={t.cryptography}>
           <Stack gap="md">
             {ALGORITHM_GROUPS.map((group, index) => (
@@ -264,6 +280,12 @@ export default function SettingsPage() {
           <AlgorithmGrid algorithms={NON_CRYPTOGRAPHIC_ALGORITHMS} wideColumns={3} />
         </Section>
 
+        <Section title={t.otherAlgorithms}>
+          <Stack gap="sm" data-testid="algorithm-group-other">
+            <Text size="sm" c="dimmed">
+              {t.otherAlgorithmsNote}
+            </Text>
+            <AlgorithmGrid algorithms={OTHER_ALGORITHMS} wideColumns={4} />
         <Section title={t.fileManager}>
           <Stack gap="sm">
             <Text size="sm" c="dimmed">

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type FakeCore, installFakeCore } from '../../test-utils/fakeCore';
-import { fireEvent, render, screen, within } from '../../test-utils/render';
+import { fireEvent, render, screen, waitFor, within } from '../../test-utils/render';
 import { FakeStorage } from '../../test-utils/storage';
 import { VerifyPage } from './VerifyPage';
 
@@ -60,7 +60,12 @@ async function opened() {
   core.send(call, 'onResult', {
     kind: 'verdicts',
     rows: [
-      { index: 2, verdict: 'missing', algorithm: 'SHA-256', reason: 'No such file or directory' },
+      {
+        index: 2,
+        verdict: 'missing',
+        algorithm: 'SHA-256',
+        reason: 'No such file or directory (os error 2)',
+      },
       { index: 0, verdict: 'ok', algorithm: 'BLAKE3', actual: A },
       { index: 1, verdict: 'mismatch', algorithm: 'BLAKE3', actual: B },
     ],
@@ -99,8 +104,23 @@ describe('VerifyPage', () => {
       'missing',
     ]);
     const mismatched = within(rows()[1] as HTMLElement).getByTestId('verify-row-digest');
-    expect(mismatched).toHaveTextContent(A);
     expect(mismatched).toHaveAttribute('title', `Expected: ${A}\nComputed: ${B}`);
+    expect(within(mismatched).getByTestId('verify-row-expected')).toHaveTextContent(A);
+    expect(within(mismatched).getByTestId('verify-row-actual')).toHaveTextContent(B);
+    expect(screen.getByTestId('verify-mismatch')).toHaveTextContent(
+      '1 file does not match its digest: bad.iso',
+    );
+    expect(screen.getByTestId('verify-not-checked')).toHaveTextContent(
+      '1 listed file could not be checked: gone.iso',
+    );
+    // The reason in plain words first, the system's own below it.
+    const gone = within(rows()[2] as HTMLElement).getByTestId('verify-row-reason');
+    expect(within(gone).getByTestId('plain-reason-explanation')).toHaveTextContent(
+      /^The file or folder does not exist\./,
+    );
+    expect(within(gone).getByTestId('plain-reason-detail')).toHaveTextContent(
+      'No such file or directory (os error 2)',
+    );
     expect(screen.getByTestId('verify-count-ok')).toHaveTextContent('1 OK');
     expect(screen.getByTestId('verify-count-mismatch')).toHaveTextContent('1 mismatched');
     expect(screen.getByTestId('verify-count-missing')).toHaveTextContent('1 missing');
@@ -146,7 +166,7 @@ describe('VerifyPage', () => {
         algorithm: 'SHA-256',
         verdict: 'missing',
         expected: A,
-        reason: 'No such file or directory',
+        reason: 'No such file or directory (os error 2)',
       },
     ]);
   });
@@ -275,9 +295,81 @@ describe('VerifyPage', () => {
     });
     const refused = screen.getByTestId('verify-refused');
     expect(refused).toHaveAttribute('data-refusal', 'cksum');
-    expect(refused).toHaveTextContent(/^Diese Liste wurde von cksum oder sum geschrieben/);
+    // The German table loads on its own time.
+    await waitFor(() =>
+      expect(refused).toHaveTextContent(/^Diese Liste wurde von cksum oder sum geschrieben/),
+    );
     expect(screen.queryByTestId('verify-all-good')).toBeNull();
     expect(screen.queryAllByTestId('file-row')).toHaveLength(0);
+  });
+
+  it('checks only the files that are here when most of the list was not downloaded', async () => {
+    render(<VerifyPage />, { route: '/verify' });
+    fireEvent.click(screen.getByTestId('choose-checksum-list'));
+    await core.answer(core.last('plugin:dialog|open'), '/isos/SHA256SUMS');
+    const call = core.last('verify_checksum_list');
+    core.send(call, 'onResult', {
+      kind: 'listed',
+      list: '/isos/SHA256SUMS',
+      folder: '/isos',
+      offset: 0,
+      entries: ['installer.iso', 'netinst.iso', 'dvd-1.iso', 'dvd-2.iso'].map((name, i) =>
+        entry(i + 1, name),
+      ),
+      unreadable: [],
+    });
+    const gone = 'No such file or directory (os error 2)';
+    core.send(call, 'onResult', {
+      kind: 'verdicts',
+      rows: [
+        { index: 0, verdict: 'ok', algorithm: 'SHA-256', actual: A },
+        ...[1, 2, 3].map((index) => ({
+          index,
+          verdict: 'missing',
+          algorithm: 'SHA-256',
+          reason: gone,
+        })),
+      ],
+    });
+    await core.answer(call, { status: 'completed', choices: [] });
+    expect(screen.getByTestId('verify-only-here')).toBeChecked();
+    expect(screen.getByTestId('verify-all-good')).toHaveTextContent(
+      'installer.iso OK (3 files of the list are not here)',
+    );
+    expect(rows().map((row) => row.getAttribute('data-status'))).toEqual(['ok']);
+    expect(screen.queryByTestId('verify-not-checked')).toBeNull();
+
+    fireEvent.click(screen.getByTestId('verify-only-here'));
+    expect(screen.getByTestId('verify-only-here')).not.toBeChecked();
+    expect(rows()).toHaveLength(4);
+    expect(screen.queryByTestId('verify-all-good')).toBeNull();
+    expect(screen.getByTestId('verify-not-checked')).toHaveTextContent(
+      '3 listed files could not be checked: netinst.iso, dvd-1.iso, dvd-2.iso',
+    );
+  });
+
+  it('says a file with no checksum line is not a list instead of listing its lines', async () => {
+    render(<VerifyPage />, { route: '/verify' });
+    fireEvent.click(screen.getByTestId('choose-checksum-list'));
+    await core.answer(core.last('plugin:dialog|open'), '/isos/photo.jpg');
+    const call = core.last('verify_checksum_list');
+    core.send(call, 'onResult', {
+      kind: 'listed',
+      list: '/isos/photo.jpg',
+      folder: '/isos',
+      offset: 0,
+      entries: [],
+      unreadable: Array.from({ length: 3000 }, (_, i) => ({
+        line: i + 1,
+        reason: 'Not a checksum line',
+      })),
+    });
+    await core.answer(call, { status: 'completed', entries: 0, choices: [] });
+    expect(screen.getByTestId('verify-not-a-list')).toHaveTextContent(
+      'This is not a checksum list: no line of it names a file and a digest',
+    );
+    expect(screen.queryByTestId('verify-unreadable-lines')).toBeNull();
+    expect(screen.queryByTestId('verify-count-unreadable-lines')).toBeNull();
   });
 
   it('shows a list the core cannot read in the error dialog', async () => {

@@ -3,6 +3,7 @@ import { IconCheck, IconChevronDown, IconDeviceFloppy } from '@tabler/icons-reac
 import {
   type ChecksumEntry,
   type ChecksumFormat,
+  type SavedChecksumList,
   saveChecksumFile,
 } from '../../bridge/filesCommands';
 import type { AlgorithmKey } from '../../lib/algorithms';
@@ -20,8 +21,8 @@ export interface SaveChecksumMenuProps {
   entries: () => ChecksumEntry[];
   /** Changes when the rows do, which ends the success look. */
   subject: unknown;
-  /** A list was written; `leftOut` names the entries the format cannot hold (page form). */
-  onSaved: (leftOut: string[]) => void;
+  /** A list was written: where, and the entries the format cannot hold (page form). */
+  onSaved: (saved: SavedChecksumList) => void;
   onError: (message: string) => void;
 }
 
@@ -29,6 +30,7 @@ const FORMAT_LABEL_KEYS = {
   gnu: 'checksumFormatGnu',
   bsd: 'checksumFormatBsd',
   sfv: 'checksumFormatSfv',
+  cksum: 'checksumFormatCksum',
 } as const;
 
 /** A menu of the checksum-list formats the chosen algorithm can be saved in. */
@@ -50,7 +52,7 @@ export function SaveChecksumMenu({
       if (list.length === 0) return null;
       const name = proposedChecksumName(format, algorithm, shownRoot);
       return saveChecksumFile(format, algorithm, name, root, list).then((saved) => {
-        if (saved !== false) onSaved(saved.leftOut);
+        if (saved !== false) onSaved(saved);
         return saved;
       });
     }, subject);

@@ -28,6 +28,9 @@ const de: MessageTable = {
   legacy: 'Veraltet',
   cyclicRedundancyCheck: 'Zyklische Redundanzprüfung',
   nonCryptographic: 'Nicht kryptografisch',
+  otherAlgorithms: 'Weitere Algorithmen',
+  otherAlgorithmsNote:
+    'Von Prüfsummenwerkzeugen wie xxhsum, b2sum, cksum und rhash geschrieben. Standardmäßig aus; hier eingeschaltet, werden sie auch auf den Seiten „Datei“ und „Text“ berechnet.',
   file: 'Datei',
   fileSubtitle: 'Hashes von Dateien berechnen',
   filePath: 'Dateipfad',
@@ -39,6 +42,10 @@ const de: MessageTable = {
   compareHash: 'Ihr Hash',
   compareMatch: 'Übereinstimmung gefunden: {x}',
   compareNoMatch: 'Kein übereinstimmender Hash gefunden',
+  compareDiffersFromList:
+    '{algorithm} weicht vom Wert in {list} ab: Die Datei ist beschädigt oder nicht die Datei, die die Liste nennt',
+  compareDiffers:
+    '{algorithm} weicht vom erwarteten Hash ab: Die Datei ist beschädigt oder nicht die erwartete Datei',
   compareInvalidHex: 'Kein gültiger hexadezimaler Hash',
   compareLengthHint: '{len} Hexadezimalzeichen ({algos})',
   compareDisabledHint: 'In den Einstellungen deaktiviert: {x}',
@@ -90,7 +97,16 @@ const de: MessageTable = {
     'Der Datenträger ist voll. Geben Sie Speicherplatz frei und versuchen Sie es erneut.',
   errorCauseOffline:
     'Der Versionsdienst war nicht erreichbar. Prüfen Sie die Netzwerkverbindung und versuchen Sie es später erneut.',
+  errorCauseUnknown:
+    'Tarnvell konnte dies nicht abschließen. Es folgt, was das System gemeldet hat.',
+  errorCauseUpdateFailed:
+    'Der Versionsdienst gab keine Antwort, die Tarnvell verwenden konnte. Versuchen Sie es später erneut.',
   autoCalculate: 'Sofort berechnen, wenn eine Datei ausgewählt oder abgelegt wird',
+  compareClipboard:
+    'Einen Hash aus der Zwischenablage als erwarteten Hash anbieten, wenn das Fenster den Fokus erhält',
+  clipboardOffer: 'Die Zwischenablage enthält einen Hash. Damit vergleichen?',
+  clipboardOfferUse: 'Vergleichen',
+  clipboardOfferDismiss: 'Nicht jetzt',
   progressRemaining: 'noch {x}',
   calculationCancelled: 'Abgebrochen',
   compactResults: 'Kompakte Ergebnisliste',
@@ -116,6 +132,12 @@ const de: MessageTable = {
   filesSkipDevice: 'Gerät',
   filesSkipOther: 'Keine reguläre Datei',
   filesIdenticalGroup: 'Identische Dateien, Gruppe {x}',
+  filesSameAsOne: 'gleich wie 1 andere',
+  filesSameAsOthers: 'gleich wie {x} andere',
+  filesDuplicateSummary: '{files} Dateien in {groups} Gruppen identischer Dateien, {size} doppelt',
+  filesDuplicateSummaryOne: '{files} Dateien in 1 Gruppe identischer Dateien, {size} doppelt',
+  filesPairIdentical: 'Diese beiden Dateien sind identisch',
+  filesPairDiffer: 'Diese beiden Dateien unterscheiden sich',
   filesCountHashed: '{x} berechnet',
   filesCountIdentical: '{x} identisch',
   filesCountFailed: '{x} fehlgeschlagen',
@@ -126,18 +148,31 @@ const de: MessageTable = {
   filesViewIdentical: 'Identisch',
   filesViewProblems: 'Probleme',
   filesShownDigest: 'Angezeigter Hash',
+  filesAlgorithms: 'Algorithmen',
+  filesNoAlgorithm: 'Wählen Sie mindestens einen Algorithmus zum Berechnen.',
   filesEmptyView: 'Keine Dateien in dieser Ansicht',
   saveChecksumFile: 'Prüfsummendatei speichern',
   checksumFormatGnu: 'GNU-Format ({x})',
   checksumFormatBsd: 'BSD-Tags ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumFormatCksum: 'cksum-Zeilen ({x})',
   checksumLeftOut:
     '{x} Dateien können in diesem Format nicht geschrieben werden und fehlen in der Liste:',
+  checksumSaved: 'Die Prüfsummenliste wurde gespeichert.',
+  checksumSavedTo: 'Gespeichert unter {path}',
+  openFolder: 'Ordner öffnen',
+  copyDigest: 'Hash kopieren',
+  copyChecksumLine: 'Zeile der Prüfsummenliste kopieren',
+  openContainingFolder: 'Enthaltenden Ordner öffnen',
+  filterByName: 'Nach Name filtern',
+  checksumUnreadOne: '1 Datei konnte nicht gelesen werden und fehlt in der Liste:',
+  checksumUnreadMany: '{x} Dateien konnten nicht gelesen werden und fehlen in der Liste:',
   verify: 'Prüfen',
   verifySubtitle: 'Jede Datei prüfen, die eine Prüfsummenliste nennt',
   chooseChecksumList: 'Prüfsummenliste öffnen',
   verifyNothingChosen: 'Keine Prüfsummenliste geöffnet',
   verifyAgain: 'Erneut prüfen',
+  verifyResults: 'Prüfergebnisse',
   verifyColumnLine: 'Zeile',
   verifyColumnAlgorithm: 'Algorithmus',
   verifyColumnResult: 'Ergebnis',
@@ -158,6 +193,16 @@ const de: MessageTable = {
   verifyCountUnreadableLines: '{x} unlesbare Zeilen',
   verifyPartial: 'Abgebrochen: {x} aufgeführte Dateien wurden nicht geprüft.',
   verifyAllGood: 'Jede aufgeführte Datei stimmt mit ihrem Hash überein.',
+  verifyOnlyHere: 'Nur Dateien, die hier sind',
+  verifyHereOneGood: '{name} OK ({x} Dateien der Liste sind nicht hier)',
+  verifyHereAllGood:
+    'Jede Datei, die hier ist, stimmt mit ihrem Hash überein ({x} Dateien der Liste sind nicht hier)',
+  verifyMismatchOne: '1 Datei stimmt nicht mit ihrem Hash überein: {names}',
+  verifyMismatchMany: '{x} Dateien stimmen nicht mit ihrem Hash überein: {names}',
+  verifyNotCheckedOne: '1 aufgeführte Datei konnte nicht geprüft werden: {names}',
+  verifyNotCheckedMany: '{x} aufgeführte Dateien konnten nicht geprüft werden: {names}',
+  verifyNotAList:
+    'Dies ist keine Prüfsummenliste: Keine ihrer Zeilen nennt eine Datei und einen Hash',
   verifyViewProblems: 'Nur Probleme',
   verifyUnreadableLine: 'Zeile {line}: {reason}',
   verifyChoiceMatched:
@@ -176,6 +221,46 @@ const de: MessageTable = {
     'Tarnvell berechnet {algorithm} nicht; diese Datei kann nicht geprüft werden.',
   verifyRefusedCksum:
     'Diese Liste wurde von cksum oder sum geschrieben: eine dezimale CRC und eine Größe je Datei. Tarnvell berechnet diese Prüfsummen nicht und kann die Liste daher nicht prüfen; eine mit sha256sum oder b3sum erstellte Liste lässt sich prüfen.',
+  signatureGood: 'Gültige Signatur von {signer}',
+  signatureBad:
+    'UNGÜLTIGE Signatur: {file} wurde nach dem Signieren verändert, oder die Signatur gehört zu einer anderen Datei. Nicht vertrauen.',
+  signatureUnknownKey:
+    'Mit einem Schlüssel signiert, den Sie nicht haben. Fügen Sie den Schlüssel aus einer vertrauenswürdigen Datei hinzu, um zu prüfen, wer signiert hat.',
+  signatureExpiredKey: 'Signiert von {signer}, aber der Schlüssel ist abgelaufen',
+  signatureRevokedKey:
+    'Signiert von {signer}, aber der Schlüssel wurde widerrufen: nicht vertrauen',
+  signatureExpiredSignature: 'Signiert von {signer}, aber die Signatur ist abgelaufen',
+  signatureError: 'Die Signatur konnte nicht geprüft werden: {reason}',
+  signatureNoName: 'ein Schlüssel ohne Namen',
+  signatureNone: 'Nicht signiert: nichts daneben sagt, wer sie veröffentlicht hat.',
+  signatureMade: 'Signiert am {date}',
+  signatureTextOutside:
+    'Text außerhalb des signierten Blocks wurde ignoriert: nur der signierte Text gilt als Liste.',
+  verifyListSignedBy: 'Liste signiert von {signer} ({fingerprint})',
+  verifyListNotSigned: 'Liste nicht signiert',
+  verifyListSignatureBad: 'Signatur der Liste UNGÜLTIG',
+  verifyListSignatureUnconfirmed: 'Signatur der Liste nicht bestätigt',
+  verifySignatureBadSummary:
+    'Die Dateien stimmen mit der Liste überein, aber die Signatur der Liste ist UNGÜLTIG: Dies ist nicht die signierte Liste, daher bestätigen diese Übereinstimmungen nichts.',
+  addKeyFromFile: 'Schlüssel aus einer Datei hinzufügen…',
+  keyDialogTitle: 'Signaturschlüssel hinzufügen',
+  keyDialogQuestion:
+    'Mit diesen Schlüsseln erstellte Signaturen werden als gültige Signaturen der oben genannten Namen angezeigt. Zum Schlüsselbund von Tarnvell hinzufügen?',
+  keyDialogNotTheOne:
+    'Diese Datei enthält nicht den Schlüssel, mit dem die Signatur erstellt wurde.',
+  keyAdd: 'Hinzufügen',
+  keyExpired: 'abgelaufen',
+  keyRevoked: 'widerrufen',
+  keysTitle: 'Signaturschlüssel',
+  keysExplain:
+    'Signaturen werden mit Ihrem eigenen GnuPG-Schlüsselbund (nur lesend) und den hier hinzugefügten Schlüsseln geprüft. Tarnvell lädt nie selbst einen Schlüssel aus dem Netz.',
+  keysNone: 'Noch kein Schlüssel hinzugefügt.',
+  keyRemove: 'Entfernen',
+  systemKeyrings:
+    'Auch den Schlüsselbunden vertrauen, die die Pakete des Systems installieren (/usr/share/keyrings)',
+  fileSignaturesChecking: 'Signaturen werden geprüft…',
+  fileSignatureOfList: 'Signatur der Liste {x}',
+  fileSignatureOfFile: 'Signatur der Datei selbst',
   fileManager: 'Dateimanager',
   fileManagerHint:
     'Die Eigenschaften einer Datei im Dateimanager zeigen diese Prüfsummen, berechnet beim Öffnen.',

@@ -28,6 +28,9 @@ const fr: MessageTable = {
   legacy: 'Obsolètes',
   cyclicRedundancyCheck: 'Contrôle de redondance cyclique',
   nonCryptographic: 'Non cryptographiques',
+  otherAlgorithms: 'Autres algorithmes',
+  otherAlgorithmsNote:
+    'Écrits par des outils de sommes de contrôle comme xxhsum, b2sum, cksum et rhash. Désactivés par défaut ; activés ici, ils sont aussi calculés dans les pages Fichier et Texte.',
   file: 'Fichier',
   fileSubtitle: 'Calculer les empreintes de fichiers',
   filePath: 'Chemin du fichier',
@@ -39,6 +42,10 @@ const fr: MessageTable = {
   compareHash: 'Votre empreinte ici',
   compareMatch: 'Correspondance trouvée : {x}',
   compareNoMatch: 'Aucune empreinte correspondante',
+  compareDiffersFromList:
+    '{algorithm} diffère de celle de {list} : le fichier est endommagé ou n’est pas celui que la liste nomme',
+  compareDiffers:
+    '{algorithm} diffère de l’empreinte attendue : le fichier est endommagé ou n’est pas celui attendu',
   compareInvalidHex: 'Empreinte hexadécimale non valide',
   compareLengthHint: '{len} caractères hexadécimaux ({algos})',
   compareDisabledHint: 'Désactivés dans les paramètres : {x}',
@@ -90,7 +97,15 @@ const fr: MessageTable = {
   errorCauseDiskFull: 'Le disque est plein. Libérez de l’espace et réessayez.',
   errorCauseOffline:
     'Le service de versions est injoignable. Vérifiez la connexion réseau et réessayez plus tard.',
+  errorCauseUnknown: 'Tarnvell n’a pas pu terminer. Voici ce que le système a signalé.',
+  errorCauseUpdateFailed:
+    'Le service des versions n’a pas donné de réponse utilisable par Tarnvell. Réessayez plus tard.',
   autoCalculate: 'Calculer dès qu’un fichier est choisi ou déposé',
+  compareClipboard:
+    'Proposer une empreinte du presse-papiers comme empreinte attendue quand la fenêtre reçoit le focus',
+  clipboardOffer: 'Le presse-papiers contient une empreinte. Comparer avec elle ?',
+  clipboardOfferUse: 'Comparer',
+  clipboardOfferDismiss: 'Pas maintenant',
   progressRemaining: 'encore {x}',
   calculationCancelled: 'Annulé',
   compactResults: 'Liste de résultats compacte',
@@ -116,6 +131,14 @@ const fr: MessageTable = {
   filesSkipDevice: 'Périphérique',
   filesSkipOther: 'Pas un fichier ordinaire',
   filesIdenticalGroup: 'Fichiers identiques, groupe {x}',
+  filesSameAsOne: 'identique à 1 autre',
+  filesSameAsOthers: 'identique à {x} autres',
+  filesDuplicateSummary:
+    '{files} fichiers dans {groups} groupes de fichiers identiques, {size} en double',
+  filesDuplicateSummaryOne:
+    '{files} fichiers dans 1 groupe de fichiers identiques, {size} en double',
+  filesPairIdentical: 'Ces deux fichiers sont identiques',
+  filesPairDiffer: 'Ces deux fichiers diffèrent',
   filesCountHashed: '{x} calculés',
   filesCountIdentical: '{x} identiques',
   filesCountFailed: '{x} en échec',
@@ -125,18 +148,31 @@ const fr: MessageTable = {
   filesViewIdentical: 'Identiques',
   filesViewProblems: 'Problèmes',
   filesShownDigest: 'Empreinte affichée',
+  filesAlgorithms: 'Algorithmes',
+  filesNoAlgorithm: 'Choisissez au moins un algorithme à calculer.',
   filesEmptyView: 'Aucun fichier dans cette vue',
   saveChecksumFile: 'Enregistrer le fichier de sommes',
   checksumFormatGnu: 'Format GNU ({x})',
   checksumFormatBsd: 'Balises BSD ({x})',
   checksumFormatSfv: 'SFV ({x})',
+  checksumFormatCksum: 'Lignes de cksum ({x})',
   checksumLeftOut:
     '{x} fichiers ne peuvent pas être écrits dans ce format et ne figurent pas dans la liste :',
+  checksumSaved: 'La liste de sommes de contrôle a été enregistrée.',
+  checksumSavedTo: 'Enregistré dans {path}',
+  openFolder: 'Ouvrir le dossier',
+  copyDigest: 'Copier l’empreinte',
+  copyChecksumLine: 'Copier la ligne de la liste de sommes',
+  openContainingFolder: 'Ouvrir le dossier parent',
+  filterByName: 'Filtrer par nom',
+  checksumUnreadOne: '1 fichier n’a pas pu être lu et ne figure pas dans la liste :',
+  checksumUnreadMany: '{x} fichiers n’ont pas pu être lus et ne figurent pas dans la liste :',
   verify: 'Vérifier',
   verifySubtitle: 'Contrôler chaque fichier nommé par une liste de sommes de contrôle',
   chooseChecksumList: 'Ouvrir une liste de sommes',
   verifyNothingChosen: 'Aucune liste de sommes ouverte',
   verifyAgain: 'Vérifier à nouveau',
+  verifyResults: 'Résultats de la vérification',
   verifyColumnLine: 'Ligne',
   verifyColumnAlgorithm: 'Algorithme',
   verifyColumnResult: 'Résultat',
@@ -157,6 +193,16 @@ const fr: MessageTable = {
   verifyCountUnreadableLines: '{x} lignes illisibles',
   verifyPartial: 'Annulé : {x} fichiers de la liste n’ont pas été vérifiés.',
   verifyAllGood: 'Chaque fichier de la liste correspond à son empreinte.',
+  verifyOnlyHere: 'Seulement les fichiers présents ici',
+  verifyHereOneGood: '{name} OK ({x} fichiers de la liste ne sont pas ici)',
+  verifyHereAllGood:
+    'Chaque fichier présent correspond à son empreinte ({x} fichiers de la liste ne sont pas ici)',
+  verifyMismatchOne: '1 fichier ne correspond pas à son empreinte : {names}',
+  verifyMismatchMany: '{x} fichiers ne correspondent pas à leur empreinte : {names}',
+  verifyNotCheckedOne: '1 fichier de la liste n’a pas pu être vérifié : {names}',
+  verifyNotCheckedMany: '{x} fichiers de la liste n’ont pas pu être vérifiés : {names}',
+  verifyNotAList:
+    'Ce n’est pas une liste de sommes de contrôle : aucune ligne ne nomme un fichier et une empreinte',
   verifyViewProblems: 'Problèmes seulement',
   verifyUnreadableLine: 'Ligne {line} : {reason}',
   verifyChoiceMatched:
@@ -175,6 +221,45 @@ const fr: MessageTable = {
     'Tarnvell ne calcule pas {algorithm} : ce fichier ne peut pas être vérifié.',
   verifyRefusedCksum:
     'Cette liste a été écrite par cksum ou sum : un CRC décimal et une taille par fichier. Tarnvell ne calcule pas ces sommes de contrôle et ne peut donc pas vérifier cette liste ; une liste faite avec sha256sum ou b3sum peut l’être.',
+  signatureGood: 'Signature valide de {signer}',
+  signatureBad:
+    'Signature INVALIDE : {file} a été modifié après sa signature, ou la signature appartient à un autre fichier. Ne lui faites pas confiance.',
+  signatureUnknownKey:
+    'Signé avec une clé que vous n’avez pas. Ajoutez la clé depuis un fichier de confiance pour vérifier qui l’a signé.',
+  signatureExpiredKey: 'Signé par {signer}, mais la clé a expiré',
+  signatureRevokedKey:
+    'Signé par {signer}, mais la clé a été révoquée : ne lui faites pas confiance',
+  signatureExpiredSignature: 'Signé par {signer}, mais la signature a expiré',
+  signatureError: 'La signature n’a pas pu être vérifiée : {reason}',
+  signatureNoName: 'une clé sans nom',
+  signatureNone: 'Non signé : rien à côté n’indique qui l’a publié.',
+  signatureMade: 'Signé le {date}',
+  signatureTextOutside:
+    'Le texte hors du bloc signé a été ignoré : seul le texte signé compte comme liste.',
+  verifyListSignedBy: 'Liste signée par {signer} ({fingerprint})',
+  verifyListNotSigned: 'Liste non signée',
+  verifyListSignatureBad: 'Signature de la liste INVALIDE',
+  verifyListSignatureUnconfirmed: 'Signature de la liste non confirmée',
+  verifySignatureBadSummary:
+    'Les fichiers correspondent à la liste, mais la signature de la liste est INVALIDE : ce n’est pas la liste qui a été signée, ces correspondances ne confirment donc rien.',
+  addKeyFromFile: 'Ajouter la clé depuis un fichier…',
+  keyDialogTitle: 'Ajouter une clé de signature',
+  keyDialogQuestion:
+    'Les signatures faites avec ces clés seront affichées comme des signatures valides des noms ci-dessus. Les ajouter au trousseau de Tarnvell ?',
+  keyDialogNotTheOne: 'Ce fichier ne contient pas la clé avec laquelle la signature a été faite.',
+  keyAdd: 'Ajouter',
+  keyExpired: 'expirée',
+  keyRevoked: 'révoquée',
+  keysTitle: 'Clés de signature',
+  keysExplain:
+    'Les signatures sont vérifiées avec votre propre trousseau GnuPG (en lecture seule) et les clés ajoutées ici. Tarnvell ne télécharge jamais une clé depuis le réseau.',
+  keysNone: 'Aucune clé ajoutée pour l’instant.',
+  keyRemove: 'Retirer',
+  systemKeyrings:
+    'Faire aussi confiance aux trousseaux qu’installent les paquets du système (/usr/share/keyrings)',
+  fileSignaturesChecking: 'Vérification des signatures…',
+  fileSignatureOfList: 'Signature de la liste {x}',
+  fileSignatureOfFile: 'Signature du fichier lui-même',
   fileManager: 'Gestionnaire de fichiers',
   fileManagerHint:
     'Les propriétés d’un fichier dans le gestionnaire de fichiers affichent ces sommes, calculées à leur ouverture.',

@@ -38,8 +38,8 @@ function placeholders(text: string): string[] {
 }
 
 describe('the English table', () => {
-  it('has the 173 keys, and each placeholder once per text', () => {
-    expect(ENGLISH_KEYS).toHaveLength(173);
+  it('has the 241 keys, and each placeholder once per text', () => {
+    expect(ENGLISH_KEYS).toHaveLength(241);
     expect(placeholders(en.compareLengthHint)).toEqual(['{algos}', '{len}']);
     for (const key of ENGLISH_KEYS) {
       const found = placeholders(en[key]);

@@ -1,7 +1,8 @@
-// Owns the many-files calculation: the chosen items, the streamed rows, and what the run's answer
-// says (useStreamedRun decides which answer and rows still count, and passes progress on). It sits
-// above the router like HashProvider, so a run and its rows survive a change of page. The
-// algorithm selection is HashProvider's, shared by every page.
+// Owns the many-files calculation: the chosen items, the algorithms chosen for it, the streamed
+// rows, and what the run's answer says (useStreamedRun decides which answer and rows still count,
+// and passes progress on). It sits above the router like HashProvider, so a run and its rows
+// survive a change of page. The algorithms are the page's own choice, kept in storage: a run
+// computes what the page shows, not the File page's selection.
 
 import { type ReactNode, useMemo, useRef, useState } from 'react';
 import {
@@ -9,8 +10,13 @@ import {
   cancelFilesHash,
   type FilesProgress,
 } from '../../bridge/filesCommands';
-import { useHashAlgorithms } from '../hash';
+import { ALL_ALGORITHMS, type AlgorithmKey, selectionOf } from '../../lib/algorithms';
 import { useStreamedRun } from '../run';
+import {
+  loadFilesAlgorithms,
+  type SettingsStorage,
+  writeFilesAlgorithms,
+} from '../settings/storage';
 import { tableRun } from '../table';
 import {
   type FilesActions,
@@ -23,14 +29,23 @@ import {
 } from './contexts';
 import { FilesTable } from './filesTable';
 
-export function FilesProvider({ children }: { children: ReactNode }) {
-  const { algorithms } = useHashAlgorithms();
+export interface FilesProviderProps {
+  children: ReactNode;
+  /** The store of the chosen algorithms; the web view's local storage when not given. */
+  storage?: SettingsStorage;
+}
+
+export function FilesProvider({ children, storage }: FilesProviderProps) {
+  const [algorithms, setAlgorithms] = useState<AlgorithmKey[]>(() => loadFilesAlgorithms(storage));
   const [details, setDetails] = useState<FilesDetails>(INITIAL_FILES_DETAILS);
   const [table] = useState(() => new FilesTable());
   const { run, status, progress } = useStreamedRun<FilesProgress>(cancelFilesHash);
   // Read by the operations so they can stay stable and see a selection made in the same handler.
-  const live = useRef({ algorithms, selection: INITIAL_FILES_DETAILS.selection as string[] });
-  live.current.algorithms = algorithms;
+  const live = useRef({
+    storage,
+    algorithms,
+    selection: INITIAL_FILES_DETAILS.selection as string[],
+  });
 
   const operations = useMemo(() => {
     const actions: FilesActions = {
@@ -46,13 +61,22 @@ export function FilesProvider({ children }: { children: ReactNode }) {
         table.reset();
         setDetails(INITIAL_FILES_DETAILS);
       },
+      setFilesAlgorithms: (keys) => {
+        const ordered = ALL_ALGORITHMS.map((entry) => entry.key).filter((key) =>
+          keys.includes(key),
+        );
+        writeFilesAlgorithms(ordered, live.current.storage);
+        live.current.algorithms = ordered;
+        setAlgorithms(ordered);
+      },
       cancelFilesCalculation: run.cancel,
       setFilesError: run.setError,
     };
 
     const runFilesCalculation = async (): Promise<void> => {
-      const { selection, algorithms: options } = live.current;
-      if (selection.length === 0 || !Object.values(options).some(Boolean)) return;
+      const { selection, algorithms: chosen } = live.current;
+      if (selection.length === 0 || chosen.length === 0) return;
+      const options = selectionOf(chosen);
       await run.start(
         tableRun(table, {
           totalsKnown: false,
@@ -69,8 +93,8 @@ export function FilesProvider({ children }: { children: ReactNode }) {
 
   const { actions, runFilesCalculation } = operations;
   const value = useMemo<FilesValue>(
-    () => ({ files: { ...details, ...status }, table, runFilesCalculation }),
-    [details, status, table, runFilesCalculation],
+    () => ({ files: { ...details, ...status }, algorithms, table, runFilesCalculation }),
+    [details, status, algorithms, table, runFilesCalculation],
   );
 
   return (

@@ -1,4 +1,5 @@
 import type { FilesProgress } from '../../bridge/filesCommands';
+import type { AlgorithmKey } from '../../lib/algorithms';
 import { createSafeContext, useOptionalContext, useSafeContext } from '../createSafeContext';
 import { IDLE_RUN, type RunStatus } from '../run';
 import type { RunSummary } from '../table';
@@ -29,6 +30,8 @@ export const INITIAL_FILES_STATE: Readonly<FilesState> = Object.freeze({
 export interface FilesActions {
   /** Abandons any run and clears the rows: the new items wait for Calculate. */
   setFilesSelection: (paths: readonly string[]) => void;
+  /** The algorithms the next run computes, kept in storage; a running calculation keeps its own. */
+  setFilesAlgorithms: (keys: readonly AlgorithmKey[]) => void;
   clearFiles: () => void;
   cancelFilesCalculation: () => void;
   setFilesError: (error: string | null) => void;
@@ -36,6 +39,8 @@ export interface FilesActions {
 
 export interface FilesValue {
   files: FilesState;
+  /** What the next run computes, in catalogue order: the page's own choice, not Settings'. */
+  algorithms: readonly AlgorithmKey[];
   /** The rows, changed in place; read its version to follow them. */
   table: FilesTable;
   /** Settles when the run's answer has been taken or dropped; never rejects. */

@@ -69,6 +69,27 @@ describe('FilesTable', () => {
     expect(table.rows[2]?.group).toBeUndefined();
     expect(table.counts.identical).toBe(3);
     expect(table.identicalIndexes()).toEqual([0, 1, 4]);
+    expect([0, 1, 2, 4].map((i) => table.twinsOf(i))).toEqual([2, 2, 0, 2]);
+  });
+
+  it('puts the group that wastes the most space first and sums up the duplicates', () => {
+    const table = new FilesTable();
+    table.apply(listed());
+    table.apply({
+      kind: 'hashed',
+      rows: [
+        // Three copies of 10 bytes waste 20; two of 100 bytes waste 100.
+        { index: 0, bytes: 10, hashes: [A] },
+        { index: 1, bytes: 100, hashes: [B] },
+        { index: 2, bytes: 10, hashes: [A] },
+        { index: 3, bytes: 100, hashes: [B] },
+        { index: 4, bytes: 10, hashes: [A] },
+      ],
+    });
+    expect(table.identicalIndexes()).toEqual([1, 3, 0, 2, 4]);
+    expect(table.duplicateSummary()).toEqual({ files: 5, groups: 2, wastedBytes: 120 });
+    table.reset();
+    expect(table.duplicateSummary()).toEqual({ files: 0, groups: 0, wastedBytes: 0 });
   });
 
   it('keys on the strongest digest computed, or on all of them when all are short', () => {

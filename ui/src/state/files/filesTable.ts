@@ -36,6 +36,13 @@ export interface FileCounts {
   identical: number;
 }
 
+/** What the identical files amount to: how many, in how many groups, and the bytes beyond one copy each. */
+export interface DuplicateSummary {
+  files: number;
+  groups: number;
+  wastedBytes: number;
+}
+
 /** Strongest first: a digest of 128 bits or more makes equal content certain in practice. */
 const IDENTITY_PREFERENCE = [
   'SHA-512',
@@ -70,6 +77,8 @@ export class FilesTable extends TableStore<FileRow, FilesView, FilesResultMessag
   counts: FileCounts = { ...EMPTY_COUNTS };
 
   private members = new Map<string, number[]>();
+  /** The rows of each group, by its number less one. */
+  private groupRows: number[][] = [];
   private groups = 0;
   private identityColumn: number | null = null;
 
@@ -79,6 +88,7 @@ export class FilesTable extends TableStore<FileRow, FilesView, FilesResultMessag
     this.root = null;
     this.counts = { ...EMPTY_COUNTS };
     this.members.clear();
+    this.groupRows = [];
     this.groups = 0;
     this.identityColumn = null;
     this.changed();
@@ -113,14 +123,36 @@ export class FilesTable extends TableStore<FileRow, FilesView, FilesResultMessag
     return null;
   }
 
-  /** Indexes of the rows that have a twin, group by group, each group in list order. */
+  /**
+   * Indexes of the rows that have a twin, group by group, the group that wastes the most space
+   * first (its size times its copies beyond one), each group in list order.
+   */
   identicalIndexes(): number[] {
-    const groups: number[][] = [];
-    for (const indexes of this.members.values()) {
-      if (indexes.length > 1) groups.push([...indexes].sort((a, b) => a - b));
-    }
-    groups.sort((a, b) => (a[0] ?? 0) - (b[0] ?? 0));
+    const groups = this.groupRows.map((indexes) => [...indexes].sort((a, b) => a - b));
+    const wasted = (indexes: number[]) => this.wastedBy(indexes);
+    groups.sort((a, b) => wasted(b) - wasted(a) || (a[0] ?? 0) - (b[0] ?? 0));
     return groups.flat();
+  }
+
+  /** How many other rows hold the same content as this one; 0 when none does. */
+  twinsOf(index: number): number {
+    const group = this.rows[index]?.group;
+    return group === undefined ? 0 : (this.groupRows[group - 1]?.length ?? 1) - 1;
+  }
+
+  duplicateSummary(): DuplicateSummary {
+    let files = 0;
+    let wastedBytes = 0;
+    for (const indexes of this.groupRows) {
+      files += indexes.length;
+      wastedBytes += this.wastedBy(indexes);
+    }
+    return { files, groups: this.groupRows.length, wastedBytes };
+  }
+
+  private wastedBy(indexes: readonly number[]): number {
+    const size = this.rows[indexes[0] ?? -1]?.size ?? 0;
+    return size * (indexes.length - 1);
   }
 
   /** Indexes of the rows that failed, were skipped or were left unhashed. */
@@ -188,6 +220,7 @@ export class FilesTable extends TableStore<FileRow, FilesView, FilesResultMessag
     if (indexes.length === 2) {
       this.groups += 1;
       first.group = this.groups;
+      this.groupRows.push(indexes);
       this.counts.identical += 2;
     } else {
       this.counts.identical += 1;

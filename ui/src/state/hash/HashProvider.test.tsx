@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { nativeBridge } from '../../../test-utils/nativeBridge';
 import { FakeStorage } from '../../../test-utils/storage';
 import type { HashProgress } from '../../bridge/commands';
-import { ALL_ALGORITHMS, DEFAULT_ALGORITHM_SELECTION } from '../../lib/algorithms';
+import { ALL_ALGORITHMS, DEFAULT_ALGORITHM_SELECTION, pageOptions } from '../../lib/algorithms';
 import {
   INITIAL_FILE_STATE,
   INITIAL_TEXT_STATE,
@@ -167,16 +167,24 @@ describe('hash hooks outside the provider', () => {
 });
 
 describe('file calculation', () => {
-  it('runs with every algorithm key, shows progress, then results and statistics', async () => {
+  it('runs with the nineteen keys it always sent, shows progress, then results and statistics', async () => {
     const view = renderHash();
     act(() => view.current().actions.setFilePath('/data/a.iso'));
     const settled = view.runFile();
     const call = core.last('calculate_file_hash');
     expect(call.args).toMatchObject({
       filePath: '/data/a.iso',
-      options: DEFAULT_ALGORITHM_SELECTION,
+      options: pageOptions(DEFAULT_ALGORITHM_SELECTION),
       calcId: start + 2,
     });
+    expect(call.args.options).toEqual(
+      Object.fromEntries(
+        ALL_ALGORITHMS.filter((entry) => entry.group !== 'other').map((entry) => [
+          entry.key,
+          entry.defaultEnabled,
+        ]),
+      ),
+    );
     expect(Object.keys(call.args.options as object)).toHaveLength(19);
     expect(view.file()).toMatchObject({ loading: true, cancelling: false, hashes: null });
     expect(view.current().progress).toEqual({ bytesProcessed: 0, totalBytes: 0, percentage: 0 });
@@ -380,7 +388,7 @@ describe('text calculation', () => {
     const call = core.last('calculate_text_hash');
     expect(call.args).toEqual({
       text: 'abc',
-      options: DEFAULT_ALGORITHM_SELECTION,
+      options: pageOptions(DEFAULT_ALGORITHM_SELECTION),
       calcId: start + 4,
     });
     expect(core.cancels).toEqual([]);
@@ -456,6 +464,18 @@ describe('algorithm selection', () => {
       blake3: true,
       md5: false,
     });
+  });
+
+  it('sends an algorithm of the other tools only while it is on', async () => {
+    const view = renderHash(new FakeStorage({ xxh64: 'true' }));
+    const settled = view.runText();
+    const call = core.last('calculate_text_hash');
+    expect(call.args.options).toMatchObject({ xxh64: true, sha256: true });
+    expect(call.args.options).not.toHaveProperty('sm3');
+    await answer(call, { status: 'completed', hashes }, settled);
+    act(() => view.current().actions.setAlgorithmEnabled('xxh64', false));
+    view.runText();
+    expect(core.last('calculate_text_hash').args.options).not.toHaveProperty('xxh64');
   });
 
   it('writes changes through and resets every flag in catalogue order', () => {

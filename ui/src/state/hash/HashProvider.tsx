@@ -11,7 +11,11 @@ import {
   cancelTextHash,
   type HashProgress,
 } from '../../bridge/commands';
-import { type AlgorithmSelection, DEFAULT_ALGORITHM_SELECTION } from '../../lib/algorithms';
+import {
+  type AlgorithmSelection,
+  DEFAULT_ALGORITHM_SELECTION,
+  pageOptions,
+} from '../../lib/algorithms';
 import { useStreamedRun } from '../run';
 import {
   loadAlgorithmSelection,
@@ -135,7 +139,7 @@ export function HashProvider({ children, storage }: HashProviderProps) {
             stats: null,
             cancelled: false,
           })),
-        call: (id, { onProgress }) => calculateFileHash(path, options, onProgress, id),
+        call: (id, { onProgress }) => calculateFileHash(path, pageOptions(options), onProgress, id),
         onAnswer: (answer) => {
           const result = normalizeFileResult(answer);
           setFileDetails((current) =>
@@ -153,7 +157,7 @@ export function HashProvider({ children, storage }: HashProviderProps) {
       if (!anyEnabled(options)) return;
       await texts.start({
         onStart: () => setTextDetails((current) => ({ ...current, hashes: null })),
-        call: (id) => calculateTextHash(input, options, id),
+        call: (id) => calculateTextHash(input, pageOptions(options), id),
         onAnswer: (answer) => {
           const result = normalizeTextResult(answer);
           if (!result.cancelled)

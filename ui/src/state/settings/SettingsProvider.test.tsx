@@ -229,6 +229,7 @@ describe('SettingsProvider', () => {
       exportFormat: 'txt',
       autoCalculate: 'true',
       compactResults: 'false',
+      systemKeyrings: 'true',
       fileManagerAlgorithms: 'md5',
       md4: 'false',
       'mantine-color-scheme-value': 'dark',
@@ -247,6 +248,8 @@ describe('SettingsProvider', () => {
       ['exportFormat', 'csv'],
       ['autoCalculate', 'false'],
       ['compactResults', 'true'],
+      ['systemKeyrings', 'false'],
+      ['compareClipboard', 'false'],
       ['fileManagerAlgorithms', 'sha256'],
     ]);
     expect(storage.getItem('languageIndex')).toBeNull();
@@ -259,6 +262,7 @@ describe('SettingsProvider', () => {
       exportFormat: 'csv',
       autoCalculate: false,
       compactResults: true,
+      systemKeyrings: false,
       fileManagerAlgorithms: ['sha256'],
     });
   });

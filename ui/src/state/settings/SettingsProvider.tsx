@@ -140,6 +140,8 @@ export function SettingsProvider({
         setSettings({ ...DEFAULT_SETTINGS });
       },
       setAutoCalculate: (value) => update('autoCalculate', value),
+      setSystemKeyrings: (value) => update('systemKeyrings', value),
+      setCompareClipboard: (value) => update('compareClipboard', value),
       setFileManagerAlgorithms: (keys) => update('fileManagerAlgorithms', inCatalogueOrder(keys)),
     };
   }, []);

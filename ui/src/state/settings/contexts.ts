@@ -16,6 +16,8 @@ export interface SettingsActions {
   setCompactResults: (value: boolean) => void;
   resetSettings: () => void;
   setAutoCalculate: (value: boolean) => void;
+  setSystemKeyrings: (value: boolean) => void;
+  setCompareClipboard: (value: boolean) => void;
   /** Any order, repeats and all: kept in catalogue order, each once. */
   setFileManagerAlgorithms: (keys: readonly AlgorithmKey[]) => void;
 }

@@ -4,6 +4,7 @@ import { DEFAULT_ALGORITHM_SELECTION } from '../../lib/algorithms';
 import {
   DEFAULT_SETTINGS,
   loadAlgorithmSelection,
+  loadFilesAlgorithms,
   loadSettings,
   readStoredBoolean,
   readStoredExportFormat,
@@ -12,6 +13,7 @@ import {
   readStoredString,
   removeStoredValue,
   writeDefaultSettings,
+  writeFilesAlgorithms,
   writeStoredValue,
 } from './storage';
 
@@ -108,6 +110,7 @@ describe('loadSettings', () => {
       exportFormat: 'pdf',
       autoCalculate: 'true',
       compactResults: 'false',
+      systemKeyrings: 'true',
     };
     const storage = new FakeStorage(initial);
     expect(loadSettings(storage)).toEqual({
@@ -122,6 +125,8 @@ describe('loadSettings', () => {
       exportFormat: 'csv',
       autoCalculate: true,
       compactResults: false,
+      systemKeyrings: true,
+      compareClipboard: false,
       fileManagerAlgorithms: ['sha256'],
     });
     expect(storage.snapshot()).toEqual(initial);
@@ -170,5 +175,29 @@ describe('loadAlgorithmSelection', () => {
       md5: false,
       crc32: false,
     });
+  });
+});
+
+describe('the Many files algorithms', () => {
+  it.each([
+    ['nothing stored', {}, ['sha256']],
+    [
+      'keys in catalogue order',
+      { filesAlgorithms: 'cksum,sha256,xxh64' },
+      ['sha256', 'xxh64', 'cksum'],
+    ],
+    ['keys another version knows', { filesAlgorithms: 'frobnicate,md5' }, ['md5']],
+    ['only unknown keys', { filesAlgorithms: 'frobnicate' }, ['sha256']],
+    ['an empty choice', { filesAlgorithms: '' }, ['sha256']],
+  ])('reads %s', (_name, stored: Record<string, string>, keys) => {
+    expect(loadFilesAlgorithms(new FakeStorage(stored))).toEqual(keys);
+  });
+
+  it('writes the keys joined, and a failing store is no error', () => {
+    const storage = new FakeStorage();
+    writeFilesAlgorithms(['sha256', 'frobnicate', 'sm3'], storage);
+    expect(storage.writes).toEqual([['filesAlgorithms', 'sha256,sm3']]);
+    expect(loadFilesAlgorithms(FAILING_STORAGE)).toEqual(['sha256']);
+    expect(() => writeFilesAlgorithms(['md5'], FAILING_STORAGE)).not.toThrow();
   });
 });

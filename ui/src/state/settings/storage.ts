@@ -31,6 +31,10 @@ export interface Settings {
   autoCalculate: boolean;
   /** Results as one line each rather than one card each. */
   compactResults: boolean;
+  /** Trust the keyrings the system's packages install (/usr/share/keyrings) for signatures. */
+  systemKeyrings: boolean;
+  /** Offer a digest found on the clipboard as the expected hash when the window gains focus. */
+  compareClipboard: boolean;
   /**
    * What a file's Properties in the file manager show, in catalogue order. Stored as the keys
    * joined with commas; the core keeps a copy for the file managers' extensions.
@@ -55,6 +59,8 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   exportFormat: 'csv',
   autoCalculate: false,
   compactResults: true,
+  systemKeyrings: false,
+  compareClipboard: false,
   fileManagerAlgorithms: Object.freeze(['sha256'] as AlgorithmKey[]),
 });
 
@@ -68,6 +74,8 @@ export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
   'uppercaseHashes',
   'autoCalculate',
   'compactResults',
+  'systemKeyrings',
+  'compareClipboard',
 ];
 
 /** Where early versions kept the language, as a position in LEGACY_LANGUAGE_INDEX. */
@@ -214,4 +222,27 @@ export function writeDefaultAlgorithmSelection(
   for (const entry of ALL_ALGORITHMS) {
     writeStoredValue(entry.key, DEFAULT_ALGORITHM_SELECTION[entry.key], storage);
   }
+}
+
+/** Where the Many files page keeps the algorithms it computes: their keys, joined by commas. */
+export const FILES_ALGORITHMS_KEY = 'filesAlgorithms';
+
+/** What release pages publish most, and a list of it is what most people save. */
+export const DEFAULT_FILES_ALGORITHMS: readonly AlgorithmKey[] = ['sha256'];
+
+/** The Many files page's algorithms in catalogue order; the default when none is stored. */
+export function loadFilesAlgorithms(
+  storage: SettingsStorage | undefined = undefined,
+): AlgorithmKey[] {
+  const stored = readStoredString(FILES_ALGORITHMS_KEY, '', storage).split(',');
+  const keys = ALL_ALGORITHMS.map((entry) => entry.key).filter((key) => stored.includes(key));
+  return keys.length > 0 ? keys : [...DEFAULT_FILES_ALGORITHMS];
+}
+
+/** Keys another version wrote and this one does not know are dropped. */
+export function writeFilesAlgorithms(
+  keys: readonly string[],
+  storage: SettingsStorage | undefined = undefined,
+): void {
+  writeStoredValue(FILES_ALGORITHMS_KEY, keys.filter(isAlgorithmKey).join(','), storage);
 }

@@ -6,4 +6,5 @@ export {
   type TableRunRequest,
   tableRun,
 } from './tableRun';
+export { type Arrangement, pathFilter, useArrangedView } from './useArrangedView';
 export { type TableView, useTableView } from './useTableView';

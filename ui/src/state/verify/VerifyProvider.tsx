@@ -13,6 +13,7 @@ import {
   verifyChecksumList,
 } from '../../bridge/verifyCommands';
 import { useStreamedRun } from '../run';
+import { useSettings } from '../settings';
 import { tableRun } from '../table';
 import {
   INITIAL_VERIFY_DETAILS,
@@ -41,6 +42,10 @@ export function VerifyProvider({ children }: { children: ReactNode }) {
   const [table] = useState(() => new VerifyTable());
   const { run, status, progress } = useStreamedRun<FilesProgress>(cancelVerify);
   const lastList = useRef<string | null>(null);
+  // Read when a run starts, so the setting's change needs no new actions.
+  const { systemKeyrings } = useSettings();
+  const systemKeyringsMirror = useRef(systemKeyrings);
+  systemKeyringsMirror.current = systemKeyrings;
 
   const actions = useMemo<VerifyActions>(() => {
     const verify = (listPath: string) => {
@@ -53,7 +58,7 @@ export function VerifyProvider({ children }: { children: ReactNode }) {
             setDetails({ listPath, summary: null });
           },
           call: (id, onProgress, onResult) =>
-            verifyChecksumList(listPath, onProgress, onResult, id),
+            verifyChecksumList(listPath, onProgress, onResult, id, systemKeyringsMirror.current),
           onAnswer: (answer, summary) =>
             setDetails((current) => ({
               ...current,

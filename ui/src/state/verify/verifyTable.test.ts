@@ -28,6 +28,27 @@ function listed(table: VerifyTable) {
 }
 
 describe('VerifyTable', () => {
+  it('keeps who signed the list apart from its rows, until the next run', () => {
+    const table = new VerifyTable();
+    expect(table.signatures).toBeNull();
+    const good = {
+      kind: 'openpgpDetached' as const,
+      state: 'good' as const,
+      signaturePath: '/isos/SHA256SUMS.gpg',
+      signedPath: '/isos/SHA256SUMS',
+      signer: 'Alice <alice@example.org>',
+      fingerprint: 'A'.repeat(40),
+      created: 1,
+      signatureCount: 1,
+    };
+    table.apply({ kind: 'signatures', checks: [good] });
+    listed(table);
+    expect(table.signatures).toEqual([good]);
+    expect(table.rows).toHaveLength(5);
+    table.reset();
+    expect(table.signatures).toBeNull();
+  });
+
   it('counts verdicts as they come and lists the problems', () => {
     const table = new VerifyTable();
     listed(table);

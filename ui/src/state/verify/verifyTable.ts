@@ -2,6 +2,7 @@
 // TableStore like the many-files table (a list may name 100,000 files and a batch may settle
 // thousands of them).
 
+import type { SignatureCheck } from '../../bridge/signatureCommands';
 import type {
   UnreadableLine,
   Verdict,
@@ -27,8 +28,11 @@ export interface VerifyRow {
 
 export type VerifyCounts = Record<VerifyRowStatus, number>;
 
-/** All rows, or those whose file did not check out. */
-export type VerifyView = 'all' | 'problems';
+/**
+ * All rows, or those whose file did not check out; each also without the files that are not
+ * in the folder ("here"), for a list of which only some files were downloaded.
+ */
+export type VerifyView = 'all' | 'problems' | 'here' | 'problemsHere';
 
 const EMPTY_COUNTS: VerifyCounts = {
   pending: 0,
@@ -60,8 +64,11 @@ export class VerifyTable extends TableStore<VerifyRow, VerifyView, VerifyResultM
   counts: VerifyCounts = { ...EMPTY_COUNTS };
   /** Entries read with a tolerance some checking tools lack. */
   lenientLines = 0;
+  /** Who signed the list, the most telling first; null until the core said, [] when unsigned. */
+  signatures: SignatureCheck[] | null = null;
 
   reset(): void {
+    this.signatures = null;
     this.rows = [];
     this.unreadableLines = [];
     this.list = null;
@@ -72,7 +79,9 @@ export class VerifyTable extends TableStore<VerifyRow, VerifyView, VerifyResultM
   }
 
   apply(message: VerifyResultMessage): void {
-    if (message.kind === 'listed') {
+    if (message.kind === 'signatures') {
+      this.signatures = message.checks;
+    } else if (message.kind === 'listed') {
       this.list = message.list;
       this.folder = message.folder;
       for (const entry of message.entries) {
@@ -107,15 +116,20 @@ export class VerifyTable extends TableStore<VerifyRow, VerifyView, VerifyResultM
   }
 
   indexesIn(view: VerifyView): number[] | null {
-    return view === 'problems' ? this.problemIndexes() : null;
+    if (view === 'all') return null;
+    const onlyHere = view === 'here' || view === 'problemsHere';
+    const problems = view === 'problems' || view === 'problemsHere';
+    const indexes: number[] = [];
+    this.rows.forEach((row, index) => {
+      if (onlyHere && row.status === 'missing') return;
+      if (problems && (row.status === 'ok' || row.status === 'pending')) return;
+      indexes.push(index);
+    });
+    return indexes;
   }
 
   /** Rows whose file did not check out (anything but OK and still pending). */
   problemIndexes(): number[] {
-    const indexes: number[] = [];
-    this.rows.forEach((row, index) => {
-      if (row.status !== 'ok' && row.status !== 'pending') indexes.push(index);
-    });
-    return indexes;
+    return this.indexesIn('problems') ?? [];
   }
 }
