@@ -289,6 +289,9 @@ describe('SettingsPage algorithms', () => {
 });
 
 describe('SettingsPage file manager', () => {
+  // A file's Properties offer the File page's algorithms, not the other tools' ones.
+  const OFFERED = ALL_ALGORITHMS.filter(({ group }) => group !== 'other');
+
   /** The properties each save_file_manager_settings call asked for, as the keys that are on. */
   function savedChoices(): string[][] {
     return nativeBridge()
@@ -302,7 +305,7 @@ describe('SettingsPage file manager', () => {
 
   it('shows SHA-256 alone at first and asks the core for nothing', async () => {
     await setup();
-    const chosen = ALL_ALGORITHMS.filter(({ key }) => checkbox(`file-manager-${key}`).checked);
+    const chosen = OFFERED.filter(({ key }) => checkbox(`file-manager-${key}`).checked);
     expect(chosen.map(({ key }) => key)).toEqual(['sha256']);
     expect(savedChoices()).toEqual([]);
   });
@@ -326,7 +329,11 @@ describe('SettingsPage file manager', () => {
 
   it('shows a stored choice, none included', async () => {
     await setup({ stored: { fileManagerAlgorithms: '' } });
-    expect(ALL_ALGORITHMS.some(({ key }) => checkbox(`file-manager-${key}`).checked)).toBe(false);
+    expect(OFFERED.some(({ key }) => checkbox(`file-manager-${key}`).checked)).toBe(false);
+    expect(OFFERED).toHaveLength(19);
+    for (const { key } of OTHER_ALGORITHMS) {
+      expect(screen.queryByTestId(`file-manager-${key}`)).toBeNull();
+    }
   });
 
   it('says when the core could not write the choice, until a later write succeeds', async () => {

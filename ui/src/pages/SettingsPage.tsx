@@ -286,6 +286,9 @@ export default function SettingsPage() {
               {t.otherAlgorithmsNote}
             </Text>
             <AlgorithmGrid algorithms={OTHER_ALGORITHMS} wideColumns={4} />
+          </Stack>
+        </Section>
+
         <Section title={t.fileManager}>
           <Stack gap="sm">
             <Text size="sm" c="dimmed">
