@@ -70,16 +70,19 @@ bench:
 
 PACKAGE_BUILD ?= build-package
 
-# The package names no version service, whatever the build directory was configured with
-# before: apt brings its updates, so the program offers no check of its own.
+# The packages (the program, and the file managers' extensions apart) name no version service, whatever
+# the build directory was configured with before: apt brings its updates, so the program offers no
+# check of its own.
 package: setup
 	$(CMAKE) -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTARNVELL_BUILD_TESTS=OFF \
 		-DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
 		-DTARNVELL_UPDATE_ORIGIN= -DTARNVELL_UPDATE_PATH=
-	$(CMAKE) --build $(PACKAGE_BUILD) -j$(JOBS) --target tarnvell
+	$(CMAKE) --build $(PACKAGE_BUILD) -j$(JOBS) --target tarnvell tarnvell-nautilus \
+		tarnvell-thunar tarnvell-caja tarnvell_file_manager_menus
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
-# Builds the package, installs it with apt-get, checks the installed layout and starts it.
+# Builds the packages, installs them with apt-get, checks the installed layout, starts the program
+# and has a real Nautilus load the extension.
 test-package: package
 	scripts/test-package $(PACKAGE_BUILD)
 

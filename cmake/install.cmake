@@ -10,9 +10,14 @@
 #   share/icons/hicolor/{32x32,128x128,256x256}/apps/com.bramwick.tarnvell.png
 #   share/icons/hicolor/scalable/apps/com.bramwick.tarnvell.svg
 #   share/doc/tarnvell/copyright           the GPLv3 text
+#   share/nemo/actions/tarnvell-*.nemo_action, share/kio/servicemenus/tarnvell-*.desktop
+#                                          the Nemo and Dolphin menus (filemanager/CMakeLists.txt)
 #
-# Everything is in the install component "tarnvell"; the package takes only that component, so
-# install rules of third-party subprojects never end up in it.
+# and, in the install component "nautilus" (the package tarnvell-nautilus), the Nautilus extension
+# in Nautilus's extension folder, lib/<multiarch>/nautilus/extensions-4/libtarnvell-nautilus.so.
+#
+# Everything else is in the install component "tarnvell"; the packages take only these components,
+# so install rules of third-party subprojects never end up in them.
 
 include_guard(GLOBAL)
 

@@ -38,6 +38,7 @@ constexpr std::string_view COMMANDS[] = {
     "list_keys",
     "remove_key",
     "open_containing_folder",
+    "save_file_manager_settings",
 };
 
 constexpr std::string_view OUTSIDE_NAMES[] = {
@@ -67,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return std::nullopt;
   };
   fuzz.platform.resources = "/nonexistent/tarnvell-fuzz";
+  // Under a file, so that no folder can be made there even as root: nothing is ever written.
+  fuzz.state.file_manager_settings_folder = "/dev/null/tarnvell-fuzz";
 
   const bool inside = (selector & 0x80) == 0;
   const std::string name(inside ? COMMANDS[selector % std::size(COMMANDS)]

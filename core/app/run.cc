@@ -71,6 +71,10 @@ int run_with(shell::ShellOverrides overrides, std::filesystem::path data_dir,
   // The registries live as long as the process: the shell's window may reload its document,
   // and the commands may still be running when it does.
   static AppState state;
+  // A program with a data directory of its own (the test host) keeps this file there too.
+  if (!data_dir.empty()) {
+    state.file_manager_settings_folder = data_dir / "config" / std::string(SETTINGS_FOLDER_NAME);
+  }
   // Keys added in the window go to a keyring beside the page's storage: the user's data folder,
   // or the one a test host names, so that a test never touches the user's.
   state.keys = user_key_sources(

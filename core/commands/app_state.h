@@ -11,11 +11,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "core/commands/opened_paths.h"
 #include "core/commands/sandbox.h"
 #include "core/export/atomic_write.h"
+#include "core/filemanager/settings_file.h"
 #include "core/runtime/cancel_registry.h"
 #include "core/runtime/worker_pool.h"
 #include "core/signatures/signatures.h"
@@ -46,6 +49,10 @@ struct AppState {
   FileWriteOps export_ops;
   SandboxMarkers sandbox;
   std::filesystem::path help_sandbox_prefix = "/app";
+  // Where the file managers' copy of their settings goes; nullopt when the environment names no
+  // configuration folder.
+  std::optional<std::filesystem::path> file_manager_settings_folder =
+      settings_folder([](const char* name) { return std::getenv(name); });
   // Where the signature checks find keys: the user's GnuPG home and Tarnvell's keyring, which the
   // program sets from its data folder; a call turns the system's keyrings on. Empty in tests
   // unless they say.

@@ -11,6 +11,7 @@
 #include "core/checksums/published_digest.h"
 #include "core/commands/command_args.h"
 #include "core/commands/compare_commands.h"
+#include "core/commands/file_manager_commands.h"
 #include "core/commands/files_commands.h"
 #include "core/commands/hash_commands.h"
 #include "core/commands/help_document.h"
@@ -343,6 +344,21 @@ Result<std::string> run_find_published_digest(AppState&, const shell::CommandCal
   return published_digest_json(find_published_digest(*path));
 }
 
+Result<std::string> run_save_file_manager_settings(AppState& state,
+                                                   const shell::CommandCall& call) {
+  constexpr std::string_view NAME = "save_file_manager_settings";
+  auto args = CommandArgs::parse(NAME, call.args_json, "properties");
+  if (!args) {
+    return fail(args.error());
+  }
+  auto properties = args->hash_options("properties");
+  if (!properties) {
+    return fail(properties.error());
+  }
+  return save_file_manager_settings(state.file_manager_settings_folder,
+                                    FileManagerSettings{*properties}, state.export_ops);
+}
+
 Result<std::string> run_check_file_signatures(AppState& state, const shell::CommandCall& call) {
   constexpr std::string_view NAME = "check_file_signatures";
   auto args = CommandArgs::parse(NAME, call.args_json, "filePath", {"filePath"});
@@ -509,6 +525,8 @@ constexpr CommandEntry COMMANDS[] = {
      Buffers::large},
     {"cancel_verify", RunsAs::immediate, COMMAND_FAILED, &run_cancel_verify},
     {"find_published_digest", RunsAs::background, COMMAND_FAILED, &run_find_published_digest},
+    {"save_file_manager_settings", RunsAs::background, COMMAND_FAILED,
+     &run_save_file_manager_settings},
     {"export_verify_report", RunsAs::background, EXPORT_TASK_FAILED, &run_export_verify_report},
     {"compare_paths", RunsAs::background, HASH_TASK_FAILED, &run_compare_paths, Buffers::large},
     {"cancel_compare", RunsAs::immediate, COMMAND_FAILED, &run_cancel_compare},

@@ -15,8 +15,6 @@
 namespace tarnvell::core {
 namespace {
 
-constexpr std::string_view EXPORT_FAILED = "Failed to export file: ";
-
 // Temporary names are this prefix and random letters: short whatever the target's name (a name
 // may take all 255 bytes a file system allows), and hidden while they exist.
 constexpr std::string_view TEMP_PREFIX = ".tarnvell-";

@@ -21,6 +21,9 @@ namespace tarnvell::core {
 
 inline constexpr int TEMP_FILE_ATTEMPTS = 16;
 
+// What every failure of write_file_atomically starts with.
+inline constexpr std::string_view EXPORT_FAILED = "Failed to export file: ";
+
 // The system calls at the file boundary, each with its POSIX contract (-1 and errno on failure).
 // An empty member means the real call. Tests put failing ones here: a disk that fills mid-file,
 // a rename that fails, a denied create.
@@ -36,7 +39,7 @@ struct FileWriteOps {
 std::filesystem::path temporary_path_beside(const std::filesystem::path& file);
 
 // On failure the temporary file is gone and the target (and the file a link points to) is as it
-// was; the error reads "Failed to export file: <system description>".
+// was; the error reads EXPORT_FAILED and the system's description.
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                                    const FileWriteOps& ops = {});
 

@@ -1,6 +1,7 @@
 // The program as the end-to-end tests drive it: WebDriver automation allowed, a data directory
-// of the test's own, and dialogs and the opener answered from files in a directory the test
-// controls, so a script can pick files, save exports and see what would have been opened.
+// of the test's own (which holds the file managers' settings file too, under config/tarnvell),
+// and dialogs and the opener answered from files in a directory the test controls, so a script
+// can pick files, save exports and see what would have been opened.
 //
 //   tarnvell-test-host --data-dir DIR [--dialogs DIR] [--without-services] [--application-id ID]
 //                      [ARGUMENT...]

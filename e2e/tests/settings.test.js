@@ -248,6 +248,7 @@ describe('the settings page', () => {
       locale: 'en',
       ...asStored(GENERAL_DEFAULTS),
       exportFormat: 'csv',
+      fileManagerAlgorithms: 'sha256',
       ...asStored(ALGORITHM_DEFAULTS),
       [COLOR_SCHEME_KEY]: 'auto',
     });

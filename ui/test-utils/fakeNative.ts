@@ -10,6 +10,8 @@ export interface NativeFake {
   version?: () => Promise<unknown>;
   flatpak?: () => Promise<unknown>;
   openUrl?: (url: string) => Promise<unknown>;
+  /** The core writing the file managers' copy of their settings; answers the file's path. */
+  saveFileManagerSettings?: (args: Record<string, unknown>) => Promise<unknown>;
   platform?: string;
   arch?: string;
   /** The build's settings; by default a build with a version service and both links. */
@@ -35,6 +37,7 @@ export function fakeNative({
   version = () => Promise.resolve('3.0.0'),
   flatpak = () => Promise.resolve(false),
   openUrl = () => Promise.resolve(null),
+  saveFileManagerSettings = () => Promise.resolve('/home/user/.config/tarnvell/file-manager.conf'),
   platform = 'linux',
   arch = 'x86_64',
   config = {},
@@ -50,6 +53,8 @@ export function fakeNative({
         return flatpak();
       case 'plugin:opener|open_url':
         return openUrl(String(args?.url));
+      case 'save_file_manager_settings':
+        return saveFileManagerSettings(args ?? {});
       default:
         return Promise.reject(new Error(`unexpected command ${cmd}`));
     }

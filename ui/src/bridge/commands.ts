@@ -1,7 +1,7 @@
 // Thin client wrappers, one per core command or shell facility. They pass arguments through and
 // hand back what the core answers; the few that shape an answer say so.
 
-import type { AlgorithmSelection } from '../lib/algorithms';
+import { ALL_ALGORITHMS, type AlgorithmKey, type AlgorithmSelection } from '../lib/algorithms';
 import { type ExportFormat, isExportFormat } from '../state/settings/exportFormats';
 import {
   appConfig,
@@ -108,6 +108,17 @@ export function exportHashes(
   results: readonly HashResult[],
 ): Promise<boolean> {
   return exportThrough('export_hashes', 'Export', format, { hashes: results });
+}
+
+/**
+ * Has the core write the file managers' copy of the File manager group, which their extensions
+ * read; answers the path of the file it wrote.
+ */
+export function saveFileManagerSettings(properties: readonly AlgorithmKey[]): Promise<string> {
+  const selection = Object.fromEntries(
+    ALL_ALGORITHMS.map(({ key }) => [key, properties.includes(key)]),
+  ) as AlgorithmSelection;
+  return invoke<string>('save_file_manager_settings', { properties: selection });
 }
 
 export async function openHelpDocumentation(): Promise<void> {

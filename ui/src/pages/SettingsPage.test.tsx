@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { BARE_BUILD, fakeNative, type NativeAppConfig } from '../../test-utils/fakeNative';
+import { nativeBridge } from '../../test-utils/nativeBridge';
 import {
   act,
   fireEvent,
@@ -33,12 +34,14 @@ async function setup({
   stored = {},
   flatpak = () => Promise.resolve(false as unknown),
   config = {},
+  saveFileManagerSettings,
 }: {
   stored?: Record<string, string>;
   flatpak?: () => Promise<unknown>;
   config?: Partial<NativeAppConfig>;
+  saveFileManagerSettings?: (args: Record<string, unknown>) => Promise<unknown>;
 } = {}) {
-  fakeNative({ flatpak, config });
+  fakeNative({ flatpak, config, saveFileManagerSettings });
   const storage = new RecordingStorage(stored);
   render(<SettingsPage />, { storage });
   await screen.findByTestId('reset-settings');
@@ -248,7 +251,9 @@ describe('SettingsPage algorithms', () => {
       (id) => screen.getByTestId(`algorithm-group-${id}`).firstElementChild?.textContent,
     );
     expect(captions).toEqual(['SHA-2', de.legacy]);
-    expect(screen.getByText('RIPEMD-160')).toBeInTheDocument();
+    expect(
+      within(screen.getByTestId('algorithm-group-legacy')).getByText('RIPEMD-160'),
+    ).toBeInTheDocument();
   });
 
   it('shows every flag and writes each under its own key', async () => {
@@ -280,6 +285,80 @@ describe('SettingsPage algorithms', () => {
     );
     const algorithmBoxes = ALL_ALGORITHMS.map(({ key }) => checkbox(`algorithm-${key}`));
     expect(algorithmBoxes.filter((box) => box.checked)).toEqual([]);
+  });
+});
+
+describe('SettingsPage file manager', () => {
+  // A file's Properties offer the File page's algorithms, not the other tools' ones.
+  const OFFERED = ALL_ALGORITHMS.filter(({ group }) => group !== 'other');
+
+  /** The properties each save_file_manager_settings call asked for, as the keys that are on. */
+  function savedChoices(): string[][] {
+    return nativeBridge()
+      .invoke.mock.calls.filter(([cmd]) => cmd === 'save_file_manager_settings')
+      .map(([, args]) =>
+        Object.entries((args?.properties ?? {}) as Record<string, boolean>)
+          .filter(([, on]) => on)
+          .map(([key]) => key),
+      );
+  }
+
+  it('shows SHA-256 alone at first and asks the core for nothing', async () => {
+    await setup();
+    const chosen = OFFERED.filter(({ key }) => checkbox(`file-manager-${key}`).checked);
+    expect(chosen.map(({ key }) => key)).toEqual(['sha256']);
+    expect(savedChoices()).toEqual([]);
+  });
+
+  it('stores each change and has the core write it, in catalogue order', async () => {
+    const { storage } = await setup();
+    await userEvent.click(checkbox('file-manager-blake3'));
+    await userEvent.click(checkbox('file-manager-md5'));
+    expect(storage.getItem('fileManagerAlgorithms')).toBe('sha256,blake3,md5');
+    await userEvent.click(checkbox('file-manager-sha256'));
+    expect(storage.getItem('fileManagerAlgorithms')).toBe('blake3,md5');
+    expect(savedChoices()).toEqual([
+      ['sha256', 'blake3'],
+      ['sha256', 'blake3', 'md5'],
+      ['blake3', 'md5'],
+    ]);
+    // Every algorithm is sent, the ones not chosen as false.
+    const [, args] = nativeBridge().invoke.mock.calls.at(-1) ?? [];
+    expect(Object.keys((args?.properties ?? {}) as object)).toHaveLength(ALL_ALGORITHMS.length);
+  });
+
+  it('shows a stored choice, none included', async () => {
+    await setup({ stored: { fileManagerAlgorithms: '' } });
+    expect(OFFERED.some(({ key }) => checkbox(`file-manager-${key}`).checked)).toBe(false);
+    expect(OFFERED).toHaveLength(19);
+    for (const { key } of OTHER_ALGORITHMS) {
+      expect(screen.queryByTestId(`file-manager-${key}`)).toBeNull();
+    }
+  });
+
+  it('says when the core could not write the choice, until a later write succeeds', async () => {
+    const failure = 'Cannot save the file manager settings: Read-only file system (os error 30)';
+    let refuse = true;
+    const save = () =>
+      refuse ? Promise.reject(new Error(failure)) : Promise.resolve('/home/user/x.conf');
+    const { storage } = await setup({ saveFileManagerSettings: save });
+    await userEvent.click(checkbox('file-manager-sha1'));
+    expect(await screen.findByTestId('file-manager-error')).toHaveTextContent(
+      'The file manager could not be given this choice: Cannot save the file manager settings: Read-only file system (os error 30)',
+    );
+    expect(storage.getItem('fileManagerAlgorithms')).toBe('sha256,sha1');
+    refuse = false;
+    await userEvent.click(checkbox('file-manager-sha1'));
+    await waitFor(() => expect(screen.queryByTestId('file-manager-error')).not.toBeInTheDocument());
+  });
+
+  it('is reset to SHA-256 alone with the rest, and the core writes that', async () => {
+    await setup({ stored: { fileManagerAlgorithms: 'md5,crc32' } });
+    await userEvent.click(screen.getByTestId('reset-settings'));
+    await userEvent.click(await screen.findByTestId('confirm-yes'));
+    expect(checkbox('file-manager-sha256').checked).toBe(true);
+    expect(checkbox('file-manager-md5').checked).toBe(false);
+    expect(savedChoices()).toEqual([['sha256']]);
   });
 });
 
@@ -340,6 +419,7 @@ describe('SettingsPage reset', () => {
       'compactResults=true',
       'systemKeyrings=false',
       'compareClipboard=false',
+      'fileManagerAlgorithms=sha256',
     ];
     const algorithmWrites = ALL_ALGORITHMS.map(
       ({ key }) => `${key}=${DEFAULT_ALGORITHM_SELECTION[key]}`,

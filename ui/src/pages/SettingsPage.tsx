@@ -18,6 +18,7 @@ import {
   useMantineColorScheme,
 } from '@mantine/core';
 import { Fragment, type ReactNode, useState } from 'react';
+import { errorText, saveFileManagerSettings } from '../bridge/commands';
 import { ConfirmDialog } from '../components/ConfirmDialog';
 import { PageHeader } from '../components/PageHeader';
 import { KeysSection } from '../components/signatures/KeysSection';
@@ -25,15 +26,18 @@ import { UpdateCheckDialogs } from '../components/UpdateCheckDialogs';
 import { LANGUAGES } from '../i18n/languages';
 import {
   ALGORITHM_GROUPS,
+  ALL_ALGORITHMS,
   type AlgorithmEntry,
+  type AlgorithmKey,
   CRC_ALGORITHMS,
   NON_CRYPTOGRAPHIC_ALGORITHMS,
   OTHER_ALGORITHMS,
 } from '../lib/algorithms';
+import { formatMessage } from '../lib/formatMessage';
 import { useUpdateCheck } from '../lib/update/useUpdateCheck';
 import { useUpdatesAllowed } from '../lib/update/useUpdatesAllowed';
 import { useHashActions, useHashAlgorithms } from '../state/hash';
-import { useSettings } from '../state/settings';
+import { DEFAULT_SETTINGS, useSettings } from '../state/settings';
 
 const LANGUAGE_OPTIONS = LANGUAGES.map(({ code, label }) => ({ value: code, label }));
 
@@ -73,6 +77,31 @@ function AlgorithmGrid({ algorithms, wideColumns }: AlgorithmGridProps) {
   );
 }
 
+interface FileManagerGridProps {
+  chosen: readonly AlgorithmKey[];
+  onChange: (key: AlgorithmKey, on: boolean) => void;
+}
+
+/** What a file's Properties in the file manager show; SHA-256 alone unless changed. */
+// A file's Properties offer what the File page offers; the other tools' algorithms are for lists.
+const FILE_PAGE_ALGORITHMS = ALL_ALGORITHMS.filter((entry) => entry.group !== 'other');
+
+function FileManagerGrid({ chosen, onChange }: FileManagerGridProps) {
+  return (
+    <SimpleGrid cols={{ base: 2, sm: 4 }} spacing="sm">
+      {FILE_PAGE_ALGORITHMS.map(({ key, label }) => (
+        <Checkbox
+          key={key}
+          label={label}
+          checked={chosen.includes(key)}
+          onChange={(event) => onChange(key, event.currentTarget.checked)}
+          data-testid={`file-manager-${key}`}
+        />
+      ))}
+    </SimpleGrid>
+  );
+}
+
 export default function SettingsPage() {
   const settings = useSettings();
   const { t } = settings;
@@ -81,6 +110,7 @@ export default function SettingsPage() {
   const { loading, result, error, checkUpdates, clearResult, clearError, setError } =
     useUpdateCheck();
   const [resetConfirmOpen, setResetConfirmOpen] = useState(false);
+  const [fileManagerError, setFileManagerError] = useState<string | null>(null);
 
   const updatesAllowed = useUpdatesAllowed();
 
@@ -157,10 +187,27 @@ export default function SettingsPage() {
     },
   ];
 
+  // The core writes the file managers' copy after every change; the page's own copy is kept
+  // whatever happens to that one, and a failure is shown until a later write succeeds.
+  const saveForFileManagers = (keys: readonly AlgorithmKey[]) => {
+    saveFileManagerSettings(keys).then(
+      () => setFileManagerError(null),
+      (reason: unknown) => setFileManagerError(errorText(reason)),
+    );
+  };
+
+  const setFileManagerAlgorithm = (key: AlgorithmKey, on: boolean) => {
+    const others = settings.fileManagerAlgorithms.filter((chosen) => chosen !== key);
+    const next = on ? [...others, key] : others;
+    settings.setFileManagerAlgorithms(next);
+    saveForFileManagers(next);
+  };
+
   const resetAll = () => {
     settings.resetSettings();
     resetAlgorithms();
     setColorScheme('auto');
+    saveForFileManagers(DEFAULT_SETTINGS.fileManagerAlgorithms);
   };
 
   const themeLabels: Record<string, string> = { auto: t.default, light: t.light, dark: t.dark };
@@ -239,6 +286,23 @@ export default function SettingsPage() {
               {t.otherAlgorithmsNote}
             </Text>
             <AlgorithmGrid algorithms={OTHER_ALGORITHMS} wideColumns={4} />
+          </Stack>
+        </Section>
+
+        <Section title={t.fileManager}>
+          <Stack gap="sm">
+            <Text size="sm" c="dimmed">
+              {t.fileManagerHint}
+            </Text>
+            <FileManagerGrid
+              chosen={settings.fileManagerAlgorithms}
+              onChange={setFileManagerAlgorithm}
+            />
+            {fileManagerError !== null && (
+              <Text size="sm" c="red" role="alert" data-testid="file-manager-error">
+                {formatMessage(t.fileManagerSaveFailed, { x: fileManagerError })}
+              </Text>
+            )}
           </Stack>
         </Section>
 

@@ -308,6 +308,21 @@ const de: MessageTable = {
   fileSignaturesChecking: 'Signaturen werden geprüft…',
   fileSignatureOfList: 'Signatur der Liste {x}',
   fileSignatureOfFile: 'Signatur der Datei selbst',
+  fileManager: 'Dateimanager',
+  fileManagerHint:
+    'Die Eigenschaften einer Datei im Dateimanager zeigen diese Prüfsummen, berechnet beim Öffnen.',
+  fileManagerSaveFailed: 'Der Dateimanager konnte über diese Auswahl nicht informiert werden: {x}',
+  fileManagerCalculateHashes: 'Hashes berechnen',
+  fileManagerCalculateHashesTip: 'Die Hashes der Auswahl in Tarnvell berechnen',
+  fileManagerVerifyChecksums: 'Prüfsummen prüfen',
+  fileManagerVerifyChecksumsTip: 'Jede Datei dieser Prüfsummenliste in Tarnvell prüfen',
+  fileManagerCompare: 'Vergleichen',
+  fileManagerCompareTip: 'Die beiden ausgewählten Elemente in Tarnvell vergleichen',
+  fileManagerChecksums: 'Prüfsummen',
+  fileManagerCalculating: 'wird berechnet …',
+  fileManagerPublished: 'Veröffentlichter Hash',
+  fileManagerPublishedMatches: 'stimmt mit {x} überein',
+  fileManagerPublishedDiffers: 'stimmt nicht mit {x} überein',
 };
 
 export default de;

@@ -295,6 +295,21 @@ export const en = {
   fileSignaturesChecking: 'Checking signatures…',
   fileSignatureOfList: 'Signature of the list {x}',
   fileSignatureOfFile: 'Signature of the file itself',
+  fileManager: 'File manager',
+  fileManagerHint:
+    'A file’s Properties in the file manager show these checksums, calculated when the Properties open.',
+  fileManagerSaveFailed: 'The file manager could not be given this choice: {x}',
+  fileManagerCalculateHashes: 'Calculate Hashes',
+  fileManagerCalculateHashesTip: 'Calculate the hashes of the selection in Tarnvell',
+  fileManagerVerifyChecksums: 'Verify Checksums',
+  fileManagerVerifyChecksumsTip: 'Check every file this checksum list names in Tarnvell',
+  fileManagerCompare: 'Compare',
+  fileManagerCompareTip: 'Compare the two selected items in Tarnvell',
+  fileManagerChecksums: 'Checksums',
+  fileManagerCalculating: 'calculating…',
+  fileManagerPublished: 'Published digest',
+  fileManagerPublishedMatches: 'matches {x}',
+  fileManagerPublishedDiffers: 'does not match {x}',
 };
 
 export type MessageKey = keyof typeof en;

@@ -303,6 +303,22 @@ const es: MessageTable = {
   fileSignaturesChecking: 'Comprobando firmas…',
   fileSignatureOfList: 'Firma de la lista {x}',
   fileSignatureOfFile: 'Firma del propio archivo',
+  fileManager: 'Gestor de archivos',
+  fileManagerHint:
+    'Las propiedades de un archivo en el gestor de archivos muestran estas sumas, calculadas al abrirlas.',
+  fileManagerSaveFailed: 'No se pudo comunicar esta elección al gestor de archivos: {x}',
+  fileManagerCalculateHashes: 'Calcular hashes',
+  fileManagerCalculateHashesTip: 'Calcular los hashes de la selección en Tarnvell',
+  fileManagerVerifyChecksums: 'Verificar sumas',
+  fileManagerVerifyChecksumsTip:
+    'Comprobar en Tarnvell cada archivo que nombra esta lista de sumas',
+  fileManagerCompare: 'Comparar',
+  fileManagerCompareTip: 'Comparar en Tarnvell los dos elementos seleccionados',
+  fileManagerChecksums: 'Sumas de verificación',
+  fileManagerCalculating: 'calculando…',
+  fileManagerPublished: 'Hash publicado',
+  fileManagerPublishedMatches: 'coincide con {x}',
+  fileManagerPublishedDiffers: 'no coincide con {x}',
 };
 
 export default es;

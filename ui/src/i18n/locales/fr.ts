@@ -308,6 +308,22 @@ const fr: MessageTable = {
   fileSignaturesChecking: 'Vérification des signatures…',
   fileSignatureOfList: 'Signature de la liste {x}',
   fileSignatureOfFile: 'Signature du fichier lui-même',
+  fileManager: 'Gestionnaire de fichiers',
+  fileManagerHint:
+    'Les propriétés d’un fichier dans le gestionnaire de fichiers affichent ces sommes, calculées à leur ouverture.',
+  fileManagerSaveFailed: 'Ce choix n’a pas pu être transmis au gestionnaire de fichiers : {x}',
+  fileManagerCalculateHashes: 'Calculer les empreintes',
+  fileManagerCalculateHashesTip: 'Calculer les empreintes de la sélection dans Tarnvell',
+  fileManagerVerifyChecksums: 'Vérifier les sommes',
+  fileManagerVerifyChecksumsTip:
+    'Vérifier dans Tarnvell chaque fichier que nomme cette liste de sommes',
+  fileManagerCompare: 'Comparer',
+  fileManagerCompareTip: 'Comparer dans Tarnvell les deux éléments sélectionnés',
+  fileManagerChecksums: 'Sommes de contrôle',
+  fileManagerCalculating: 'calcul en cours…',
+  fileManagerPublished: 'Empreinte publiée',
+  fileManagerPublishedMatches: 'correspond à {x}',
+  fileManagerPublishedDiffers: 'ne correspond pas à {x}',
 };
 
 export default fr;

@@ -302,6 +302,22 @@ const it: MessageTable = {
   fileSignaturesChecking: 'Verifica delle firme…',
   fileSignatureOfList: 'Firma dell’elenco {x}',
   fileSignatureOfFile: 'Firma del file stesso',
+  fileManager: 'Gestore di file',
+  fileManagerHint:
+    'Le proprietà di un file nel gestore di file mostrano questi checksum, calcolati all’apertura.',
+  fileManagerSaveFailed: 'Impossibile comunicare questa scelta al gestore di file: {x}',
+  fileManagerCalculateHashes: 'Calcola hash',
+  fileManagerCalculateHashesTip: 'Calcola in Tarnvell gli hash della selezione',
+  fileManagerVerifyChecksums: 'Verifica checksum',
+  fileManagerVerifyChecksumsTip:
+    'Verifica in Tarnvell ogni file indicato da questo elenco di checksum',
+  fileManagerCompare: 'Confronta',
+  fileManagerCompareTip: 'Confronta in Tarnvell i due elementi selezionati',
+  fileManagerChecksums: 'Checksum',
+  fileManagerCalculating: 'calcolo in corso…',
+  fileManagerPublished: 'Hash pubblicato',
+  fileManagerPublishedMatches: 'corrisponde a {x}',
+  fileManagerPublishedDiffers: 'non corrisponde a {x}',
 };
 
 export default it;

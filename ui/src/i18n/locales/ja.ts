@@ -301,6 +301,21 @@ const ja: MessageTable = {
   fileSignaturesChecking: '署名を確認しています…',
   fileSignatureOfList: 'リスト {x} の署名',
   fileSignatureOfFile: 'ファイル自体の署名',
+  fileManager: 'ファイルマネージャー',
+  fileManagerHint:
+    'ファイルマネージャーでファイルのプロパティを開くと、これらのチェックサムが計算されて表示されます。',
+  fileManagerSaveFailed: 'この選択をファイルマネージャーに伝えられませんでした: {x}',
+  fileManagerCalculateHashes: 'ハッシュを計算',
+  fileManagerCalculateHashesTip: '選択した項目のハッシュを Tarnvell で計算',
+  fileManagerVerifyChecksums: 'チェックサムを検証',
+  fileManagerVerifyChecksumsTip: 'このチェックサムリストにあるすべてのファイルを Tarnvell で検証',
+  fileManagerCompare: '比較',
+  fileManagerCompareTip: '選択した2つの項目を Tarnvell で比較',
+  fileManagerChecksums: 'チェックサム',
+  fileManagerCalculating: '計算中…',
+  fileManagerPublished: '公開ハッシュ',
+  fileManagerPublishedMatches: '{x} と一致',
+  fileManagerPublishedDiffers: '{x} と不一致',
 };
 
 export default ja;

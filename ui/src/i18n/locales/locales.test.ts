@@ -38,8 +38,8 @@ function placeholders(text: string): string[] {
 }
 
 describe('the English table', () => {
-  it('has the 271 keys, and each placeholder once per text', () => {
-    expect(ENGLISH_KEYS).toHaveLength(271);
+  it('has the 285 keys, and each placeholder once per text', () => {
+    expect(ENGLISH_KEYS).toHaveLength(285);
     expect(placeholders(en.compareLengthHint)).toEqual(['{algos}', '{len}']);
     for (const key of ENGLISH_KEYS) {
       const found = placeholders(en[key]);

@@ -305,6 +305,22 @@ const nl: MessageTable = {
   fileSignaturesChecking: 'Handtekeningen controleren…',
   fileSignatureOfList: 'Handtekening van de lijst {x}',
   fileSignatureOfFile: 'Handtekening van het bestand zelf',
+  fileManager: 'Bestandsbeheerder',
+  fileManagerHint:
+    'De eigenschappen van een bestand in de bestandsbeheerder tonen deze controlesommen, berekend bij het openen.',
+  fileManagerSaveFailed: 'Deze keuze kon niet aan de bestandsbeheerder worden doorgegeven: {x}',
+  fileManagerCalculateHashes: 'Hashes berekenen',
+  fileManagerCalculateHashesTip: 'De hashes van de selectie in Tarnvell berekenen',
+  fileManagerVerifyChecksums: 'Controlesommen controleren',
+  fileManagerVerifyChecksumsTip:
+    'Elk bestand uit deze lijst met controlesommen in Tarnvell controleren',
+  fileManagerCompare: 'Vergelijken',
+  fileManagerCompareTip: 'De twee geselecteerde items in Tarnvell vergelijken',
+  fileManagerChecksums: 'Controlesommen',
+  fileManagerCalculating: 'wordt berekend…',
+  fileManagerPublished: 'Gepubliceerde hash',
+  fileManagerPublishedMatches: 'komt overeen met {x}',
+  fileManagerPublishedDiffers: 'komt niet overeen met {x}',
 };
 
 export default nl;

@@ -304,6 +304,21 @@ const pt: MessageTable = {
   fileSignaturesChecking: 'Verificando assinaturas…',
   fileSignatureOfList: 'Assinatura da lista {x}',
   fileSignatureOfFile: 'Assinatura do próprio arquivo',
+  fileManager: 'Gerenciador de arquivos',
+  fileManagerHint:
+    'As propriedades de um arquivo no gerenciador de arquivos mostram estas somas, calculadas ao abri-las.',
+  fileManagerSaveFailed: 'Não foi possível informar esta escolha ao gerenciador de arquivos: {x}',
+  fileManagerCalculateHashes: 'Calcular hashes',
+  fileManagerCalculateHashesTip: 'Calcular no Tarnvell os hashes da seleção',
+  fileManagerVerifyChecksums: 'Verificar somas',
+  fileManagerVerifyChecksumsTip: 'Verificar no Tarnvell cada arquivo desta lista de somas',
+  fileManagerCompare: 'Comparar',
+  fileManagerCompareTip: 'Comparar no Tarnvell os dois itens selecionados',
+  fileManagerChecksums: 'Somas de verificação',
+  fileManagerCalculating: 'calculando…',
+  fileManagerPublished: 'Hash publicado',
+  fileManagerPublishedMatches: 'corresponde a {x}',
+  fileManagerPublishedDiffers: 'não corresponde a {x}',
 };
 
 export default pt;

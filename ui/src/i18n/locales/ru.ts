@@ -301,6 +301,22 @@ const ru: MessageTable = {
   fileSignaturesChecking: 'Проверка подписей…',
   fileSignatureOfList: 'Подпись списка {x}',
   fileSignatureOfFile: 'Подпись самого файла',
+  fileManager: 'Файловый менеджер',
+  fileManagerHint:
+    'Свойства файла в файловом менеджере показывают эти контрольные суммы, вычисленные при открытии.',
+  fileManagerSaveFailed: 'Не удалось сообщить этот выбор файловому менеджеру: {x}',
+  fileManagerCalculateHashes: 'Вычислить хеши',
+  fileManagerCalculateHashesTip: 'Вычислить в Tarnvell хеши выбранного',
+  fileManagerVerifyChecksums: 'Проверить контрольные суммы',
+  fileManagerVerifyChecksumsTip:
+    'Проверить в Tarnvell каждый файл из этого списка контрольных сумм',
+  fileManagerCompare: 'Сравнить',
+  fileManagerCompareTip: 'Сравнить в Tarnvell два выбранных элемента',
+  fileManagerChecksums: 'Контрольные суммы',
+  fileManagerCalculating: 'вычисляется…',
+  fileManagerPublished: 'Опубликованный хеш',
+  fileManagerPublishedMatches: 'совпадает с {x}',
+  fileManagerPublishedDiffers: 'не совпадает с {x}',
 };
 
 export default ru;

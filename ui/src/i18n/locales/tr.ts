@@ -295,6 +295,21 @@ const tr: MessageTable = {
   fileSignaturesChecking: 'İmzalar denetleniyor…',
   fileSignatureOfList: '{x} listesinin imzası',
   fileSignatureOfFile: 'Dosyanın kendi imzası',
+  fileManager: 'Dosya yöneticisi',
+  fileManagerHint:
+    'Dosya yöneticisinde bir dosyanın özellikleri, açıldığında hesaplanan bu sağlama toplamlarını gösterir.',
+  fileManagerSaveFailed: 'Bu seçim dosya yöneticisine iletilemedi: {x}',
+  fileManagerCalculateHashes: 'Hash değerlerini hesapla',
+  fileManagerCalculateHashesTip: 'Seçimin hash değerlerini Tarnvell ile hesapla',
+  fileManagerVerifyChecksums: 'Sağlama toplamlarını doğrula',
+  fileManagerVerifyChecksumsTip: 'Bu sağlama listesindeki her dosyayı Tarnvell ile doğrula',
+  fileManagerCompare: 'Karşılaştır',
+  fileManagerCompareTip: 'Seçilen iki öğeyi Tarnvell ile karşılaştır',
+  fileManagerChecksums: 'Sağlama toplamları',
+  fileManagerCalculating: 'hesaplanıyor…',
+  fileManagerPublished: 'Yayımlanmış özet',
+  fileManagerPublishedMatches: '{x} ile eşleşiyor',
+  fileManagerPublishedDiffers: '{x} ile eşleşmiyor',
 };
 
 export default tr;

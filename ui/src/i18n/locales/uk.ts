@@ -301,6 +301,21 @@ const uk: MessageTable = {
   fileSignaturesChecking: 'Перевірка підписів…',
   fileSignatureOfList: 'Підпис списку {x}',
   fileSignatureOfFile: 'Підпис самого файлу',
+  fileManager: 'Файловий менеджер',
+  fileManagerHint:
+    'Властивості файлу у файловому менеджері показують ці контрольні суми, обчислені під час відкриття.',
+  fileManagerSaveFailed: 'Не вдалося повідомити цей вибір файловому менеджеру: {x}',
+  fileManagerCalculateHashes: 'Обчислити хеші',
+  fileManagerCalculateHashesTip: 'Обчислити в Tarnvell хеші вибраного',
+  fileManagerVerifyChecksums: 'Перевірити контрольні суми',
+  fileManagerVerifyChecksumsTip: 'Перевірити в Tarnvell кожен файл із цього списку контрольних сум',
+  fileManagerCompare: 'Порівняти',
+  fileManagerCompareTip: 'Порівняти в Tarnvell два вибрані елементи',
+  fileManagerChecksums: 'Контрольні суми',
+  fileManagerCalculating: 'обчислюється…',
+  fileManagerPublished: 'Опублікований хеш',
+  fileManagerPublishedMatches: 'збігається з {x}',
+  fileManagerPublishedDiffers: 'не збігається з {x}',
 };
 
 export default uk;

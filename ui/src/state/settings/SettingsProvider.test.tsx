@@ -230,6 +230,7 @@ describe('SettingsProvider', () => {
       autoCalculate: 'true',
       compactResults: 'false',
       systemKeyrings: 'true',
+      fileManagerAlgorithms: 'md5',
       md4: 'false',
       'mantine-color-scheme-value': 'dark',
     });
@@ -249,6 +250,7 @@ describe('SettingsProvider', () => {
       ['compactResults', 'true'],
       ['systemKeyrings', 'false'],
       ['compareClipboard', 'false'],
+      ['fileManagerAlgorithms', 'sha256'],
     ]);
     expect(storage.getItem('languageIndex')).toBeNull();
     expect(storage.getItem('md4')).toBe('false');
@@ -261,6 +263,7 @@ describe('SettingsProvider', () => {
       autoCalculate: false,
       compactResults: true,
       systemKeyrings: false,
+      fileManagerAlgorithms: ['sha256'],
     });
   });
 });

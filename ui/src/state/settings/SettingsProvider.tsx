@@ -19,6 +19,7 @@ import {
 } from './contexts';
 import {
   DEFAULT_SETTINGS,
+  inCatalogueOrder,
   isExportFormat,
   loadSettings,
   type Settings,
@@ -141,6 +142,7 @@ export function SettingsProvider({
       setAutoCalculate: (value) => update('autoCalculate', value),
       setSystemKeyrings: (value) => update('systemKeyrings', value),
       setCompareClipboard: (value) => update('compareClipboard', value),
+      setFileManagerAlgorithms: (keys) => update('fileManagerAlgorithms', inCatalogueOrder(keys)),
     };
   }, []);
 

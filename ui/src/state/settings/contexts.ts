@@ -1,4 +1,5 @@
 import type { MessageTable } from '../../i18n/locales/en';
+import type { AlgorithmKey } from '../../lib/algorithms';
 import { createSafeContext, useSafeContext } from '../createSafeContext';
 import type { ExportFormat, Settings } from './storage';
 
@@ -17,6 +18,8 @@ export interface SettingsActions {
   setAutoCalculate: (value: boolean) => void;
   setSystemKeyrings: (value: boolean) => void;
   setCompareClipboard: (value: boolean) => void;
+  /** Any order, repeats and all: kept in catalogue order, each once. */
+  setFileManagerAlgorithms: (keys: readonly AlgorithmKey[]) => void;
 }
 
 export interface LocaleValue {

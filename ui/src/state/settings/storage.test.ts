@@ -8,6 +8,7 @@ import {
   loadSettings,
   readStoredBoolean,
   readStoredExportFormat,
+  readStoredFileManagerAlgorithms,
   readStoredLocale,
   readStoredString,
   removeStoredValue,
@@ -126,6 +127,7 @@ describe('loadSettings', () => {
       compactResults: false,
       systemKeyrings: true,
       compareClipboard: false,
+      fileManagerAlgorithms: ['sha256'],
     });
     expect(storage.snapshot()).toEqual(initial);
     expect(storage.writes).toEqual([]);
@@ -133,6 +135,32 @@ describe('loadSettings', () => {
 
   it.each(['csv', 'json', 'html', 'txt'])('keeps the export format %s', (format) => {
     expect(readStoredExportFormat(new FakeStorage({ exportFormat: format }))).toBe(format);
+  });
+});
+
+describe('readStoredFileManagerAlgorithms', () => {
+  it.each([
+    ['nothing stored: SHA-256 alone', {}, ['sha256']],
+    ['an empty text: none', { fileManagerAlgorithms: '' }, []],
+    [
+      'catalogue order, each once',
+      { fileManagerAlgorithms: 'blake3,md5,sha256,md5' },
+      ['sha256', 'blake3', 'md5'],
+    ],
+    [
+      'unknown and miscased names dropped',
+      { fileManagerAlgorithms: 'SHA256,whirlpool,crc32' },
+      ['crc32'],
+    ],
+  ])('%s', (_name, stored: Record<string, string>, expected) => {
+    expect(readStoredFileManagerAlgorithms(new FakeStorage(stored))).toEqual(expected);
+  });
+
+  it('reads what a write of the list stored', () => {
+    const storage = new FakeStorage({});
+    writeStoredValue('fileManagerAlgorithms', ['sha512', 'xxh364'], storage);
+    expect(storage.getItem('fileManagerAlgorithms')).toBe('sha512,xxh364');
+    expect(readStoredFileManagerAlgorithms(storage)).toEqual(['sha512', 'xxh364']);
   });
 });
 

@@ -35,6 +35,11 @@ export interface Settings {
   systemKeyrings: boolean;
   /** Offer a digest found on the clipboard as the expected hash when the window gains focus. */
   compareClipboard: boolean;
+  /**
+   * What a file's Properties in the file manager show, in catalogue order. Stored as the keys
+   * joined with commas; the core keeps a copy for the file managers' extensions.
+   */
+  fileManagerAlgorithms: readonly AlgorithmKey[];
 }
 
 export type BooleanSettingKey = {
@@ -56,6 +61,7 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   compactResults: true,
   systemKeyrings: false,
   compareClipboard: false,
+  fileManagerAlgorithms: Object.freeze(['sha256'] as AlgorithmKey[]),
 });
 
 export const BOOLEAN_SETTING_KEYS: readonly BooleanSettingKey[] = [
@@ -81,17 +87,24 @@ function defaultStorage(): SettingsStorage | undefined {
   return typeof window === 'undefined' ? undefined : window.localStorage;
 }
 
+/** The stored text, or null when the key is absent or the store refuses. */
+export function readStoredText(
+  key: string,
+  storage: SettingsStorage | undefined = undefined,
+): string | null {
+  try {
+    return (storage ?? defaultStorage())?.getItem(key) ?? null;
+  } catch {
+    return null;
+  }
+}
+
 export function readStoredString(
   key: string,
   fallback: string,
   storage: SettingsStorage | undefined = undefined,
 ): string {
-  try {
-    const value = (storage ?? defaultStorage())?.getItem(key);
-    return value ?? fallback;
-  } catch {
-    return fallback;
-  }
+  return readStoredText(key, storage) ?? fallback;
 }
 
 export function readStoredBoolean(
@@ -109,11 +122,14 @@ export function readStoredBoolean(
 
 export function writeStoredValue(
   key: string,
-  value: string | boolean | number,
+  value: string | boolean | number | readonly string[],
   storage: SettingsStorage | undefined = undefined,
 ): void {
   try {
-    (storage ?? defaultStorage())?.setItem(key, String(value));
+    (storage ?? defaultStorage())?.setItem(
+      key,
+      Array.isArray(value) ? value.join(',') : String(value),
+    );
   } catch {
     // A full or refusing store keeps the in-memory value for this session only.
   }
@@ -156,12 +172,30 @@ export function readStoredExportFormat(
   return isExportFormat(stored) ? stored : DEFAULT_SETTINGS.exportFormat;
 }
 
+/** The keys in catalogue order, each once. */
+export function inCatalogueOrder(keys: Iterable<string>): AlgorithmKey[] {
+  const wanted = new Set(keys);
+  return ALL_ALGORITHMS.map(({ key }) => key).filter((key) => wanted.has(key));
+}
+
+/** Unknown names are dropped; an empty text is a choice of none. */
+export function readStoredFileManagerAlgorithms(
+  storage: SettingsStorage | undefined = undefined,
+): AlgorithmKey[] {
+  const stored = readStoredText('fileManagerAlgorithms', storage);
+  if (stored === null) {
+    return [...DEFAULT_SETTINGS.fileManagerAlgorithms];
+  }
+  return inCatalogueOrder(stored.split(',').filter(isAlgorithmKey));
+}
+
 export function loadSettings(storage: SettingsStorage | undefined = undefined): Settings {
   const settings: Settings = { ...DEFAULT_SETTINGS, locale: readStoredLocale(storage) };
   for (const key of BOOLEAN_SETTING_KEYS) {
     settings[key] = readStoredBoolean(key, DEFAULT_SETTINGS[key], storage);
   }
   settings.exportFormat = readStoredExportFormat(storage);
+  settings.fileManagerAlgorithms = readStoredFileManagerAlgorithms(storage);
   return settings;
 }
 
