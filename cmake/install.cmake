@@ -50,6 +50,9 @@ elseif(TARNVELL_WEASYPRINT)
     COMMENT "Printing the help document"
     VERBATIM)
   add_custom_target(tarnvell_help_pdf ALL DEPENDS "${TARNVELL_PRINTED_HELP_PDF}")
+  # The package builds the program alone (make package names no other target): the printed help
+  # comes with it, or cpack finds nothing to install.
+  add_dependencies(tarnvell tarnvell_help_pdf)
   set(TARNVELL_SHIPPED_HELP_PDF "${TARNVELL_PRINTED_HELP_PDF}")
 else()
   message(STATUS "weasyprint not found: the help document in docs/ is shipped as it is")
