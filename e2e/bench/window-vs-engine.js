@@ -9,7 +9,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { answerDialog, launch, waitFor, waitForDocument } from '../lib/app.js';
 import { DEFAULT_TYPES } from '../lib/reference-digests.js';
-import { click, fieldValue, seedStorage } from '../lib/window.js';
+import { click, seedStorage } from '../lib/window.js';
 
 const [file, roundsArg] = process.argv.slice(2);
 if (!file) {
@@ -110,7 +110,12 @@ async function byWindow() {
   await waitForDocument(driver);
   answerDialog(app, 'open-answer', file);
   await click(driver, 'select-file');
-  await waitFor(async () => (await fieldValue(driver, 'file-path')) === file);
+  // The field shows a long path shortened in its middle (a checkout in a deep folder); its title
+  // holds the whole one.
+  await waitFor(async () => {
+    const field = await driver.findElement({ css: '[data-testid="file-path"]' });
+    return (await field.getAttribute('title')) === file;
+  });
   await pause(1000);
   const cpu = webProcessCpuSeconds();
   const answer = await driver.executeAsyncScript(CLICK_TO_RESULTS);
