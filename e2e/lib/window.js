@@ -19,7 +19,20 @@ const nameOf = (idOrElement) =>
 
 /** Waits until an element with the test id is in the document and answers it. */
 export async function find(driver, id, timeout = 10000) {
-  return driver.wait(until.elementLocated(byTestId(id)), timeout, `no ${nameOf(id)}`);
+  return driver.wait(
+    async () => {
+      try {
+        const [element] = await driver.findElements(byTestId(id));
+        return element ?? null;
+      } catch (error) {
+        // The driver trips over a node React replaces while it makes the handle: look again.
+        if (error.name === 'StaleElementReferenceError') return null;
+        throw error;
+      }
+    },
+    timeout,
+    `no ${nameOf(id)}`,
+  );
 }
 
 const elementOf = (driver, idOrElement) =>
@@ -74,11 +87,20 @@ async function clickWhenFree(driver, element, what) {
 
 /** Clicks a control (a test id or an element) like a user: it must be shown and not covered. */
 export async function click(driver, idOrElement) {
-  const element = await elementOf(driver, idOrElement);
   const what = nameOf(idOrElement);
-  await driver.wait(until.elementIsVisible(element), 5000, `${what} is not shown`);
-  await clickWhenFree(driver, element, what);
-  return element;
+  for (let attempt = 1; ; attempt += 1) {
+    const element = await elementOf(driver, idOrElement);
+    try {
+      await driver.wait(until.elementIsVisible(element), 5000, `${what} is not shown`);
+      await clickWhenFree(driver, element, what);
+      return element;
+    } catch (error) {
+      // A control found by its id may be re-rendered between the finding and the click: the
+      // new one is clicked. An element the caller holds is theirs to find again.
+      const stale = `${error.name} ${error.message}`.includes('StaleElementReference');
+      if (!stale || typeof idOrElement !== 'string' || attempt >= 3) throw error;
+    }
+  }
 }
 
 /**
