@@ -41,7 +41,7 @@ import {
 } from '../bridge/filesCommands';
 import { ErrorDialog } from '../components/ErrorDialog';
 import { ExportMenu } from '../components/ExportMenu';
-import { ChecksumLeftOut } from '../components/files/ChecksumLeftOut';
+import { ChecksumLeftOut, PathNames } from '../components/files/ChecksumLeftOut';
 import { DigestText } from '../components/files/DigestText';
 import {
   FileTable,
@@ -65,7 +65,7 @@ import { writeClipboardText } from '../lib/clipboard';
 import { formatBytes, formatCount } from '../lib/format';
 import { applyHashCase } from '../lib/formatHash';
 import { formatMessage } from '../lib/formatMessage';
-import { displayPath, displayPathOnOneLine } from '../lib/pagePath';
+import { displayPath } from '../lib/pagePath';
 import {
   type FileRow,
   type FileRowStatus,
@@ -689,24 +689,11 @@ export function ManyFilesPage() {
                           { x: shownSaved.unread.length },
                         )}
                       </Text>
-                      {shownSaved.unread.slice(0, SHOWN_CHOICES).map((path) => (
-                        <Text
-                          key={path}
-                          size="sm"
-                          ff="monospace"
-                          style={{ overflowWrap: 'anywhere' }}
-                          data-testid="checksum-unread-name"
-                        >
-                          {displayPathOnOneLine(path)}
-                        </Text>
-                      ))}
-                      {shownSaved.unread.length > SHOWN_CHOICES && (
-                        <Text size="sm" c="dimmed">
-                          {formatMessage(t.filesChosenMore, {
-                            x: shownSaved.unread.length - SHOWN_CHOICES,
-                          })}
-                        </Text>
-                      )}
+                      <PathNames
+                        paths={shownSaved.unread}
+                        shown={SHOWN_CHOICES}
+                        testId="checksum-unread-name"
+                      />
                     </Stack>
                   )}
                 </Alert>

@@ -11,6 +11,39 @@ export interface ChecksumLeftOutProps {
   shown: number;
 }
 
+/** The first `shown` of some paths, one a line as they stand, and how many more there are. */
+export function PathNames({
+  paths,
+  shown,
+  testId,
+}: {
+  paths: string[];
+  shown: number;
+  testId: string;
+}) {
+  const { t } = useLocale();
+  return (
+    <>
+      {paths.slice(0, shown).map((path) => (
+        <Text
+          key={path}
+          size="sm"
+          ff="monospace"
+          style={{ overflowWrap: 'anywhere' }}
+          data-testid={testId}
+        >
+          {displayPathOnOneLine(path)}
+        </Text>
+      ))}
+      {paths.length > shown && (
+        <Text size="sm" c="dimmed">
+          {formatMessage(t.filesChosenMore, { x: paths.length - shown })}
+        </Text>
+      )}
+    </>
+  );
+}
+
 /** Says which files a checksum list just written left out, so a short list is no surprise. */
 export function ChecksumLeftOut({ paths, shown }: ChecksumLeftOutProps) {
   const { t } = useLocale();
@@ -22,22 +55,7 @@ export function ChecksumLeftOut({ paths, shown }: ChecksumLeftOutProps) {
       data-testid="checksum-left-out"
     >
       <Text size="sm">{formatMessage(t.checksumLeftOut, { x: paths.length })}</Text>
-      {paths.slice(0, shown).map((path) => (
-        <Text
-          key={path}
-          size="sm"
-          ff="monospace"
-          style={{ overflowWrap: 'anywhere' }}
-          data-testid="checksum-left-out-name"
-        >
-          {displayPathOnOneLine(path)}
-        </Text>
-      ))}
-      {paths.length > shown && (
-        <Text size="sm" c="dimmed">
-          {formatMessage(t.filesChosenMore, { x: paths.length - shown })}
-        </Text>
-      )}
+      <PathNames paths={paths} shown={shown} testId="checksum-left-out-name" />
     </Alert>
   );
 }
